@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "byte_stream.h"
+
+namespace larkvault {
+
+enum class TKeyEncoding { ASCII = 0, UTF8 = 1 };
+enum class TKeySize { AES128 = 0, AES192 = 1, AES256 = 2 };
+enum class TPaddingMode { ZeroPadding = 0, PKCS7Padding = 1 };
+enum class TChainingMode { ECB = 0, CBC = 1 };
+
+// Called before the first block (Position 0) and after every 16-byte block.
+// Leaving Cancel true stops the run after the block just reported.
+using TAESProgressEvent =
+    std::function<void(bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position)>;
+
+// Encrypts all of InStream into OutStream from its current position. KeyText and
+// IVText are UTF-8 text. A null stream raises std::invalid_argument
+// ("Error: InStream is nil." / "Error: OutStream is nil.").
+void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
+                      TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress);
+
+// Decrypts all of InStream into OutStream and removes the padding. Raises EAESError
+// for a length that is not whole blocks and, under PKCS7Padding, for a last block
+// whose padding shows a wrong password or wrong cipher settings.
+void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
+                      TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress);
+
+}  // namespace larkvault

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace larkvault {
+
+// Raised by stream decryption: a ciphertext that is not whole blocks, or a last
+// block whose padding shows a wrong password or wrong cipher settings.
+class EAESError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A stream that could not deliver or accept the bytes asked of it.
+class EStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that could not be opened; the message names the file and the system's reason.
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// A file that could not be created; the message names the file and the system's reason.
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+}  // namespace larkvault
