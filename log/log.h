@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -56,7 +57,33 @@ public:
     void SetClock(Clock AClock);
 
 private:
-    // filled in by the implementation
+    struct Timestamp {
+        std::string date;  // yyyy-mm-dd
+        std::string time;  // hh:nn:ss.zzz
+    };
+
+    void WriteEntry(TLogLevel ALevel, std::string_view AText);
+    void WriteFormatted(TLogLevel ALevel, std::string_view AFmt,
+                        std::initializer_list<FormatArg> AArgs);
+    std::string ResolveLogDir() const;
+    void CloseStream();
+    void EnsureStream(const std::string& ADate);
+    void RotateIfTooLarge();
+    static Timestamp MakeTimestamp(std::chrono::system_clock::time_point ANow);
+    static std::string BuildLine(const Timestamp& AStamp, TLogLevel ALevel, std::string_view AText);
+    void WriteUtf8(std::string_view AText);
+
+    // Guards the file, the names and the clock: every file operation runs under it.
+    mutable std::mutex m_cs;
+    int m_fd = -1;
+    std::string m_logDir;
+    std::string m_fileName;
+    std::string m_fileDate;
+    // Read without the lock by the level test and the plain property reads.
+    std::atomic<TLogLevel> m_minLevel{TLogLevel::llInfo};
+    std::atomic<std::int64_t> m_maxFileSize{8 * 1024 * 1024};
+    std::atomic<bool> m_toIDE{false};
+    Clock m_clock;
 };
 
 // The process-wide instance, alive from first use to the end of the program.

@@ -1,0 +1,193 @@
+#include "log.h"
+
+#include <unistd.h>
+
+namespace larkvault {
+
+namespace {
+
+// Appended to a format text whose arguments do not fit it, so the line is kept.
+constexpr std::string_view FormatErrorMark = "  <格式串错误>";
+
+std::string FormatOrMark(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+    try {
+        return FormatText(AFmt, AArgs);
+    } catch (...) {
+        return std::string(AFmt) + std::string(FormatErrorMark);
+    }
+}
+
+std::chrono::system_clock::time_point SystemClock() {
+    return std::chrono::system_clock::now();
+}
+
+}  // namespace
+
+TLog::TLog() : m_clock(SystemClock) {}
+
+TLog::~TLog() {
+    CloseStream();
+}
+
+void TLog::Debug(std::string_view AMsg) {
+    WriteEntry(TLogLevel::llDebug, AMsg);
+}
+
+void TLog::Info(std::string_view AMsg) {
+    WriteEntry(TLogLevel::llInfo, AMsg);
+}
+
+void TLog::Warn(std::string_view AMsg) {
+    WriteEntry(TLogLevel::llWarn, AMsg);
+}
+
+void TLog::Error(std::string_view AMsg) {
+    WriteEntry(TLogLevel::llError, AMsg);
+}
+
+void TLog::DebugFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+    WriteFormatted(TLogLevel::llDebug, AFmt, AArgs);
+}
+
+void TLog::InfoFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+    WriteFormatted(TLogLevel::llInfo, AFmt, AArgs);
+}
+
+void TLog::WarnFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+    WriteFormatted(TLogLevel::llWarn, AFmt, AArgs);
+}
+
+void TLog::ErrorFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+    WriteFormatted(TLogLevel::llError, AFmt, AArgs);
+}
+
+void TLog::WriteFormatted(TLogLevel ALevel, std::string_view AFmt,
+                          std::initializer_list<FormatArg> AArgs) {
+    try {
+        WriteEntry(ALevel, FormatOrMark(AFmt, AArgs));
+    } catch (...) {
+        // Logging never fails towards its caller; the line is lost.
+    }
+}
+
+void TLog::WriteEntry(TLogLevel ALevel, std::string_view AText) {
+    if (ALevel == TLogLevel::llNone || ALevel < m_minLevel.load()) {
+        return;
+    }
+    try {
+        const std::lock_guard lock(m_cs);
+        const Timestamp stamp = MakeTimestamp(m_clock());
+        EnsureStream(stamp.date);
+        RotateIfTooLarge();
+        EnsureStream(stamp.date);
+        const std::string line = BuildLine(stamp, ALevel, AText);
+        WriteUtf8(line);
+        if (m_toIDE.load()) {
+            // No debugger channel on this platform: standard error is what an IDE shows.
+            [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+        }
+    } catch (...) {
+        // Logging never fails towards its caller; the line is lost.
+    }
+}
+
+void TLog::Flush() {
+    try {
+        const std::lock_guard lock(m_cs);
+        if (m_fd >= 0) {
+            // Lines are appended straight to the file, so nothing waits in a buffer.
+            ::lseek(m_fd, 0, SEEK_END);
+        }
+    } catch (...) {
+        // Logging never fails towards its caller.
+    }
+}
+
+void TLog::Separator() {
+    WriteEntry(TLogLevel::llInfo, std::string(60, '-'));
+}
+
+void TLog::SetLevelName(std::string_view AName) {
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!AName.empty() && isBlank(AName.front())) {
+        AName.remove_prefix(1);
+    }
+    while (!AName.empty() && isBlank(AName.back())) {
+        AName.remove_suffix(1);
+    }
+    std::string name(AName);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    TLogLevel level = TLogLevel::llInfo;
+    if (name == "DEBUG") {
+        level = TLogLevel::llDebug;
+    } else if (name == "WARN") {
+        level = TLogLevel::llWarn;
+    } else if (name == "ERROR") {
+        level = TLogLevel::llError;
+    } else if (name == "NONE") {
+        level = TLogLevel::llNone;
+    }
+    m_minLevel.store(level);
+}
+
+std::string TLog::LogDir() const {
+    const std::lock_guard lock(m_cs);
+    return m_logDir;
+}
+
+void TLog::SetLogDir(const std::string& ADir) {
+    try {
+        const std::lock_guard lock(m_cs);
+        CloseStream();
+        m_logDir = ADir;
+    } catch (...) {
+        // Logging never fails towards its caller.
+    }
+}
+
+TLogLevel TLog::MinLevel() const {
+    return m_minLevel.load();
+}
+
+void TLog::SetMinLevel(TLogLevel ALevel) {
+    m_minLevel.store(ALevel);
+}
+
+std::int64_t TLog::MaxFileSize() const {
+    return m_maxFileSize.load();
+}
+
+void TLog::SetMaxFileSize(std::int64_t ABytes) {
+    m_maxFileSize.store(ABytes);
+}
+
+bool TLog::ToIDE() const {
+    return m_toIDE.load();
+}
+
+void TLog::SetToIDE(bool AValue) {
+    m_toIDE.store(AValue);
+}
+
+std::string TLog::CurrentFileName() const {
+    const std::lock_guard lock(m_cs);
+    return m_fileName;
+}
+
+void TLog::SetClock(Clock AClock) {
+    const std::lock_guard lock(m_cs);
+    m_clock = AClock ? std::move(AClock) : SystemClock;
+}
+
+TLog& Log() {
+    // Never destroyed: objects torn down at exit may still log, and every line is
+    // already in the operating system's hands when its writer returns.
+    static TLog* const instance = new TLog();
+    return *instance;
+}
+
+}  // namespace larkvault
