@@ -1,7 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "aes_stream.h"
+#include "batch_observer.h"
+#include "batch_options.h"
+#include "byte_stream.h"
+#include "file_row.h"
 
 namespace larkvault {
 
@@ -32,8 +40,116 @@ public:
     std::string AppIniFileName;
     std::string AppRuleFileName;
 
+    // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
+    //      batch_*.cpp, md5.cpp) ====
+
+    // The IV text of every file transform; CBC chains every file (and every Fast
+    // head) from it afresh.
+    static constexpr std::string_view AESInitVector = "tq5rmaz7kdwe9huo";
+
+    // The four single-file transforms. The output is written to a temporary file in
+    // the destination's folder and renamed onto DestFileName only when complete;
+    // on failure or cancel nothing is left and an older DestFileName survives.
+    // Return false when OnProgress cancelled the run, true when the file is done;
+    // every failure raises (the file-open / file-create errors name the file).
+    static bool AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+    static bool AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+    // Head only: 16 source bytes through the cipher, the rest copied by the kernel.
+    static bool AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode);
+    // Takes a 32-byte head under PKCS7Padding and a 16-byte head under ZeroPadding.
+    static bool AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode);
+
+    // The extension a file's leading bytes deserve (".zip", ...), or empty.
+    static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
+    static void StreamToHex(const MemoryStream& Stream, std::string& Hex);
+
+    // The output name of one file added on its own or under SrcPath (its base
+    // folder), with the same rules as a batch: inside DestPath, never the source.
+    // Creates the output's folder when missing.
+    void GetDestFileName(const std::string& FileName, const std::string& SrcPath,
+                         const std::string& DestPath, std::string& DestFileName) const;
+
+    // The batches. DestPath is the output folder. RuleSection names the rule; an
+    // empty RuleSection runs without a rule (every file, whole, unless Options says
+    // otherwise). A rule that cannot be run raises before any file is touched. The
+    // every-file variant reports failing files in their rows and goes on; the list
+    // variants stop at a failing file and raise its error. After a batch that raised
+    // nothing, FileStat holds three more counts: ignored, encrypted (decrypted), not
+    // encrypted (not decrypted) — for a cancelled batch, those of the rows done.
+    // Settings fields are read once when the batch starts.
+    TBatchOutcome EncryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                               const std::string& Key, const std::string& RuleSection,
+                               std::vector<std::string>& FileStat,
+                               TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {});
+    TBatchOutcome DecryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                               const std::string& Key, const std::string& RuleSection,
+                               std::vector<std::string>& FileStat,
+                               TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {});
+
+    // What the batch would do with each row, computed by the batch's own rules and
+    // naming; writes nothing (no folders either) and needs no password.
+    std::vector<TPlannedRow> PlanEncryptFiles(const std::vector<TFileRow>& FileLstItems,
+                                              const std::string& DestPath,
+                                              const std::string& RuleSection,
+                                              const TBatchOptions& Options = {}) const;
+    std::vector<TPlannedRow> PlanDecryptFiles(const std::vector<TFileRow>& FileLstItems,
+                                              const std::string& DestPath,
+                                              const std::string& RuleSection,
+                                              const TBatchOptions& Options = {}) const;
+
+    // MD5 of the whole file as 32 upper-case hex digits; empty when hashing failed.
+    // Raises the file-open error when the file cannot be opened.
+    std::string GetFileMD5(const std::string& FileName) const;
+    // ==== end of file encryption ====
+
 private:
     std::string AUInfoFileURL;
+    // ==== File encryption: the batch variants (batch_encrypt.cpp, batch_decrypt.cpp) ====
+    TBatchOutcome EncryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                  const std::string& Key, std::int32_t EncryptMethod,
+                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
+    TBatchOutcome EncryptFilesEncList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& EncryptFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome EncryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& IgnoreFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                  const std::string& Key, std::int32_t EncryptMethod,
+                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesEncList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& EncryptFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& IgnoreFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    // ==== end of file encryption ====
 };
 
 }  // namespace larkvault

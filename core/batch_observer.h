@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace larkvault {
+
+// What became of a row. None: the row was not finished (a list batch stopped on it).
+enum class TRowStatus { None, Encrypted, Unencrypt, Ignored, Decrypted, Undecrypt };
+
+// The message key of a row status ("SCnLangStatusEncrypted", ...); empty for None.
+const char* RowStatusKey(TRowStatus Status);
+
+struct TRowResult {
+    std::size_t Index = 0;
+    std::string Source;
+    // The output as finally named; empty when the row left no output.
+    std::string Output;
+    TRowStatus Status = TRowStatus::None;
+    // The status text as written into the row (empty for None).
+    std::string StatusText;
+    // Why the row failed, with the file named; empty when it did not fail. A copy the
+    // rule asked for that could not be made keeps its status but carries an error.
+    std::string Error;
+};
+
+// How a batch talks to its front end (the progress dialog and the list of the window,
+// or the command line). Every call comes from the thread that runs the batch.
+class TBatchObserver {
+public:
+    virtual ~TBatchObserver() = default;
+
+    // The batch begins: dialog title, style (the rule's method: 1 shows no file bar)
+    // and the number of rows.
+    virtual void BatchStarted(const std::string& Title, std::int32_t Style, std::size_t Total) = 0;
+    // A row is finished (or, in a list batch, failed and stopped the batch).
+    virtual void RowFinished(const TRowResult& Row) = 0;
+    // "Completed/Total: %d/%d"
+    virtual void SetTaskMsg(const std::string& Msg) = 0;
+    // "Current File: %s", set before each whole-file transform.
+    virtual void SetFileMsg(const std::string& Msg) = 0;
+    // Bytes done of the current file. Throttled: reached about once per 64 KiB and
+    // always with Position == Max at the end of a file that was not cancelled.
+    virtual void FileProgress(std::int64_t Position, std::int64_t Max) = 0;
+    // Polled after every block and between rows; keep it cheap (read an atomic).
+    virtual bool CancelRequested() = 0;
+};
+
+}  // namespace larkvault
