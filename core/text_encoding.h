@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace larkvault {
+
+// Turns the bytes of a text file into UTF-8: a UTF-8 byte order mark is dropped,
+// a file that starts with the UTF-16 LE byte order mark (as Windows writes its
+// profile files) is converted, and anything else is taken as UTF-8 already.
+std::string DecodeTextFile(std::string_view bytes);
+
+// The longest prefix of a UTF-8 text that holds at most maxUnits UTF-16 code
+// units, never cutting a character in half. Windows measures profile values in
+// UTF-16 units, so this keeps the same characters as a value read there.
+std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits);
+
+}  // namespace larkvault

@@ -1,0 +1,259 @@
+#include "ini_file.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scratch_folder.h"
+
+namespace larkvault {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    TScratchFolder m_folder;
+    std::string m_fileName = m_folder.File("Larkvault.ini");
+    TIniFile m_ini{m_fileName};
+
+    void Given(const std::string& content) { WriteFileBytes(m_fileName, content); }
+    std::string Content() const { return ReadFileBytes(m_fileName); }
+};
+
+struct ReadCase {
+    const char* Name;
+    const char* Section;
+    const char* Ident;
+    const char* Expected;
+};
+
+TEST_F(IniFileTest, ReadsValuesWithNamesMatchedWithoutRegardToCase) {
+    Given("; settings\n"
+          "[Configure]\n"
+          "EncSuffix = _encpt \n"
+          "Empty=\n"
+          "Path=/tmp/a=b\n"
+          "Twice=first\n"
+          "Twice=second\n"
+          "\n"
+          "  [ AESOption ]  \n"
+          "keybit=2\n"
+          "[Other]\n"
+          "EncSuffix=other\n");
+    const std::vector<ReadCase> cases = {
+        {"exact names", "Configure", "EncSuffix", "_encpt"},
+        {"names in other case", "CONFIGURE", "encsuffix", "_encpt"},
+        {"header with blanks", "aesoption", "KEYBIT", "2"},
+        {"empty value is not the default", "Configure", "Empty", ""},
+        {"value keeps its equals signs", "Configure", "Path", "/tmp/a=b"},
+        {"first of two keys", "Configure", "Twice", "first"},
+        {"key of another section", "Other", "EncSuffix", "other"},
+        {"missing key", "Configure", "Nothing", "<default>"},
+        {"missing section", "LiveUpdate", "OnStartCheck", "<default>"},
+        {"comment is no key", "Configure", "; settings", "<default>"},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(m_ini.ReadString(c.Section, c.Ident, "<default>"), c.Expected) << c.Name;
+    }
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreated) {
+    EXPECT_EQ(m_ini.ReadString("Configure", "EncSuffix", "_encpt"), "_encpt");
+    EXPECT_EQ(m_ini.ReadInteger("AESOption", "Mode", 1), 1);
+    EXPECT_TRUE(m_ini.ReadSections().empty());
+    EXPECT_FALSE(m_ini.SectionExists("Configure"));
+    EXPECT_FALSE(std::filesystem::exists(m_fileName));
+}
+
+struct IntegerCase {
+    const char* Value;
+    std::int32_t Expected;
+};
+
+TEST_F(IniFileTest, ReadsIntegersAndFallsBackToTheDefault) {
+    constexpr std::int32_t kDefault = 77;
+    const std::vector<IntegerCase> cases = {
+        {"5", 5},           {"-1", -1},         {"+3", 3},
+        {"0x2", 2},         {"0X1f", 31},       {"0xFFFFFFFF", -1},
+        {"2147483647", INT32_MAX},              {"-2147483648", INT32_MIN},
+        {"2147483648", kDefault},               {"0x100000000", kDefault},
+        {"abc", kDefault},  {"", kDefault},     {"0x", kDefault},
+        {"0x1G", kDefault}, {"1.0", kDefault},  {"12abc", kDefault},
+        {"-", kDefault},    {"1 2", kDefault},
+    };
+    for (const IntegerCase& c : cases) {
+        Given(std::string("[AESOption]\nKeyBit=") + c.Value + "\n");
+        EXPECT_EQ(m_ini.ReadInteger("AESOption", "KeyBit", kDefault), c.Expected) << "value " << c.Value;
+    }
+}
+
+TEST_F(IniFileTest, ReadsBooleansAsIntegers) {
+    Given("[Configure]\nPswNum=5\nPswLow=0\nPswUpper=abc\nRememberPsw=-1\n");
+    EXPECT_TRUE(m_ini.ReadBool("Configure", "PswNum", false));
+    EXPECT_FALSE(m_ini.ReadBool("Configure", "PswLow", true));
+    EXPECT_TRUE(m_ini.ReadBool("Configure", "PswUpper", true));
+    EXPECT_FALSE(m_ini.ReadBool("Configure", "PswUpper", false));
+    EXPECT_TRUE(m_ini.ReadBool("Configure", "RememberPsw", false));
+    EXPECT_TRUE(m_ini.ReadBool("Configure", "Missing", true));
+}
+
+TEST_F(IniFileTest, CutsLongValuesAtTheLimitWithoutSplittingACharacter) {
+    const std::string limit(TIniFile::MaxValueLength, 'a');
+    const std::string almost(TIniFile::MaxValueLength - 1, 'a');
+    struct {
+        std::string Stored;
+        std::string Expected;
+    } const cases[] = {
+        {limit, limit},
+        {limit + "b", limit},
+        {almost + "\xC3\xA9", almost + "\xC3\xA9"},               // é is one unit
+        {almost + "\xF0\x9F\x94\x92", almost},                    // a lock sign takes two
+        {almost + "\xE9" "b", almost + "\xE9"},                   // a stray legacy byte counts once
+    };
+    for (const auto& c : cases) {
+        Given("[Configure]\nCustomPath=" + c.Stored + "\n");
+        EXPECT_EQ(m_ini.ReadString("Configure", "CustomPath", ""), c.Expected) << c.Stored.size();
+    }
+}
+
+TEST_F(IniFileTest, SectionCountsAsPresentOnlyWithAKey) {
+    Given("[Empty]\n\n[Commented]\n; nothing here\n[NoEquals]\njust text\n[Full]\nKeyBit=0\n");
+    EXPECT_FALSE(m_ini.SectionExists("Empty"));
+    EXPECT_FALSE(m_ini.SectionExists("Commented"));
+    EXPECT_FALSE(m_ini.SectionExists("NoEquals"));
+    EXPECT_TRUE(m_ini.SectionExists("full"));
+    EXPECT_FALSE(m_ini.SectionExists("Missing"));
+    EXPECT_THAT(m_ini.ReadSections(), ElementsAre("Empty", "Commented", "NoEquals", "Full"));
+}
+
+TEST_F(IniFileTest, ListsSectionNamesInFileOrderWithTheirBlanks) {
+    Given("top=ignored\n[Everything whole]\n[ Documents only ]\nEncryptMethod=0\n[Media]\n");
+    EXPECT_THAT(m_ini.ReadSections(), ElementsAre("Everything whole", "Documents only", "Media"));
+}
+
+struct WriteCase {
+    const char* Name;
+    const char* Before;
+    const char* Section;
+    const char* Ident;
+    const char* Value;
+    const char* After;
+};
+
+TEST_F(IniFileTest, WritesKeysWhereTheProfileFunctionsWould) {
+    const std::vector<WriteCase> cases = {
+        {"new file", "", "Configure", "RuleIndex", "0", "[Configure]\nRuleIndex=0\n"},
+        {"new key at the end of its section, before the blank line",
+         "[Configure]\nA=1\n\n[AESOption]\nKeyBit=0\n", "configure", "B", "2",
+         "[Configure]\nA=1\nB=2\n\n[AESOption]\nKeyBit=0\n"},
+        {"new key in the last section", "[Configure]\nA=1\n", "Configure", "B", "2",
+         "[Configure]\nA=1\nB=2\n"},
+        {"new key in a section without keys", "[AESOption]\n[Next]\nX=1\n", "AESOption", "Mode", "1",
+         "[AESOption]\nMode=1\n[Next]\nX=1\n"},
+        {"existing key keeps its spelling and place", "[Configure]\nruleindex=3\nB=2\n", "CONFIGURE",
+         "RuleIndex", "-1", "[Configure]\nruleindex=-1\nB=2\n"},
+        {"new section at the end of the file", "[Configure]\nA=1", "LiveUpdate", "OnStartCheck", "1",
+         "[Configure]\nA=1\n\n[LiveUpdate]\nOnStartCheck=1\n"},
+        {"comments and blank lines survive", "; mine\n\n[Configure]\n# note\nA=1\n", "Configure", "A", "",
+         "; mine\n\n[Configure]\n# note\nA=\n"},
+        {"Windows line breaks are kept", "[Configure]\r\nA=1\r\n", "Configure", "B", "2",
+         "[Configure]\r\nA=1\r\nB=2\r\n"},
+        {"only the first of two same sections is written",
+         "[Configure]\nA=1\n[configure]\nA=2\n", "Configure", "A", "9",
+         "[Configure]\nA=9\n[configure]\nA=2\n"},
+    };
+    for (const WriteCase& c : cases) {
+        Given(c.Before);
+        m_ini.WriteString(c.Section, c.Ident, c.Value);
+        EXPECT_EQ(Content(), c.After) << c.Name;
+    }
+}
+
+TEST_F(IniFileTest, WritesIntegersAndBooleansAsDecimalText) {
+    m_ini.WriteInteger("Configure", "RuleIndex", -1);
+    m_ini.WriteBool("Configure", "PswLow", true);
+    m_ini.WriteBool("Configure", "PswNum", false);
+    EXPECT_EQ(Content(), "[Configure]\nRuleIndex=-1\nPswLow=1\nPswNum=0\n");
+    EXPECT_EQ(m_ini.ReadInteger("Configure", "RuleIndex", 0), -1);
+}
+
+TEST_F(IniFileTest, ReadsUtf8WithByteOrderMarkAndWritesItWithout) {
+    Given("\xEF\xBB\xBF[Configure]\nEncSuffix=_\xE5\x8A\xA0\xE5\xAF\x86\n");
+    EXPECT_EQ(m_ini.ReadString("Configure", "EncSuffix", ""), "_\xE5\x8A\xA0\xE5\xAF\x86");
+    EXPECT_TRUE(m_ini.SectionExists("Configure"));
+    m_ini.WriteString("Configure", "DecSuffix", "_d");
+    EXPECT_EQ(Content(), "[Configure]\nEncSuffix=_\xE5\x8A\xA0\xE5\xAF\x86\nDecSuffix=_d\n");
+}
+
+// A file saved by Windows in UTF-16 LE: "[Configure]\r\nCustomPath=C:\数据\🔒\r\n".
+std::string Utf16LeSettingsFile() {
+    const std::u16string text = u"[Configure]\r\nCustomPath=C:\\\u6570\u636E\\\U0001F512\r\nKeyBit=0x2\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(IniFileTest, ReadsUtf16LittleEndianFilesAndRewritesThemAsUtf8) {
+    Given(Utf16LeSettingsFile());
+    const std::string path = "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\\xF0\x9F\x94\x92";
+    EXPECT_EQ(m_ini.ReadString("configure", "CustomPath", ""), path);
+    EXPECT_EQ(m_ini.ReadInteger("Configure", "KeyBit", 0), 2);
+    EXPECT_THAT(m_ini.ReadSections(), ElementsAre("Configure"));
+
+    m_ini.WriteString("Configure", "Mode", "1");
+    EXPECT_EQ(Content(), "[Configure]\r\nCustomPath=" + path + "\r\nKeyBit=0x2\r\nMode=1\r\n");
+}
+
+TEST_F(IniFileTest, ReplacesTheFileAtomicallyAndLeavesNoTemporaryFile) {
+    Given("[Configure]\nA=1\n");
+    ASSERT_EQ(::chmod(m_fileName.c_str(), 0640), 0);
+    for (int i = 0; i < 5; ++i) {
+        m_ini.WriteInteger("Configure", "A", i);
+    }
+    EXPECT_THAT(m_folder.Entries(), ElementsAre("Larkvault.ini"));
+    EXPECT_EQ(std::filesystem::status(m_fileName).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    EXPECT_EQ(m_ini.ReadInteger("Configure", "A", -1), 4);
+}
+
+TEST_F(IniFileTest, NewFileIsReadableByItsOwnerOnly) {
+    m_ini.WriteString("Configure", "A", "1");
+    EXPECT_EQ(std::filesystem::status(m_fileName).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+}
+
+TEST_F(IniFileTest, FailedWriteNamesTheFileAndLeavesEverythingAsItWas) {
+    const std::string inMissingFolder = m_folder.File("missing/Larkvault.ini");
+    // A folder where the file should be: it exists but cannot be read as a file.
+    const std::string folderInTheWay = m_folder.File("Rule.ini");
+    std::filesystem::create_directory(folderInTheWay);
+    WriteFileBytes(m_folder.File("Rule.ini/keep"), "x");
+
+    for (const std::string& fileName : {inMissingFolder, folderInTheWay}) {
+        TIniFile ini(fileName);
+        try {
+            ini.WriteString("Configure", "A", "1");
+            ADD_FAILURE() << "no error for " << fileName;
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + fileName);
+        }
+    }
+    EXPECT_THAT(m_folder.Entries(), ElementsAre("Rule.ini"));
+    EXPECT_EQ(ReadFileBytes(m_folder.File("Rule.ini/keep")), "x");
+}
+
+}  // namespace
+}  // namespace larkvault
