@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace larkvault {
+
+// The tail of a file name from its last dot on, dot included; empty without a dot.
+// Dots in folder names do not count.
+std::string FileExtOf(std::string_view FileName);
+
+// Creates the folder of FileName and its missing parents. A failure is left to the
+// file creation that follows, which names the file.
+void EnsureFolderOf(const std::string& FileName);
+
+// Names the outputs of one batch. Every output lies inside the output folder, is
+// never one of the batch's sources (by name or by file identity), and is never
+// the output of an earlier row: a name that is a source takes Suffix before its
+// extension ("a_encpt.txt"), a name already given out takes Suffix and a number
+// ("a_encpt_2.txt"). Reads the file system (to know the sources), writes nothing.
+class TDestNames final {
+public:
+    TDestNames(const std::string& DestPath, std::string Suffix);
+
+    void AddSource(const std::string& FileName);
+
+    // The output of FileName, mirroring its folder below BasePath (the folder the
+    // file was added under, empty for a single file) under the output folder; a file
+    // that does not lie below its BasePath goes straight into the output folder.
+    // NewExt, when not empty, replaces the output's extension. The name is given out
+    // for the rest of the batch.
+    std::string Reserve(const std::string& FileName, const std::string& BasePath,
+                        std::string_view NewExt = {});
+
+private:
+    bool IsSource(const std::filesystem::path& Candidate) const;
+    bool IsFree(const std::filesystem::path& Candidate) const;
+
+    std::filesystem::path m_destPath;
+    std::string m_suffix;
+    std::unordered_set<std::string> m_sourceNames;
+    std::set<std::pair<dev_t, ino_t>> m_sourceIds;
+    std::unordered_set<std::string> m_taken;
+};
+
+}  // namespace larkvault
