@@ -1,0 +1,182 @@
+#include "aes_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+// Every function here carries its own target attribute, so the rest of the program
+// stays plain x86-64 and these run only after the CPU check has chosen them.
+#define LARKVAULT_AESNI __attribute__((target("aes,sse4.1")))
+#define LARKVAULT_AESNI_INLINE __attribute__((target("aes,sse4.1"), always_inline)) inline
+
+namespace larkvault::aesni {
+namespace {
+
+constexpr std::size_t BlockSize = 16;
+// Independent blocks in flight: enough to cover the latency of one AES round.
+constexpr std::size_t Lanes = 8;
+
+// The round-key records use the byte order of FIPS-197 (first byte lowest), which is
+// the order the AES instructions expect, and the decryption records already hold
+// InvMixColumns of the middle round keys, as AESDEC wants.
+template <class RoundKeys>
+struct Schedule {
+    static constexpr int Rounds = AESRounds<RoundKeys>;
+    __m128i key[Rounds + 1];
+
+    LARKVAULT_AESNI_INLINE explicit Schedule(const RoundKeys& roundKeys)
+    {
+        for (int r = 0; r <= Rounds; ++r) {
+            key[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundKeys[4 * r]));
+        }
+    }
+};
+
+LARKVAULT_AESNI_INLINE __m128i load(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+LARKVAULT_AESNI_INLINE void store(std::uint8_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+template <class RoundKeys, std::size_t N>
+LARKVAULT_AESNI_INLINE void encryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        v[i] = _mm_xor_si128(v[i], s.key[0]);
+    }
+    for (int r = 1; r < Schedule<RoundKeys>::Rounds; ++r) {
+        for (std::size_t i = 0; i < N; ++i) {
+            v[i] = _mm_aesenc_si128(v[i], s.key[r]);
+        }
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        v[i] = _mm_aesenclast_si128(v[i], s.key[Schedule<RoundKeys>::Rounds]);
+    }
+}
+
+template <class RoundKeys, std::size_t N>
+LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N])
+{
+    constexpr int rounds = Schedule<RoundKeys>::Rounds;
+    for (std::size_t i = 0; i < N; ++i) {
+        v[i] = _mm_xor_si128(v[i], s.key[rounds]);
+    }
+    for (int r = rounds - 1; r > 0; --r) {
+        for (std::size_t i = 0; i < N; ++i) {
+            v[i] = _mm_aesdec_si128(v[i], s.key[r]);
+        }
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        v[i] = _mm_aesdeclast_si128(v[i], s.key[0]);
+    }
+}
+
+template <class RoundKeys, bool Encrypt>
+LARKVAULT_AESNI void transformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
+{
+    const Schedule<RoundKeys> schedule(roundKeys);
+    for (; blocks >= Lanes; blocks -= Lanes, data += Lanes * BlockSize) {
+        __m128i v[Lanes];
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            v[i] = load(data + i * BlockSize);
+        }
+        if constexpr (Encrypt) {
+            encryptLanes(schedule, v);
+        } else {
+            decryptLanes(schedule, v);
+        }
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            store(data + i * BlockSize, v[i]);
+        }
+    }
+    for (; blocks > 0; --blocks, data += BlockSize) {
+        __m128i v[1] = {load(data)};
+        if constexpr (Encrypt) {
+            encryptLanes(schedule, v);
+        } else {
+            decryptLanes(schedule, v);
+        }
+        store(data, v[0]);
+    }
+}
+
+template <class RoundKeys>
+LARKVAULT_AESNI void encryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
+{
+    transformECB<RoundKeys, true>(roundKeys, data, blocks);
+}
+
+template <class RoundKeys>
+LARKVAULT_AESNI void decryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
+{
+    transformECB<RoundKeys, false>(roundKeys, data, blocks);
+}
+
+// Each block depends on the one before, so CBC encryption runs one block at a time.
+template <class RoundKeys>
+LARKVAULT_AESNI void encryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
+                                std::size_t blocks)
+{
+    const Schedule<RoundKeys> schedule(roundKeys);
+    __m128i v[1] = {load(chain.data())};
+    for (; blocks > 0; --blocks, data += BlockSize) {
+        v[0] = _mm_xor_si128(v[0], load(data));
+        encryptLanes(schedule, v);
+        store(data, v[0]);
+    }
+    store(chain.data(), v[0]);
+}
+
+template <class RoundKeys>
+LARKVAULT_AESNI void decryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
+                                std::size_t blocks)
+{
+    const Schedule<RoundKeys> schedule(roundKeys);
+    __m128i previous = load(chain.data());
+    for (; blocks >= Lanes; blocks -= Lanes, data += Lanes * BlockSize) {
+        __m128i cipherText[Lanes];
+        __m128i v[Lanes];
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            cipherText[i] = load(data + i * BlockSize);
+            v[i] = cipherText[i];
+        }
+        decryptLanes(schedule, v);
+        store(data, _mm_xor_si128(v[0], previous));
+        for (std::size_t i = 1; i < Lanes; ++i) {
+            store(data + i * BlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
+        }
+        previous = cipherText[Lanes - 1];
+    }
+    for (; blocks > 0; --blocks, data += BlockSize) {
+        const __m128i cipherText = load(data);
+        __m128i v[1] = {cipherText};
+        decryptLanes(schedule, v);
+        store(data, _mm_xor_si128(v[0], previous));
+        previous = cipherText;
+    }
+    store(chain.data(), previous);
+}
+
+template <class RoundKeys>
+constexpr AESKernels<RoundKeys> Kernels{encryptECB<RoundKeys>, decryptECB<RoundKeys>, encryptCBC<RoundKeys>,
+                                        decryptCBC<RoundKeys>};
+
+}  // namespace
+
+template <class RoundKeys>
+const AESKernels<RoundKeys>& kernels()
+{
+    return Kernels<RoundKeys>;
+}
+
+template const AESKernels<TAESRoundKeys128>& kernels();
+template const AESKernels<TAESRoundKeys192>& kernels();
+template const AESKernels<TAESRoundKeys256>& kernels();
+
+}  // namespace larkvault::aesni
+
+#endif

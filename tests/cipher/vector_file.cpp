@@ -1,0 +1,119 @@
+#include "vector_file.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace larkvault::test {
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> fromHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0) {
+        throw std::runtime_error("odd number of hex digits: " + hex);
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            throw std::runtime_error("not a hex digit in: " + hex);
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+std::string toHex(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const auto byte : bytes) {
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0f];
+    }
+    return hex;
+}
+
+std::vector<CipherVector> readVectorFile(const std::string& fileName)
+{
+    std::ifstream file(fileName);
+    if (!file) {
+        throw std::runtime_error("cannot open vector file " + fileName);
+    }
+    std::vector<CipherVector> vectors;
+    std::string section;
+    std::string rawLine;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& what) {
+        throw std::runtime_error(fileName + ":" + std::to_string(lineNumber) + ": " + what);
+    };
+    while (std::getline(file, rawLine)) {
+        ++lineNumber;
+        const std::string line = trim(rawLine);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                fail("unterminated section header");
+            }
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            fail("expected Name = hex");
+        }
+        const std::string name = trim(line.substr(0, equals));
+        const std::vector<std::uint8_t> value = fromHex(trim(line.substr(equals + 1)));
+        if (name == "Key") {
+            if (section.empty()) {
+                fail("record before the first section");
+            }
+            vectors.push_back(CipherVector{section, lineNumber, value, {}, {}, {}});
+            continue;
+        }
+        if (vectors.empty()) {
+            fail(name + " before the first Key");
+        }
+        CipherVector& current = vectors.back();
+        if (name == "IV") {
+            current.iv = value;
+        } else if (name == "In") {
+            current.in = value;
+        } else if (name == "Out") {
+            current.out = value;
+        } else {
+            fail("unknown field " + name);
+        }
+    }
+    return vectors;
+}
+
+}  // namespace larkvault::test
