@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "batch_options.h"
 #include "byte_stream.h"
 #include "file_row.h"
+#include "secret_store.h"
 
 namespace larkvault {
 
@@ -34,11 +36,54 @@ public:
     bool PswNum = false;
     bool PswUpper = false;
 
+    // ---- Settings file (settings.cpp) ----
+    // Where the remembered password is kept instead of the settings file; not
+    // owned. Null in the command line, which remembers no password.
+    TSecretStore* SecretStore = nullptr;
+    // Switches the skin off when the defaults are restored; set by the window.
+    std::function<void()> OnSkinOff;
+
+    // Creates the missing sections with their defaults, then fills the fields.
+    // Raises EIniFileException when the settings file cannot be written.
+    void LoadIniSetting();
+    // The remembered password comes from SecretStore, only while RememberPsw is set.
+    void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw, std::string& Psw) const;
+    // Writes one key and lets no error out; Configure/Password goes to SecretStore.
+    void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
+    void SaveIniSetting();
+    void SaveIniASEOption();
+    void SetIniDefault();
+    const std::string& GetAUInfoFileURL() const { return AUInfoFileURL; }
+
     // ---- Folders and files (startup.cpp) ----
     std::string AppPath;
     std::string AppDataPath;
     std::string AppIniFileName;
     std::string AppRuleFileName;
+
+    // Registers the message texts, fixes the folders (dataDirOverride, when
+    // given, replaces the data folder), points the log there and loads the
+    // settings. Raises EIniFileException when the settings file cannot be
+    // written; the settings fields then keep their initial values.
+    void DataModuleCreate(const std::string& dataDirOverride = {});
+    // The program's four-part version, major.minor.release.build.
+    static std::string GetBuildInfo();
+
+    // ---- Rule file (rules.cpp) ----
+    // AppRuleFileName when it exists, otherwise the default rule file installed
+    // with the program.
+    std::string RuleFileToRead() const;
+    void GetRuleList(std::vector<std::string>& RuleSections) const;
+    void GetRuleValue(const std::string& Section, std::int32_t& EncryptMethod, bool& IgnoreFileSW,
+                      bool& EncryptFileSW, std::string& IgnoreFileType,
+                      std::string& EncryptFileType) const;
+
+    // ---- Password generator (password_generator.cpp) ----
+    // A password as long as the key in bytes from the enabled classes; empty
+    // when KeyBitIdx is outside 0 to 2 or no class is enabled.
+    std::string GetPassword() const;
+    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled,
+                                    bool NumEnabled);
 
     // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
     //      batch_*.cpp, md5.cpp) ====

@@ -41,12 +41,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 std::optional<std::string_view> SectionHeaderName(std::string_view line) {
     const std::string_view trimmed = Trim(line);
     if (!trimmed.starts_with('[')) {
@@ -150,7 +144,7 @@ TIniText LoadForWriting(const std::string& fileName) {
 std::optional<TSectionRange> FindSection(const std::vector<std::string>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionHeaderName(lines[i]);
-        if (name && SameName(*name, section)) {
+        if (name && SameIniName(*name, section)) {
             std::size_t end = i + 1;
             while (end < lines.size() && !SectionHeaderName(lines[end])) {
                 ++end;
@@ -165,7 +159,7 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const 
                                    std::string_view ident) {
     for (std::size_t i = range.Header + 1; i < range.End; ++i) {
         const auto key = KeyLine(lines[i]);
-        if (key && SameName(key->first, ident)) {
+        if (key && SameIniName(key->first, ident)) {
             return i;
         }
     }
@@ -233,6 +227,12 @@ bool ParseIniInteger(std::string_view text, std::int32_t& value) {
 }
 
 }  // namespace
+
+bool SameIniName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace larkvault {
@@ -13,6 +14,9 @@ class EIniFileException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Section and key names of INI files are matched without regard to case.
+bool SameIniName(std::string_view a, std::string_view b);
 
 // An INI file read and written like the Windows profile-file functions: every
 // call opens the file by name (nothing is cached), section and key names match
