@@ -1,0 +1,165 @@
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log.h"
+#include "scratch_folder.h"
+
+namespace larkvault {
+namespace {
+
+class MessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log().SetLogDir(m_logs.path().string());
+        RegisterLanguageStrings();
+        ResetMessageTexts();
+    }
+    void TearDown() override {
+        ResetMessageTexts();
+        Log().SetLogDir("");
+    }
+
+    std::string LogText() const {
+        const std::string file = Log().CurrentFileName();
+        return file.empty() ? std::string() : testing::ReadFileBytes(file);
+    }
+
+    testing::TScratchFolder m_logs;
+};
+
+TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
+    struct Expected {
+        std::string_view key;
+        const char* text;
+    };
+    const std::vector<Expected> table = {
+        {SCnLangWarning, "Warning"},
+        {SCnLangInformation, "Information"},
+        {SCnLangDecrypt, "Decrypt"},
+        {SCnLangDecrypted, "Decrypted"},
+        {SCnLangUndecrypted, "Undecrypted"},
+        {SCnLangEncrypt, "Encrypt"},
+        {SCnLangEncrypted, "Encrypted"},
+        {SCnLangUnencrypted, "Unencrypted"},
+        {SCnLangWnRestoreSetting, "Do you want to restore the initial settings?"},
+        {SCnLangInfoEnterPsw, "Please enter a password!"},
+        {SCnLangInfoInputSuffix, "Please input file suffix!"},
+        {SCnLangInfoNotExceed, "Suffix character should not exceed 8"},
+        {SCnLangInfoNoDir, "Please select a file directory!"},
+        {SCnLangInfoDirNotExists, "Please select a valid directory!"},
+        {SCnLangFmtTaskMsg, "Completed/Total: %d/%d"},
+        {SCnLangFmtFileMsg, "Current File: %s"},
+        {SCnLangDecryptProgress, "Decrypt Progress"},
+        {SCnLangStatusDecrypted, "Decrypted"},
+        {SCnLangStatusUndecrypt, "Undecrypt"},
+        {SCnLangStatusIgnored, "Ignored"},
+        {SCnLangEncryptProgress, "Encrypt Progress"},
+        {SCnLangStatusEncrypted, "Encrypted"},
+        {SCnLangStatusUnencrypt, "Unencrypt"},
+        {SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
+        {SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+        {SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+    };
+    RegisterLanguageStrings();  // a second registration adds nothing
+
+    std::vector<std::string> expectedKeys;
+    for (const Expected& message : table) {
+        expectedKeys.emplace_back(message.key);
+        EXPECT_EQ(Msg(message.key), message.text) << message.key;
+    }
+    EXPECT_EQ(MessageKeys(), expectedKeys);
+}
+
+TEST_F(MessagesTest, TranslationReachesTheNextFetchOfThatKeyOnly) {
+    SetMessageText(SCnLangStatusEncrypted, "已加密");
+    SetMessageText(SCnLangStatusIgnored, "已忽略");
+
+    EXPECT_EQ(Msg(SCnLangStatusEncrypted), "已加密");
+    EXPECT_EQ(Msg(SCnLangStatusIgnored), "已忽略");
+    // Same built-in text, translated separately.
+    EXPECT_EQ(Msg(SCnLangEncrypted), "Encrypted");
+
+    ResetMessageTexts();
+    EXPECT_EQ(Msg(SCnLangStatusEncrypted), "Encrypted");
+}
+
+TEST_F(MessagesTest, UnknownKeyShowsItselfAndCannotBeAdded) {
+    SetMessageText("SCnLangNoSuchKey", "text");
+    EXPECT_EQ(Msg("SCnLangNoSuchKey"), "SCnLangNoSuchKey");
+    EXPECT_EQ(MessageKeys().size(), 26U);
+}
+
+TEST_F(MessagesTest, FormatMessageFallsBackToEnglishWhenTheTranslationDoesNotFit) {
+    struct Case {
+        const char* name;
+        const char* translation;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"fitting translation", "已完成/总数: %d/%d", "已完成/总数: 3/10"},
+        {"reordered text", "%d of %d done", "3 of 10 done"},
+        {"text placeholders", "%s/%s", "Completed/Total: 3/10"},
+        {"too few placeholders", "Done: %d", "Completed/Total: 3/10"},
+        {"too many placeholders", "%d/%d/%d", "Completed/Total: 3/10"},
+        {"pointer write placeholder", "%n%n", "Completed/Total: 3/10"},
+        {"huge width", "%999999999d/%d", "Completed/Total: 3/10"},
+        {"cut placeholder", "%d/%", "Completed/Total: 3/10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMessageText(SCnLangFmtTaskMsg, c.translation);
+        EXPECT_EQ(FormatMsg(SCnLangFmtTaskMsg, {3, 10}), c.expected);
+    }
+    // Each misfit translation leaves a line for whoever maintains the language file.
+    const std::string log = LogText();
+    std::size_t warnings = 0;
+    for (std::size_t at = log.find("key=SCnLangFmtTaskMsg"); at != std::string::npos;
+         at = log.find("key=SCnLangFmtTaskMsg", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 6U) << log;
+}
+
+TEST_F(MessagesTest, FormatMessageWithBuiltInTexts) {
+    EXPECT_EQ(FormatMsg(SCnLangFmtTaskMsg, {3, 10}), "Completed/Total: 3/10");
+    EXPECT_EQ(FormatMsg(SCnLangFmtFileMsg, {"/home/u/a.txt"}), "Current File: /home/u/a.txt");
+    EXPECT_EQ(FormatMsg(SCnLangErrRuleBadMethod, {"Docs"}),
+              "Rule \"Docs\": EncryptMethod must be 0 (Whole) or 1 (Fast)");
+    // Arguments that fit not even the English text: the text, unfilled, and no crash.
+    EXPECT_EQ(FormatMsg(SCnLangFmtFileMsg, {1, 2}), "Current File: %s");
+}
+
+TEST_F(MessagesTest, ReadersSeeWholeTextsWhileALanguageIsApplied) {
+    const std::string english = "Ignored";
+    const std::string chinese = "已忽略 (a longer text, so a torn copy would show)";
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const std::string text = Msg(SCnLangStatusIgnored);
+                if (text != english && text != chinese) {
+                    ++torn;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 20000; ++i) {
+        SetMessageText(SCnLangStatusIgnored, i % 2 == 0 ? chinese : english);
+    }
+    done = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(torn.load(), 0);
+}
+
+}  // namespace
+}  // namespace larkvault
