@@ -1,0 +1,290 @@
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dm_common.h"
+#include "ini_file.h"
+#include "log_capture.h"
+#include "scratch_folder.h"
+
+namespace larkvault {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TLogCapture;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class TFakeSecretStore final : public TSecretStore {
+public:
+    std::optional<std::string> Stored;
+    int Reads = 0;
+
+    std::optional<std::string> ReadPassword() override {
+        ++Reads;
+        return Stored;
+    }
+    void WritePassword(const std::string& Password) override { Stored = Password; }
+    void ErasePassword() override { Stored.reset(); }
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() { m_dm.AppIniFileName = m_folder.File("Larkvault.ini"); }
+
+    void Given(const std::string& content) { WriteFileBytes(m_dm.AppIniFileName, content); }
+    std::string Content() const { return ReadFileBytes(m_dm.AppIniFileName); }
+    TIniFile Ini() const { return TIniFile(m_dm.AppIniFileName); }
+
+    // The fields as one text, so that a whole set of them compares at once.
+    static std::string Fields(const TDMCommon& dm) {
+        return "keyBit=" + std::to_string(dm.KeyBitIdx) + " mode=" + std::to_string(dm.ModeIdx) +
+               " encoding=" + std::to_string(dm.KeyEncodingIdx) + " padding=" + std::to_string(dm.PaddingModeIdx) +
+               " output=" + std::to_string(dm.OutputIndex) + " rule=" + std::to_string(dm.RuleIdx) +
+               " skin=" + std::to_string(dm.SkinIdx) + " enc=" + dm.EncSuffix + " dec=" + dm.DecSuffix +
+               " path=" + dm.CustomPath + " low=" + std::to_string(dm.PswLow) + " num=" + std::to_string(dm.PswNum) +
+               " upper=" + std::to_string(dm.PswUpper) + " update=" + std::to_string(dm.OnStartCheckUpdate);
+    }
+
+    static constexpr const char* kDefaultFields =
+        "keyBit=0 mode=1 encoding=1 padding=1 output=0 rule=0 skin=0 enc=_encpt dec=_decpt path= "
+        "low=1 num=1 upper=1 update=1";
+
+    TScratchFolder m_folder;
+    TLogCapture m_log{TLogLevel::llDebug};
+    TDMCommon m_dm;
+};
+
+TEST_F(SettingsTest, FirstLoadCreatesEverySectionWithItsDefaults) {
+    m_dm.LoadIniSetting();
+
+    EXPECT_EQ(Fields(m_dm), kDefaultFields);
+    EXPECT_THAT(m_dm.GetAUInfoFileURL(), ::testing::StartsWith("https://"));
+    EXPECT_THAT(m_dm.GetAUInfoFileURL(), ::testing::EndsWith("/larkvault/Larkvault.inf"));
+    EXPECT_THAT(m_dm.OnlineHelpLink, ::testing::StartsWith("https://"));
+    EXPECT_EQ(Content(),
+              "[Configure]\nRememberPsw=0\nShowPsw=0\nPswLow=1\nPswNum=1\nPswUpper=1\nRuleIndex=0\n"
+              "SkinIndex=0\nOutputIndex=0\nEncSuffix=_encpt\nDecSuffix=_decpt\nCustomPath=\n"
+              "\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
+              "\n[LiveUpdate]\nOnStartCheck=1\nInfoFileURL=" + m_dm.GetAUInfoFileURL() + "\n"
+              "\n[Hyperlink]\nOnlineHelp=" + m_dm.OnlineHelpLink + "\n");
+}
+
+TEST_F(SettingsTest, PresentSectionKeepsItsMissingKeysMissing) {
+    Given("[AESOption]\nKeyBit=2\n");
+    m_dm.LoadIniSetting();
+
+    EXPECT_EQ(m_dm.KeyBitIdx, 2);
+    EXPECT_EQ(m_dm.ModeIdx, 1);
+    EXPECT_EQ(m_dm.PaddingModeIdx, 1);
+    EXPECT_THAT(Content(), ::testing::StartsWith("[AESOption]\nKeyBit=2\n\n[Configure]\n"));
+    EXPECT_THAT(Content(), Not(HasSubstr("Mode=")));
+}
+
+TEST_F(SettingsTest, SectionHeaderWithoutKeysCountsAsMissing) {
+    Given("[AESOption]\n\n[Hyperlink]\nOnlineHelp=https://mine.example/\n");
+    m_dm.LoadIniSetting();
+
+    EXPECT_THAT(Content(), ::testing::StartsWith("[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n\n"
+                                                 "[Hyperlink]\nOnlineHelp=https://mine.example/\n\n[Configure]\n"));
+    EXPECT_EQ(m_dm.OnlineHelpLink, "https://mine.example/");
+}
+
+struct HandEditCase {
+    std::string Section;
+    std::string Line;
+    std::function<std::string(const TDMCommon&)> Field;
+    std::string Expected;
+};
+
+TEST_F(SettingsTest, ReadsHandEditedValues) {
+    const auto asText = [](auto member) {
+        return [member](const TDMCommon& dm) { return std::to_string(dm.*member); };
+    };
+    const std::string longPath(2048, 'p');
+    const std::vector<HandEditCase> cases = {
+        {"AESOption", "KeyBit=0x2", asText(&TDMCommon::KeyBitIdx), "2"},
+        {"AESOption", "KeyBit=abc", asText(&TDMCommon::KeyBitIdx), "0"},
+        {"AESOption", "Mode=abc", asText(&TDMCommon::ModeIdx), "1"},
+        {"AESOption", "KeyBit=5", asText(&TDMCommon::KeyBitIdx), "5"},
+        {"Configure", "PswNum=5", asText(&TDMCommon::PswNum), "1"},
+        {"Configure", "PswNum=0", asText(&TDMCommon::PswNum), "0"},
+        {"Configure", "RuleIndex=-1", asText(&TDMCommon::RuleIdx), "-1"},
+        {"Configure", "CustomPath=" + longPath, [](const TDMCommon& dm) { return dm.CustomPath; },
+         longPath.substr(0, 2047)},
+        {"configure", "encsuffix=_x", [](const TDMCommon& dm) { return dm.EncSuffix; }, "_x"},
+        {"LiveUpdate", "OnStartCheck=0", asText(&TDMCommon::OnStartCheckUpdate), "0"},
+    };
+    for (const HandEditCase& c : cases) {
+        Given("[" + c.Section + "]\n" + c.Line + "\n");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        EXPECT_EQ(c.Field(dm), c.Expected) << c.Line;
+    }
+}
+
+TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {
+    m_dm.LoadIniSetting();
+    m_dm.KeyBitIdx = 2;
+    m_dm.ModeIdx = 0;
+    m_dm.KeyEncodingIdx = 0;
+    m_dm.PaddingModeIdx = 0;
+    m_dm.OutputIndex = 2;
+    m_dm.EncSuffix = "_e";
+    m_dm.DecSuffix = "_d";
+    m_dm.CustomPath = "/srv/out dir";
+    m_dm.PswLow = false;
+    m_dm.PswNum = true;
+    m_dm.PswUpper = false;
+    m_dm.RuleIdx = 3;  // not part of the block
+    m_dm.SaveIniSetting();
+
+    TDMCommon next;
+    next.AppIniFileName = m_dm.AppIniFileName;
+    next.LoadIniSetting();
+    EXPECT_EQ(Fields(next),
+              "keyBit=2 mode=0 encoding=0 padding=0 output=2 rule=0 skin=0 enc=_e dec=_d path=/srv/out dir "
+              "low=0 num=1 upper=0 update=1");
+    EXPECT_THAT(m_log.Messages(),
+                Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_e decSuffix=_d"));
+}
+
+TEST_F(SettingsTest, SaveIniASEOptionWritesTheFourCipherKeysOnly) {
+    m_dm.KeyBitIdx = 1;
+    m_dm.ModeIdx = 0;
+    m_dm.KeyEncodingIdx = 0;
+    m_dm.PaddingModeIdx = 0;
+    m_dm.OutputIndex = 2;
+    m_dm.SaveIniASEOption();
+    EXPECT_EQ(Content(), "[AESOption]\nKeyBit=1\nMode=0\nKeyEncoding=0\nPaddingMode=0\n");
+}
+
+TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePassword) {
+    TFakeSecretStore store;
+    store.Stored = "remembered";
+    m_dm.SecretStore = &store;
+    int skinOffCalls = 0;
+    m_dm.OnSkinOff = [&] { ++skinOffCalls; };
+    Given("[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
+          "CustomPath=/out\n[AESOption]\nKeyBit=2\nMode=0\n"
+          "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
+          "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
+    m_dm.LoadIniSetting();
+
+    m_dm.SetIniDefault();
+
+    EXPECT_EQ(Fields(m_dm), kDefaultFields);
+    EXPECT_EQ(skinOffCalls, 1);
+    EXPECT_EQ(store.Stored, "remembered");
+    const TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("Configure", "RememberPsw", ""), "0");
+    EXPECT_EQ(ini.ReadString("Configure", "ShowPsw", ""), "0");
+    EXPECT_EQ(ini.ReadString("LiveUpdate", "InfoFileURL", ""), "https://mine.example/a.inf");
+    EXPECT_EQ(ini.ReadString("Hyperlink", "OnlineHelp", ""), "https://mine.example/help");
+    const std::vector<std::string> messages = m_log.Messages();
+    EXPECT_THAT(messages, Contains("SetIniDefault: resetting all settings to default"));
+    EXPECT_THAT(messages, Contains("SetIniDefault: done, keyBit=0 mode=1 encoding=1 padding=1"));
+}
+
+struct FrmMainCase {
+    const char* Name;
+    const char* File;
+    bool HasStore;
+    std::optional<std::string> Stored;
+    bool RememberPsw;
+    bool ShowPsw;
+    std::string Psw;
+};
+
+TEST_F(SettingsTest, GetIniFrmMainTakesThePasswordFromTheSecretStoreOnly) {
+    const std::vector<FrmMainCase> cases = {
+        {"remembered", "[Configure]\nRememberPsw=1\nShowPsw=1\n", true, "pw", true, true, "pw"},
+        {"not remembered: the store is not asked", "[Configure]\nRememberPsw=0\n", true, "pw", false, false, ""},
+        {"remembered but the store is empty", "[Configure]\nRememberPsw=1\n", true, std::nullopt, true, false, ""},
+        {"no store (command line)", "[Configure]\nRememberPsw=1\n", false, std::nullopt, true, false, ""},
+        {"a password left in an old settings file is not read", "[Configure]\nRememberPsw=1\nPassword=old\n",
+         false, std::nullopt, true, false, ""},
+        {"no settings file", "", true, "pw", false, false, ""},
+    };
+    for (const FrmMainCase& c : cases) {
+        Given(c.File);
+        TFakeSecretStore store;
+        store.Stored = c.Stored;
+        m_dm.SecretStore = c.HasStore ? &store : nullptr;
+        bool rememberPsw = !c.RememberPsw;
+        bool showPsw = !c.ShowPsw;
+        std::string psw = "stale";
+        m_dm.GetIniFrmMain(rememberPsw, showPsw, psw);
+        EXPECT_EQ(rememberPsw, c.RememberPsw) << c.Name;
+        EXPECT_EQ(showPsw, c.ShowPsw) << c.Name;
+        EXPECT_EQ(psw, c.Psw) << c.Name;
+        EXPECT_EQ(store.Reads, c.RememberPsw && c.HasStore ? 1 : 0) << c.Name;
+    }
+}
+
+TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndTheLog) {
+    const std::string secret = "s3cr3t-Pa55w0rd";
+    TFakeSecretStore store;
+    m_dm.SecretStore = &store;
+    m_dm.LoadIniSetting();
+
+    m_dm.SaveIniValue("Configure", "RuleIndex", "-1");
+    m_dm.SaveIniValue("Configure", "Password", secret);
+    EXPECT_EQ(store.Stored, secret);
+    m_dm.SaveIniValue("configure", "PASSWORD", "");
+    EXPECT_EQ(store.Stored, std::nullopt);
+    m_dm.SecretStore = nullptr;
+    m_dm.SaveIniValue("Configure", "Password", secret);
+
+    EXPECT_EQ(m_dm.RuleIdx, 0) << "SaveIniValue changes no field";
+    EXPECT_EQ(Ini().ReadInteger("Configure", "RuleIndex", 0), -1);
+    EXPECT_THAT(Content(), Not(HasSubstr(secret)));
+    EXPECT_THAT(Content(), Not(HasSubstr("Password")));
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
+    const std::vector<std::string> messages = m_log.Messages();
+    EXPECT_THAT(messages, Contains("Ini: [Configure] RuleIndex=-1"));
+    EXPECT_THAT(messages, Contains("Ini: [Configure] Password=(content not logged)"));
+    EXPECT_THAT(messages, Contains("Ini: [configure] PASSWORD=(content not logged)"));
+}
+
+TEST_F(SettingsTest, SaveIniValueLogsAFailedWriteAndLetsNoErrorOut) {
+    m_dm.AppIniFileName = m_folder.File("missing/Larkvault.ini");
+    EXPECT_NO_THROW(m_dm.SaveIniValue("Configure", "SkinIndex", "2"));
+    const std::vector<std::string> messages = m_log.Messages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_THAT(messages[0], HasSubstr("SaveIniValue [Configure] SkinIndex"));
+    EXPECT_THAT(messages[0], HasSubstr("Unable to write to " + m_dm.AppIniFileName));
+}
+
+TEST_F(SettingsTest, FailedWritesReachTheCallerNamingTheFile) {
+    m_dm.AppIniFileName = m_folder.File("missing/Larkvault.ini");
+    const std::string expected = "Unable to write to " + m_dm.AppIniFileName;
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"LoadIniSetting", [&] { m_dm.LoadIniSetting(); }},
+        {"SaveIniSetting", [&] { m_dm.SaveIniSetting(); }},
+        {"SaveIniASEOption", [&] { m_dm.SaveIniASEOption(); }},
+        {"SetIniDefault", [&] { m_dm.SetIniDefault(); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << name << " raised nothing";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << name;
+        }
+    }
+    // Loading writes before it reads, so the fields keep their initial values.
+    EXPECT_EQ(Fields(m_dm), "keyBit=0 mode=0 encoding=0 padding=0 output=0 rule=0 skin=0 enc= dec= path= "
+                            "low=0 num=0 upper=0 update=0");
+}
+
+}  // namespace
+}  // namespace larkvault
