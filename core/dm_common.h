@@ -60,6 +60,8 @@ public:
     std::string AppDataPath;
     std::string AppIniFileName;
     std::string AppRuleFileName;
+    // The rule file installed with the program, read when the data folder has none.
+    std::string DefaultRuleFileName;
 
     // Registers the message texts, fixes the folders (dataDirOverride, when
     // given, replaces the data folder), points the log there and loads the
