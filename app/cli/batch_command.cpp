@@ -1,0 +1,229 @@
+#include "batch_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+
+#include "batch_report.h"
+#include "cli_error.h"
+#include "data_module_start.h"
+#include "dm_common.h"
+#include "json_writer.h"
+#include "log.h"
+#include "messages.h"
+#include "rule_check.h"
+#include "source_walk.h"
+#include "usage_text.h"
+
+namespace larkvault {
+
+namespace {
+
+const std::map<std::string, int> kKeyBits{{"128", 0}, {"192", 1}, {"256", 2}};
+const std::map<std::string, int> kModes{{"ecb", 0}, {"cbc", 1}};
+const std::map<std::string, int> kKeyEncodings{{"ascii", 0}, {"utf8", 1}};
+const std::map<std::string, int> kPaddings{{"zero", 0}, {"pkcs7", 1}};
+const std::map<std::string, std::int32_t> kMethods{{"whole", EncryptMethodWhole}, {"fast", EncryptMethodFast}};
+
+template <typename Value>
+void AddChoice(CLI::App& command, const std::string& flags, const std::map<std::string, Value>& choices,
+               std::optional<Value>& target, const std::string& help) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : choices) {
+        names.push_back(name);
+    }
+    command
+        .add_option_function<std::string>(
+            flags, [&choices, &target](const std::string& name) { target = choices.at(name); }, help)
+        ->check(CLI::IsMember(names))
+        ->type_name("");
+}
+
+std::int64_t CountOf(const std::vector<std::string>& fileStat, std::size_t index) {
+    return index < fileStat.size() ? std::stoll(fileStat[index]) : 0;
+}
+
+}  // namespace
+
+std::string BatchCommand::operation() const {
+    return m_direction == Direction::Encrypt ? "Encrypt" : "Decrypt";
+}
+
+std::string BatchCommand::usage() const {
+    if (m_direction == Direction::Encrypt) {
+        return "usage: larkvault-cli [--data-dir DIR] encrypt [options] PATH...\n\n"
+               "Encrypts files under a password, by the rule's choice of file types and method.\n"
+               "Every file yields a new file in the output folder; the sources are only read.\n\n" +
+               BatchOptionsText(", twice") + "\n" + ExitStatusText() +
+               "\nexample:\n"
+               "  $ larkvault-cli encrypt -r Documents -o ~/vault ~/papers\n"
+               "  Password:\n"
+               "  Repeat the password:\n"
+               "  Ignored 0, Encrypted 12, Unencrypted 3; output in /home/me/vault/\n";
+    }
+    return "usage: larkvault-cli [--data-dir DIR] decrypt [options] PATH...\n\n"
+           "Decrypts files this program encrypted. Give the rule, password and cipher\n"
+           "settings that encrypted them: the files record none of these.\n\n" +
+           BatchOptionsText("") + "\n" + ExitStatusText() +
+           "\nexample:\n"
+           "  $ larkvault-cli decrypt -r Documents -o ~/restored ~/vault\n"
+           "  Password:\n"
+           "  Ignored 3, Decrypted 12, Undecrypted 0; output in /home/me/restored/\n";
+}
+
+void BatchCommand::addOptions(CLI::App& command) {
+    command.add_option("PATH", m_paths, "files and folders")->type_name("");
+    command.add_option("-r,--rule", m_rule, "the rule")->type_name("");
+    AddChoice(command, "--method", kMethods, m_method, "whole or fast");
+    auto* const output = command.add_option("-o,--output", m_output.folder, "the output folder")->type_name("");
+    auto* const beside = command.add_flag("--beside", m_output.beside, "outputs beside their sources");
+    output->excludes(beside);
+    auto* const passwordFile =
+        command.add_option("-p,--password-file", m_password.file, "read the password from a file")->type_name("");
+    auto* const passwordStdin =
+        command.add_flag("--password-stdin", m_password.fromStdin, "read the password from standard input");
+    passwordFile->excludes(passwordStdin);
+    // Taken only to be refused with an explanation instead of "unknown option".
+    command.add_option("--password", m_passwordArgument)->group("");
+    AddChoice(command, "--key-bits", kKeyBits, m_keyBitIdx, "128, 192 or 256");
+    AddChoice(command, "--mode", kModes, m_modeIdx, "ecb or cbc");
+    AddChoice(command, "--key-encoding", kKeyEncodings, m_keyEncodingIdx, "ascii or utf8");
+    AddChoice(command, "--padding", kPaddings, m_paddingModeIdx, "zero or pkcs7");
+    command.add_flag("--json", m_json, "JSON lines on standard output");
+    command.add_flag("--dry-run", m_dryRun, "write nothing");
+    command.add_flag("-q,--quiet", m_quiet, "errors only");
+}
+
+void BatchCommand::applyCipherOverrides(TDMCommon& dataModule) const {
+    // The fields only: nothing here writes the settings file.
+    dataModule.KeyBitIdx = m_keyBitIdx.value_or(dataModule.KeyBitIdx);
+    dataModule.ModeIdx = m_modeIdx.value_or(dataModule.ModeIdx);
+    dataModule.KeyEncodingIdx = m_keyEncodingIdx.value_or(dataModule.KeyEncodingIdx);
+    dataModule.PaddingModeIdx = m_paddingModeIdx.value_or(dataModule.PaddingModeIdx);
+}
+
+void BatchCommand::checkRule(TDMCommon& dataModule, CommandIo& io) const {
+    if (m_rule.empty()) {
+        return;
+    }
+    const std::string problem = RuleProblem(dataModule, m_rule);
+    if (!problem.empty()) {
+        throw CliError(kExitUsage, problem, "larkvault-cli rules \"" + m_rule + "\" shows the rule");
+    }
+    if (!m_quiet && !RuleExists(dataModule, m_rule)) {
+        io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
+               << "; every file is processed whole\n"
+               << "hint: larkvault-cli rules lists the rules\n";
+    }
+}
+
+int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
+    if (!m_passwordArgument.empty()) {
+        throw CliError(kExitUsage, "a password is never taken from the command line: other users can read it there",
+                       "use --password-file FILE or --password-stdin, or type it when asked");
+    }
+    if (m_paths.empty()) {
+        throw CliError(kExitUsage, "no files or folders to " + name(),
+                       "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
+    }
+    TDMCommon dataModule;
+    StartDataModule(dataModule, global);
+    applyCipherOverrides(dataModule);
+
+    const std::vector<SourceFile> sources = CollectSources(m_paths);
+    std::vector<TFileRow> rows;
+    rows.reserve(sources.size());
+    for (const SourceFile& source : sources) {
+        rows.push_back({source.path, source.baseFolder, {}});
+    }
+    const std::string lineFormat =
+        m_dryRun ? ": dry run, files=%d rule=%s outputIndex=%d" : ": start, files=%d rule=%s outputIndex=%d";
+    Log().InfoFmt(operation() + lineFormat, {rows.size(), m_rule, dataModule.OutputIndex});
+
+    checkRule(dataModule, io);
+    const std::string destPath = SettleOutputFolder(m_output, dataModule, operation(), rows);
+    if (m_dryRun) {
+        return previewRun(dataModule, rows, destPath, io);
+    }
+    return runBatch(dataModule, rows, sources, destPath, io);
+}
+
+int BatchCommand::previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows,
+                             const std::string& destPath, CommandIo& io) const {
+    TBatchOptions options;
+    options.EncryptMethod = m_method;
+    const std::vector<TPlannedRow> plan = m_direction == Direction::Encrypt
+                                              ? dataModule.PlanEncryptFiles(rows, destPath, m_rule, options)
+                                              : dataModule.PlanDecryptFiles(rows, destPath, m_rule, options);
+    for (const TPlannedRow& row : plan) {
+        if (m_json) {
+            io.out << JsonLine()
+                          .add("source", row.Source)
+                          .add("output", row.Output)
+                          .add("action", PlanActionName(row.Action))
+                          .str()
+                   << '\n';
+        } else if (!m_quiet) {
+            io.out << PlanActionName(row.Action) << "  " << row.Source << " -> " << row.Output << '\n';
+        }
+    }
+    if (!m_json && !m_quiet) {
+        io.out << "dry run: " << plan.size() << " file(s), nothing was written\n";
+    }
+    return kExitOk;
+}
+
+int BatchCommand::runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows,
+                           const std::vector<SourceFile>& sources, const std::string& destPath, CommandIo& io) {
+    const bool encrypt = m_direction == Direction::Encrypt;
+    const SecretText password = ReadPassword(m_password, io.in, encrypt);
+    CreateOutputFolder(destPath);
+
+    BatchReport report(io, sources,
+                       {m_json, m_quiet, Msg(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt)});
+    TBatchOptions options;
+    options.EncryptMethod = m_method;
+    std::vector<std::string> fileStat;
+    TBatchOutcome outcome = TBatchOutcome::Completed;
+    try {
+        outcome = encrypt
+                      ? dataModule.EncryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options)
+                      : dataModule.DecryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options);
+    } catch (const std::exception& error) {
+        report.finish();
+        Log().LogException(&error, operation() + ": stopped");
+        throw CliError(kExitFailed, error.what(),
+                       "a rule with a type list stops at the first file that fails; " +
+                           std::to_string(report.rowsDone()) + " of " + std::to_string(rows.size()) +
+                           " file(s) were done before it");
+    }
+    report.finish();
+    if (outcome == TBatchOutcome::Cancelled) {
+        Log().WarnFmt("%s: cancelled, after %d of %d file(s)", {operation(), report.rowsDone(), rows.size()});
+        report.printError("interrupted: stopped after " + std::to_string(report.rowsDone()) + " of " +
+                          std::to_string(rows.size()) + " file(s); the unfinished output was removed");
+    }
+    Log().InfoFmt(encrypt ? "Encrypt: done, dest=%s ignored=%s encrypted=%s unencrypted=%s"
+                          : "Decrypt: done, dest=%s ignored=%s decrypted=%s undecrypted=%s",
+                  {destPath, fileStat.at(0), fileStat.at(1), fileStat.at(2)});
+
+    const std::string_view doneKey = encrypt ? SCnLangEncrypted : SCnLangDecrypted;
+    const std::string_view notDoneKey = encrypt ? SCnLangUnencrypted : SCnLangUndecrypted;
+    if (m_json) {
+        io.out << JsonLine()
+                      .add("ignored", CountOf(fileStat, 0))
+                      .add(encrypt ? "encrypted" : "decrypted", CountOf(fileStat, 1))
+                      .add(encrypt ? "unencrypted" : "undecrypted", CountOf(fileStat, 2))
+                      .str()
+               << '\n';
+    } else if (!m_quiet) {
+        io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.at(0) << ", " << Msg(doneKey) << ' '
+               << fileStat.at(1) << ", " << Msg(notDoneKey) << ' ' << fileStat.at(2) << "; output in "
+               << destPath << '\n';
+    }
+    io.out.flush();
+    const bool stopped = outcome == TBatchOutcome::Cancelled;
+    return stopped || report.anyRowFailed() ? kExitFailed : kExitOk;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "output_folder.h"
+#include "password_source.h"
+
+namespace larkvault {
+
+class TDMCommon;
+struct SourceFile;
+struct TFileRow;
+
+// encrypt and decrypt: the same run in two directions, as the window's Encrypt
+// and Decrypt commands are.
+class BatchCommand : public Command {
+public:
+    enum class Direction { Encrypt, Decrypt };
+
+    void addOptions(CLI::App& command) override;
+    int execute(const GlobalOptions& global, CommandIo& io) override;
+    std::string usage() const override;
+
+protected:
+    explicit BatchCommand(Direction direction) : m_direction(direction) {}
+
+private:
+    // The operation's name in log lines and messages: "Encrypt" or "Decrypt".
+    std::string operation() const;
+    void applyCipherOverrides(TDMCommon& dataModule) const;
+    void checkRule(TDMCommon& dataModule, CommandIo& io) const;
+    int previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows, const std::string& destPath,
+                   CommandIo& io) const;
+    int runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows, const std::vector<SourceFile>& sources,
+                 const std::string& destPath, CommandIo& io);
+
+    const Direction m_direction;
+    std::vector<std::string> m_paths;
+    std::string m_rule;
+    std::optional<std::int32_t> m_method;
+    OutputChoice m_output;
+    PasswordOptions m_password;
+    std::string m_passwordArgument;  // refused: see execute
+    std::optional<int> m_keyBitIdx;
+    std::optional<int> m_modeIdx;
+    std::optional<int> m_keyEncodingIdx;
+    std::optional<int> m_paddingModeIdx;
+    bool m_json = false;
+    bool m_quiet = false;
+    bool m_dryRun = false;
+};
+
+class EncryptCommand final : public BatchCommand {
+public:
+    EncryptCommand() : BatchCommand(Direction::Encrypt) {}
+    std::string name() const override { return "encrypt"; }
+    std::string description() const override { return "encrypt files and folders under a rule"; }
+};
+
+class DecryptCommand final : public BatchCommand {
+public:
+    DecryptCommand() : BatchCommand(Direction::Decrypt) {}
+    std::string name() const override { return "decrypt"; }
+    std::string description() const override {
+        return "decrypt files and folders under the rule and settings that encrypted them";
+    }
+};
+
+}  // namespace larkvault

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_observer.h"
+#include "command.h"
+#include "progress_bar.h"
+#include "source_walk.h"
+
+namespace larkvault {
+
+// How the command line shows a running batch: one JSON line per row with
+// --json, otherwise a progress bar on a terminal and the errors of failed files.
+// It also answers the batch's cancel question with the state of Ctrl+C.
+class BatchReport final : public TBatchObserver {
+public:
+    struct Style {
+        bool json = false;
+        bool quiet = false;
+        // The status a row that stopped a list batch is shown with.
+        std::string failedStatusText;
+    };
+
+    BatchReport(CommandIo& io, const std::vector<SourceFile>& sources, Style style);
+    ~BatchReport() override;
+    BatchReport(const BatchReport&) = delete;
+    BatchReport& operator=(const BatchReport&) = delete;
+
+    void BatchStarted(const std::string& Title, std::int32_t Style, std::size_t Total) override;
+    void RowFinished(const TRowResult& Row) override;
+    void SetTaskMsg(const std::string& Msg) override;
+    void SetFileMsg(const std::string& Msg) override;
+    void FileProgress(std::int64_t Position, std::int64_t Max) override;
+    bool CancelRequested() override;
+
+    // An error line on standard error, drawn above the progress bar if there is one.
+    void printError(const std::string& message);
+    // Removes the progress bar before the summary is printed.
+    void finish();
+
+    bool anyRowFailed() const { return m_anyRowFailed; }
+    // Rows the batch finished with a status (not the one that stopped a list batch).
+    std::size_t rowsDone() const { return m_rowsDone; }
+
+private:
+    CommandIo& m_io;
+    const std::vector<SourceFile>& m_sources;
+    const Style m_style;
+    std::unique_ptr<ProgressBar> m_progress;
+    bool m_anyRowFailed = false;
+    std::size_t m_rowsDone = 0;
+};
+
+}  // namespace larkvault

@@ -1,0 +1,114 @@
+#include "cli_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <memory>
+
+#include "batch_command.h"
+#include "cli_error.h"
+#include "dm_common.h"
+#include "md5_command.h"
+#include "password_command.h"
+#include "rules_command.h"
+#include "usage_text.h"
+
+namespace larkvault {
+
+namespace {
+
+const char* const kHelpHint = "larkvault-cli --help shows the commands and their options";
+
+void PrintError(std::ostream& err, const std::string& message, const std::string& hint) {
+    err << "error: " << message << '\n';
+    if (!hint.empty()) {
+        err << "hint: " << hint << '\n';
+    }
+    err.flush();
+}
+
+std::vector<std::unique_ptr<Command>> MakeCommands() {
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<EncryptCommand>());
+    commands.push_back(std::make_unique<DecryptCommand>());
+    commands.push_back(std::make_unique<RulesCommand>());
+    commands.push_back(std::make_unique<PasswordCommand>());
+    commands.push_back(std::make_unique<Md5Command>());
+    return commands;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
+    const std::vector<std::unique_ptr<Command>> commands = MakeCommands();
+    GlobalOptions global;
+    bool help = false;
+    bool version = false;
+
+    CLI::App app("", "larkvault-cli");
+    // Help is ours: the parser's text is for programmers, and a command's required
+    // arguments must not stand in the way of its --help.
+    app.set_help_flag();
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("--data-dir", global.dataDir)->type_name("");
+    app.require_subcommand(0, 1);
+
+    std::vector<bool> commandHelp(commands.size(), false);
+    std::vector<CLI::App*> subcommands;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        CLI::App* const sub = app.add_subcommand(commands[i]->name(), commands[i]->description());
+        sub->set_help_flag();
+        sub->add_flag_callback("-h,--help", [&commandHelp, i] { commandHelp[i] = true; });
+        sub->fallthrough();
+        commands[i]->addOptions(*sub);
+        subcommands.push_back(sub);
+    }
+
+    try {
+        // The parser takes the arguments last first.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        const auto chosen = std::find_if(subcommands.begin(), subcommands.end(),
+                                         [](const CLI::App* sub) { return sub->parsed(); });
+        const std::string hint = chosen == subcommands.end()
+                                     ? kHelpHint
+                                     : "larkvault-cli " + (*chosen)->get_name() + " --help shows its options";
+        PrintError(io.err, error.what(), hint);
+        return kExitUsage;
+    }
+
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (commandHelp[i]) {
+            io.out << commands[i]->usage();
+            return kExitOk;
+        }
+    }
+    if (help) {
+        io.out << ProgramUsage();
+        return kExitOk;
+    }
+    if (version) {
+        io.out << "larkvault-cli " << TDMCommon::GetBuildInfo() << '\n';
+        return kExitOk;
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (!subcommands[i]->parsed()) {
+            continue;
+        }
+        try {
+            return commands[i]->execute(global, io);
+        } catch (const CliError& error) {
+            PrintError(io.err, error.what(), error.hint());
+            return error.exitStatus();
+        } catch (const std::exception& error) {
+            PrintError(io.err, error.what(), {});
+            return kExitFailed;
+        }
+    }
+    PrintError(io.err, "no command given", kHelpHint);
+    return kExitUsage;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,36 @@
+#include "interrupt.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace larkvault {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void OnInterrupt(int signalNumber) {
+    if (g_interrupted.exchange(true)) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+    }
+}
+
+}  // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a password prompt waiting in read() must see the interrupt.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool InterruptRequested() {
+    return g_interrupted.load(std::memory_order_relaxed);
+}
+
+}  // namespace larkvault

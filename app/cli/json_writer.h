@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace larkvault {
+
+// Builds one JSON object on one line, as `--json` prints it: keys in the order
+// they are added. File names on Linux are bytes, not text, so a
+// byte sequence that is not valid UTF-8 becomes U+FFFD; the line stays valid JSON.
+class JsonLine final {
+public:
+    JsonLine& add(std::string_view key, std::string_view value);
+    JsonLine& add(std::string_view key, std::int64_t value);
+    std::string str() const;
+
+private:
+    void addKey(std::string_view key);
+    std::string m_body;
+};
+
+// `text` as a quoted JSON string: quotes, backslashes and control characters
+// escaped, every byte that does not begin a valid UTF-8 sequence replaced by U+FFFD.
+std::string JsonQuote(std::string_view text);
+
+}  // namespace larkvault

@@ -1,0 +1,42 @@
+#include "password_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli_error.h"
+#include "data_module_start.h"
+#include "dm_common.h"
+#include "log.h"
+
+namespace larkvault {
+
+std::string PasswordCommand::usage() const {
+    return R"(usage: larkvault-cli [--data-dir DIR] password
+
+Prints a new random password from the system's random source: 16, 24 or 32
+characters for the settings' key size (KeyBit 0, 1, 2), drawn from the upper-case
+letters, lower-case letters and digits that PswUpper, PswLow and PswNum allow
+(all three by default). The password is printed only, never stored or logged.
+
+  -h, --help    show this text
+)";
+}
+
+void PasswordCommand::addOptions(CLI::App& /*command*/) {}
+
+int PasswordCommand::execute(const GlobalOptions& global, CommandIo& io) {
+    TDMCommon dataModule;
+    StartDataModule(dataModule, global);
+    const std::string password = dataModule.GetPassword();
+    if (password.empty()) {
+        throw CliError(kExitUsage,
+                       "the settings allow no password: KeyBit is not 0, 1 or 2, or PswUpper, PswLow and PswNum "
+                       "are all off",
+                       "correct them in " + dataModule.AppIniFileName);
+    }
+    Log().InfoFmt("GetPassword: generated, length=%d (content not logged)", {password.size()});
+    io.out << password << '\n';
+    io.out.flush();
+    return kExitOk;
+}
+
+}  // namespace larkvault

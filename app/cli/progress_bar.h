@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace larkvault {
+
+// What the progress line shows at one moment.
+struct ProgressSnapshot {
+    std::uint64_t doneBytes = 0;
+    std::uint64_t totalBytes = 0;
+    std::int64_t doneFiles = 0;
+    std::int64_t totalFiles = 0;
+    double elapsedSeconds = 0.0;
+};
+
+// One progress line of at most `width` columns: bar, percentage, files, bytes
+// per second and the time left at the average speed so far.
+std::string FormatProgressLine(const ProgressSnapshot& snapshot, int width);
+
+// A progress bar on a terminal, redrawn by its own thread about ten times a
+// second. The batch only stores numbers into it, so the per-block report costs
+// one atomic store.
+class ProgressBar final {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ProgressBar(std::ostream& terminal, int terminalFd, std::uint64_t totalBytes, std::int64_t totalFiles);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // Position inside the file being processed; safe to call per block.
+    void setFilePosition(std::int64_t position) noexcept {
+        m_filePosition.store(static_cast<std::uint64_t>(position), std::memory_order_relaxed);
+    }
+    // A file is finished: its whole size counts as done.
+    void fileDone(std::uint64_t fileSize);
+    // Prints a line above the bar (an error message) without tearing it.
+    void printLine(const std::string& line);
+
+private:
+    void run();
+    void draw();
+    void clear();
+
+    std::ostream& m_terminal;
+    const int m_terminalFd;
+    const std::uint64_t m_totalBytes;
+    const std::int64_t m_totalFiles;
+    const Clock::time_point m_start = Clock::now();
+    std::atomic<std::uint64_t> m_filePosition{0};
+    std::atomic<std::uint64_t> m_finishedBytes{0};
+    std::atomic<std::int64_t> m_doneFiles{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+}  // namespace larkvault

@@ -1,0 +1,110 @@
+#include "rules_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli_error.h"
+#include "data_module_start.h"
+#include "dm_common.h"
+#include "rule_check.h"
+#include "rule_type_lists.h"
+
+namespace larkvault {
+
+namespace {
+
+constexpr int kKeyColumn = 17;
+
+std::string MethodText(std::int32_t method) {
+    switch (method) {
+    case EncryptMethodWhole: return "0 (Whole)";
+    case EncryptMethodFast: return "1 (Fast)";
+    default: return std::to_string(method) + " (unknown)";
+    }
+}
+
+std::string SwitchText(bool on) {
+    return on ? "1 (on)" : "0 (off)";
+}
+
+std::string TypeText(const std::string& type) {
+    return type.empty() ? "(no extension)" : type;
+}
+
+void PrintKey(std::ostream& out, const std::string& key, const std::string& value) {
+    out << key << std::string(kKeyColumn - key.size(), ' ') << value << '\n';
+}
+
+void PrintEntry(std::ostream& out, const std::string& entry) {
+    out << std::string(kKeyColumn + 2, ' ') << entry << '\n';
+}
+
+}  // namespace
+
+std::string RulesCommand::usage() const {
+    return R"(usage: larkvault-cli [--data-dir DIR] rules [NAME]
+
+Without NAME, prints the names of the rules in the rule file, one a line, in file
+order. With NAME, prints the rule's keys, its type lists split into their
+entries, and whether the rule can be run; the exit status is 2 when it cannot.
+
+  NAME          a rule's name as the rule file writes it (letter case aside)
+  -h, --help    show this text
+)";
+}
+
+void RulesCommand::addOptions(CLI::App& command) {
+    command.add_option("NAME", m_rule, "a rule")->type_name("");
+}
+
+int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
+    TDMCommon dataModule;
+    StartDataModule(dataModule, global);
+    if (m_rule.empty()) {
+        std::vector<std::string> rules;
+        dataModule.GetRuleList(rules);
+        for (const std::string& rule : rules) {
+            io.out << rule << '\n';
+        }
+        if (rules.empty()) {
+            io.err << "warning: no rules in " << dataModule.RuleFileToRead() << '\n';
+        }
+        return kExitOk;
+    }
+    if (!RuleExists(dataModule, m_rule)) {
+        throw CliError(kExitUsage, "there is no rule \"" + m_rule + "\" in " + dataModule.RuleFileToRead(),
+                       "larkvault-cli rules lists the rules");
+    }
+
+    std::int32_t method = EncryptMethodWhole;
+    bool ignoreSwitch = false;
+    bool encryptSwitch = false;
+    std::string ignoreTypes;
+    std::string encryptTypes;
+    dataModule.GetRuleValue(m_rule, method, ignoreSwitch, encryptSwitch, ignoreTypes, encryptTypes);
+
+    io.out << '[' << m_rule << "]\n";
+    PrintKey(io.out, "EncryptMethod", MethodText(method));
+    PrintKey(io.out, "EncryptFileSW", SwitchText(encryptSwitch));
+    PrintKey(io.out, "EncryptFileType", encryptTypes);
+    if (const auto entries = SplitEncryptFileType(encryptTypes)) {
+        for (const TFileTypeEntry& entry : *entries) {
+            PrintEntry(io.out, TypeText(entry.FileType) + (entry.Replaced.empty() ? "" : " -> " + entry.Replaced));
+        }
+    }
+    PrintKey(io.out, "IgnoreFileSW", SwitchText(ignoreSwitch));
+    PrintKey(io.out, "IgnoreFileType", ignoreTypes);
+    if (!ignoreTypes.empty()) {
+        for (const std::string& type : SplitIgnoreFileType(ignoreTypes)) {
+            PrintEntry(io.out, TypeText(type));
+        }
+    }
+    const std::string problem = RuleProblem(dataModule, m_rule);
+    PrintKey(io.out, "check", problem.empty() ? "ok, the rule can be run" : problem);
+    io.out.flush();
+    if (!problem.empty()) {
+        throw CliError(kExitUsage, problem, "correct the rule in " + dataModule.RuleFileToRead());
+    }
+    return kExitOk;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,90 @@
+#include "usage_text.h"
+
+namespace larkvault {
+
+std::string BatchOptionsText(const std::string& confirmNote) {
+    return R"(  PATH                       a file, or a folder: its files, hidden ones too,
+                             with the tree below it mirrored in the output folder
+  -r, --rule NAME            the rule from the rule file (default: none, every
+                             file whole)
+      --method whole|fast    overrides the rule's method
+  -o, --output DIR           the output folder, created if missing
+      --beside               every output beside its source, with the suffix
+                             from the settings (default without -o and --beside:
+                             the settings' OutputIndex: 1 beside, 2 CustomPath)
+  -p, --password-file FILE   read the password from FILE
+      --password-stdin       read the password from standard input
+                             (either: one trailing line break removed; default:
+                             ask on the terminal without echo)" +
+           confirmNote + R"()
+      --key-bits 128|192|256     key size         for this run only, instead of
+      --mode ecb|cbc             chaining mode    the settings file, which is
+      --key-encoding ascii|utf8  password bytes   not changed (its defaults:
+      --padding zero|pkcs7       padding          128, cbc, utf8, pkcs7)
+      --json                 one JSON object per file on standard output
+                             (source, output, status, error), then one with the
+                             three counts; nothing else goes to standard output
+      --dry-run              show what each file would become; write nothing
+  -q, --quiet                print errors only
+  -h, --help                 show this text
+
+A password is never taken from the command line, where other users can read it.
+)";
+}
+
+std::string ExitStatusText() {
+    return R"(exit status:
+  0  every file was handled as the rule says (files the rule copies included)
+  1  a file failed, or the run stopped (Ctrl+C, or a rule's type list stopping
+     at a failing file)
+  2  a usage or setup error: nothing was done
+)";
+}
+
+std::string ProgramUsage() {
+    return R"(usage: larkvault-cli [--data-dir DIR] encrypt|decrypt [options] PATH...
+       larkvault-cli [--data-dir DIR] rules [NAME]
+       larkvault-cli [--data-dir DIR] password
+       larkvault-cli md5 FILE...
+       larkvault-cli --version | --help
+
+Encrypts and decrypts batches of files with AES under a password, by the rules
+of the rule file, with the same settings, rules and log as the window. Every
+file yields a new file in the output folder; the sources are only read.
+
+commands:
+  encrypt     encrypt files and folders under a rule
+  decrypt     decrypt them, under the rule, password and cipher settings that
+              encrypted them (the files record none of these)
+  rules       list the rules; rules NAME shows one and checks it
+  password    print a new random password made by the settings
+  md5         print "<MD5>  <file>" for every file
+
+options of encrypt and decrypt:
+)" + BatchOptionsText(" (twice when encrypting)") +
+           R"(
+global options:
+      --data-dir DIR         the data folder: settings Larkvault.ini, rules
+                             Rule.ini, logs/ (default: $LARKVAULT_DATA_DIR, else
+                             $XDG_DATA_HOME/larkvault, else ~/.local/share/larkvault)
+      --version              print the version
+  -h, --help                 show this text; larkvault-cli COMMAND --help shows
+                             one command
+
+)" + ExitStatusText() +
+           R"(
+example:
+  $ larkvault-cli rules
+  Whole files
+  Documents
+  $ larkvault-cli encrypt -r Documents -o ~/vault ~/papers
+  Password:
+  Repeat the password:
+  Ignored 0, Encrypted 12, Unencrypted 3; output in /home/me/vault/
+  $ larkvault-cli decrypt -r Documents -o ~/restored ~/vault
+  Password:
+  Ignored 3, Decrypted 12, Undecrypted 0; output in /home/me/restored/
+)";
+}
+
+}  // namespace larkvault
