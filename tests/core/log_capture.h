@@ -10,8 +10,38 @@
 
 namespace larkvault::testing {
 
+// Every byte written to every log file of the folder.
+inline std::string ReadLogText(const std::filesystem::path& folder) {
+    std::string text;
+    if (std::filesystem::exists(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            text += ReadFileBytes(entry.path());
+        }
+    }
+    return text;
+}
+
+// The messages of the log lines in the folder, without time, level and thread.
+inline std::vector<std::string> ReadLogMessages(const std::filesystem::path& folder) {
+    std::vector<std::string> messages;
+    std::istringstream lines(ReadLogText(folder));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto start = line.find("] [T");
+        const auto end = start == std::string::npos ? start : line.find("] ", start + 4);
+        if (end != std::string::npos) {
+            std::string message = line.substr(end + 2);
+            if (!message.empty() && message.back() == '\r') {
+                message.pop_back();
+            }
+            messages.push_back(message);
+        }
+    }
+    return messages;
+}
+
 // Points the process log at a folder of its own for one test, at the given
-// level, and reads back what was written there.
+// level, and puts it back to its defaults afterwards.
 class TLogCapture {
 public:
     explicit TLogCapture(TLogLevel level = TLogLevel::llInfo) {
@@ -26,36 +56,8 @@ public:
     TLogCapture& operator=(const TLogCapture&) = delete;
 
     std::string Folder() const { return m_folder.File("logs"); }
-
-    // Every byte written to every log file of the folder.
-    std::string Text() const {
-        std::string text;
-        if (std::filesystem::exists(Folder())) {
-            for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
-                text += ReadFileBytes(entry.path());
-            }
-        }
-        return text;
-    }
-
-    // The messages of the lines, without time, level and thread.
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> messages;
-        std::istringstream lines(Text());
-        std::string line;
-        while (std::getline(lines, line)) {
-            const auto start = line.find("] [T");
-            const auto end = start == std::string::npos ? start : line.find("] ", start + 4);
-            if (end != std::string::npos) {
-                std::string message = line.substr(end + 2);
-                if (!message.empty() && message.back() == '\r') {
-                    message.pop_back();
-                }
-                messages.push_back(message);
-            }
-        }
-        return messages;
-    }
+    std::string Text() const { return ReadLogText(Folder()); }
+    std::vector<std::string> Messages() const { return ReadLogMessages(Folder()); }
 
 private:
     TScratchFolder m_folder;

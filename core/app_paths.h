@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace larkvault {
+
+// The folder of the running program, with a trailing "/".
+std::string ProgramFolder();
+
+// The data folder (settings, rules, logs), absolute, with a trailing "/": the
+// override when one is given, else $LARKVAULT_DATA_DIR, else
+// $XDG_DATA_HOME/larkvault/, else ~/.local/share/larkvault/.
+std::string DataFolder(const std::string& dataDirOverride);
+
+// The read-only data installed with the program, share/larkvault/ beside its
+// bin/ folder, with a trailing "/". The build tree has the same layout.
+std::string InstalledDataFolder(const std::string& programFolder);
+
+}  // namespace larkvault

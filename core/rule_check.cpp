@@ -1,0 +1,20 @@
+#include "rule_check.h"
+
+#include "batch_options.h"
+#include "messages.h"
+#include "rule_type_lists.h"
+
+namespace larkvault {
+
+std::optional<std::string> CheckRule(const std::string& RuleName, std::int32_t EncryptMethod,
+                                     bool EncryptFileSW, const std::string& EncryptFileType) {
+    if (EncryptMethod != EncryptMethodWhole && EncryptMethod != EncryptMethodFast) {
+        return FormatMsg(SCnLangErrRuleBadMethod, {RuleName});
+    }
+    if (EncryptFileSW && !SplitEncryptFileType(EncryptFileType)) {
+        return FormatMsg(SCnLangErrRuleEmptyEntry, {RuleName});
+    }
+    return std::nullopt;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,193 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dm_common.h"
+#include "log_capture.h"
+#include "messages.h"
+#include "rule_check.h"
+#include "rule_type_lists.h"
+#include "scratch_folder.h"
+
+namespace larkvault {
+namespace {
+
+using testing::TLogCapture;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// What GetRuleValue returns, as one value to compare.
+struct TRuleRead {
+    std::int32_t EncryptMethod = -99;
+    bool IgnoreFileSW = true;
+    bool EncryptFileSW = true;
+    std::string IgnoreFileType = "unset";
+    std::string EncryptFileType = "unset";
+
+    bool operator==(const TRuleRead&) const = default;
+};
+
+void PrintTo(const TRuleRead& r, std::ostream* out) {
+    *out << "{method=" << r.EncryptMethod << " ignSW=" << r.IgnoreFileSW << " encSW=" << r.EncryptFileSW
+         << " ign=" << r.IgnoreFileType << " enc=" << r.EncryptFileType << '}';
+}
+
+class RulesTest : public ::testing::Test {
+protected:
+    RulesTest() {
+        m_dm.AppRuleFileName = m_data.File("Rule.ini");
+        m_dm.DefaultRuleFileName = m_installed.File("Rule.ini");
+    }
+
+    TRuleRead Read(const std::string& section) const {
+        TRuleRead r;
+        m_dm.GetRuleValue(section, r.EncryptMethod, r.IgnoreFileSW, r.EncryptFileSW, r.IgnoreFileType,
+                          r.EncryptFileType);
+        return r;
+    }
+
+    std::vector<std::string> List() const {
+        std::vector<std::string> rules = {"left over"};
+        m_dm.GetRuleList(rules);
+        return rules;
+    }
+
+    TScratchFolder m_data;
+    TScratchFolder m_installed;
+    TLogCapture m_log{TLogLevel::llDebug};
+    TDMCommon m_dm;
+};
+
+constexpr const char* kRuleFile =
+    "; my rules\n"
+    "[Office files]\n"
+    "EncryptMethod=1\n"
+    "EncryptFileSW=1\n"
+    "EncryptFileType=.doc>.dox|.jpg\n"
+    "\n"
+    "[Both switches]\n"
+    "EncryptFileSW=1\n"
+    "IgnoreFileSW=5\n"
+    "IgnoreFileType=.png, .gif\n"
+    "EncryptFileType=.txt\n"
+    "[No keys]\n"
+    "[Odd values]\n"
+    "EncryptMethod=abc\n"
+    "EncryptFileSW=x\n";
+
+TEST_F(RulesTest, ListsTheRulesInFileOrderWithTheirBlanks) {
+    WriteFileBytes(m_dm.AppRuleFileName, kRuleFile);
+    EXPECT_THAT(List(), ElementsAre("Office files", "Both switches", "No keys", "Odd values"));
+    EXPECT_THAT(m_log.Messages(), Contains("GetRuleList: 4 section(s) from " + m_dm.AppRuleFileName));
+}
+
+TEST_F(RulesTest, ReadsARuleByNameWithTheDefaultsForWhatIsMissing) {
+    WriteFileBytes(m_dm.AppRuleFileName, kRuleFile);
+    const struct {
+        const char* Name;
+        TRuleRead Expected;
+    } cases[] = {
+        {"Office files", {1, false, true, "", ".doc>.dox|.jpg"}},
+        {"office FILES", {1, false, true, "", ".doc>.dox|.jpg"}},
+        {"Both switches", {0, true, true, ".png, .gif", ".txt"}},
+        {"No keys", {0, false, false, "", ""}},
+        {"Odd values", {0, false, false, "", ""}},
+        {"Not in the file", {0, false, false, "", ""}},
+        {"", {0, false, false, "", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(c.Name), c.Expected) << c.Name;
+    }
+}
+
+TEST_F(RulesTest, MissingRuleFilesGiveNoRulesAndAWarningNamingTheDataFolderFile) {
+    EXPECT_THAT(List(), IsEmpty());
+    EXPECT_EQ(Read("Anything"), (TRuleRead{0, false, false, "", ""}));
+    EXPECT_THAT(m_log.Messages(), Contains("GetRuleList: no rule section found, file=" + m_dm.AppRuleFileName));
+}
+
+TEST_F(RulesTest, TheInstalledRuleFileServesUntilTheDataFolderHasOne) {
+    WriteFileBytes(m_dm.DefaultRuleFileName, "[Installed]\nEncryptMethod=1\n");
+    EXPECT_EQ(m_dm.RuleFileToRead(), m_dm.DefaultRuleFileName);
+    EXPECT_THAT(List(), ElementsAre("Installed"));
+    EXPECT_EQ(Read("Installed").EncryptMethod, 1);
+
+    // The user's own file wins, even one without rules.
+    WriteFileBytes(m_dm.AppRuleFileName, "; no rules yet\n");
+    EXPECT_EQ(m_dm.RuleFileToRead(), m_dm.AppRuleFileName);
+    EXPECT_THAT(List(), IsEmpty());
+    EXPECT_EQ(Read("Installed").EncryptMethod, 0);
+}
+
+class RuleCheckTest : public ::testing::Test {
+protected:
+    RuleCheckTest() { RegisterLanguageStrings(); }
+    ~RuleCheckTest() override { ResetMessageTexts(); }
+};
+
+TEST_F(RuleCheckTest, ReportsTheFirstProblemNamingTheRule) {
+    const std::string badMethod = "Rule \"My rule\": EncryptMethod must be 0 (Whole) or 1 (Fast)";
+    const std::string emptyEntry = "Rule \"My rule\": empty entry in EncryptFileType";
+    const struct {
+        std::int32_t Method;
+        bool EncryptFileSW;
+        const char* EncryptFileType;
+        std::string Expected;
+    } cases[] = {
+        {0, false, "", ""},
+        {1, true, ".doc>.dox|.jpg", ""},
+        {2, false, "", badMethod},
+        {-1, false, "", badMethod},
+        {0, true, ".doc||.jpg", emptyEntry},
+        {0, true, ".doc|", emptyEntry},
+        {0, true, "|", emptyEntry},
+        {5, true, ".doc||.jpg", badMethod},
+        // The list is only split when the rule works from it.
+        {0, false, ".doc||.jpg", ""},
+        // An empty list has no entries at all, so none of them is empty.
+        {0, true, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckRule("My rule", c.Method, c.EncryptFileSW, c.EncryptFileType).value_or(""), c.Expected)
+            << c.Method << " " << c.EncryptFileSW << " " << c.EncryptFileType;
+    }
+}
+
+TEST_F(RuleCheckTest, SpeaksTheCurrentLanguage) {
+    SetMessageText(SCnLangErrRuleBadMethod, "规则\"%s\"：加密方式无效");
+    EXPECT_EQ(CheckRule("R", 3, false, ""), "规则\"R\"：加密方式无效");
+}
+
+TEST(DefaultRuleFile, EveryShippedRuleCanBeRunAndUsesTheSettledSeparators) {
+    RegisterLanguageStrings();
+    TDMCommon dm;
+    dm.AppRuleFileName = LARKVAULT_TEST_DATA_DIR "/../../data/Rule.ini";
+    std::vector<std::string> rules;
+    dm.GetRuleList(rules);
+    EXPECT_THAT(rules, ElementsAre("Everything whole", "Everything fast", "Documents only", "Archives as .dat",
+                                   "Media ignored"));
+    for (const std::string& rule : rules) {
+        std::int32_t method = 0;
+        bool ignoreSW = false;
+        bool encryptSW = false;
+        std::string ignoreTypes;
+        std::string encryptTypes;
+        dm.GetRuleValue(rule, method, ignoreSW, encryptSW, ignoreTypes, encryptTypes);
+        EXPECT_EQ(CheckRule(rule, method, encryptSW, encryptTypes), std::nullopt) << rule;
+        for (const std::string& type : SplitIgnoreFileType(ignoreTypes)) {
+            EXPECT_TRUE(type.starts_with('.')) << rule << ": " << type;
+        }
+        for (const TFileTypeEntry& entry : SplitEncryptFileType(encryptTypes).value_or(std::vector<TFileTypeEntry>{})) {
+            EXPECT_TRUE(entry.FileType.starts_with('.')) << rule << ": " << entry.FileType;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace larkvault
