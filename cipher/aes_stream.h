@@ -20,7 +20,8 @@ using TAESProgressEvent =
 
 // Encrypts all of InStream into OutStream from its current position. KeyText and
 // IVText are UTF-8 text. A null stream raises std::invalid_argument
-// ("Error: InStream is nil." / "Error: OutStream is nil.").
+// ("Error: InStream is nil." / "Error: OutStream is nil."), and so does a KeySize,
+// Padding or Mode outside its enumeration.
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress);

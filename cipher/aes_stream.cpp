@@ -1,0 +1,121 @@
+#include "aes_stream.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "aes_stream_runners.h"
+#include "cipher_errors.h"
+#include "key_text.h"
+#include "zero_trim.h"
+
+namespace larkvault {
+namespace {
+
+void checkStreams(const ByteStream* inStream, const ByteStream* outStream)
+{
+    if (inStream == nullptr) {
+        throw std::invalid_argument("Error: InStream is nil.");
+    }
+    if (outStream == nullptr) {
+        throw std::invalid_argument("Error: OutStream is nil.");
+    }
+}
+
+template <class RoundKeys>
+std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keyOf(const std::vector<std::uint8_t>& keyBlock)
+{
+    return std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(keyBlock.data(), AESKeyBytes<RoundKeys>);
+}
+
+// The thin wrappers: expand the key into a local record, then run the runner.
+template <class RoundKeys>
+void encryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
+                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress)
+{
+    RoundKeys roundKeys;
+    AESExpandEncryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
+    if (mode == TChainingMode::ECB) {
+        EncryptStreamECB(in, roundKeys, out, padding, onProgress);
+    } else {
+        EncryptStreamCBC(in, roundKeys, iv, out, padding, onProgress);
+    }
+}
+
+template <class RoundKeys>
+void decryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
+                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress)
+{
+    RoundKeys roundKeys;
+    AESExpandDecryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
+    if (mode == TChainingMode::ECB) {
+        DecryptStreamECB(in, roundKeys, out, padding, onProgress);
+    } else {
+        DecryptStreamCBC(in, roundKeys, iv, out, padding, onProgress);
+    }
+}
+
+// Settings come from a file the user can edit; a value outside the enumerations is
+// refused rather than read as some other setting.
+void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode)
+{
+    if (keySize != TKeySize::AES128 && keySize != TKeySize::AES192 && keySize != TKeySize::AES256) {
+        throw std::invalid_argument("Invalid key size");
+    }
+    if (padding != TPaddingMode::ZeroPadding && padding != TPaddingMode::PKCS7Padding) {
+        throw std::invalid_argument("Invalid padding mode");
+    }
+    if (mode != TChainingMode::ECB && mode != TChainingMode::CBC) {
+        throw std::invalid_argument("Invalid chaining mode");
+    }
+}
+
+}  // namespace
+
+void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                      TChainingMode Mode, const TAESProgressEvent& OnProgress)
+{
+    checkStreams(InStream, OutStream);
+    checkSettings(KeySize, Padding, Mode);
+    const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const TAESBlock iv = makeIVBlock(IVText);
+    switch (KeySize) {
+    case TKeySize::AES128:
+        encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    case TKeySize::AES192:
+        encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    case TKeySize::AES256:
+        encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    }
+}
+
+void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                      TChainingMode Mode, const TAESProgressEvent& OnProgress)
+{
+    checkStreams(InStream, OutStream);
+    checkSettings(KeySize, Padding, Mode);
+    const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const TAESBlock iv = makeIVBlock(IVText);
+    const std::uint64_t start = OutStream->position();
+    switch (KeySize) {
+    case TKeySize::AES128:
+        decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    case TKeySize::AES192:
+        decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    case TKeySize::AES256:
+        decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        break;
+    }
+    if (Padding == TPaddingMode::ZeroPadding) {
+        trimZeroPadding(*OutStream, start);
+    }
+}
+
+}  // namespace larkvault

@@ -1,0 +1,250 @@
+#include "aes_stream_runners.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "aes_kernels.h"
+#include "block_padding.h"
+#include "cipher_errors.h"
+
+// The runners behave as if they read, transformed, wrote and reported one block at a
+// time: the same bytes, one callback per block, and a Cancel or a callback exception
+// at block k leaves exactly blocks 1..k written. They get there in chunks: read a
+// chunk, transform it with the many-block kernels, then report its blocks one by one
+// and write what was reported.
+namespace larkvault {
+namespace {
+
+constexpr std::size_t BlockSize = 16;
+constexpr std::size_t ChunkBlocks = 4096;  // 64 KiB
+
+class Progress {
+public:
+    Progress(const TAESProgressEvent& event, std::int64_t max) : m_event(event), m_max(max) {}
+
+    // The call with Position 0; false when it asked to cancel.
+    bool start()
+    {
+        if (m_event) {
+            m_event(m_cancel, 0, m_max, 0);
+        }
+        return !m_cancel;
+    }
+
+    // One call per block, up to `blocks` of them; returns how many blocks were reported,
+    // the cancelling one included.
+    std::size_t report(std::size_t blocks)
+    {
+        if (!m_event) {
+            m_position += static_cast<std::int64_t>(BlockSize * blocks);
+            return blocks;
+        }
+        for (std::size_t i = 0; i < blocks; ++i) {
+            m_position += BlockSize;
+            m_event(m_cancel, 0, m_max, m_position);
+            if (m_cancel) {
+                return i + 1;
+            }
+        }
+        return blocks;
+    }
+
+    bool cancelled() const { return m_cancel; }
+    std::int64_t position() const { return m_position; }
+
+private:
+    const TAESProgressEvent& m_event;
+    const std::int64_t m_max;
+    std::int64_t m_position = 0;
+    bool m_cancel = false;
+};
+
+void writeAll(ByteStream& out, const std::uint8_t* data, std::size_t bytes)
+{
+    if (bytes > 0 && out.write(data, bytes) != bytes) {
+        throw EStreamError("Stream write error");
+    }
+}
+
+// Reports `blocks` blocks and writes those reported; the last of them contributes only
+// `lastBlockBytes`. A block is written before the callback that reports it would see
+// it, so a callback that throws leaves its own block written too. Returns true when
+// the callback cancelled.
+bool deliver(ByteStream& out, const std::uint8_t* data, std::size_t blocks, Progress& progress,
+             std::size_t lastBlockBytes = BlockSize)
+{
+    auto bytesOf = [&](std::size_t reported) {
+        return reported == blocks ? BlockSize * (blocks - 1) + lastBlockBytes : BlockSize * reported;
+    };
+    if (blocks == 0) {
+        return false;
+    }
+    const std::int64_t before = progress.position();
+    std::size_t reported = 0;
+    try {
+        reported = progress.report(blocks);
+    } catch (...) {
+        writeAll(out, data, bytesOf(static_cast<std::size_t>(progress.position() - before) / BlockSize));
+        throw;
+    }
+    writeAll(out, data, bytesOf(reported));
+    return progress.cancelled();
+}
+
+std::unique_ptr<std::uint8_t[]> chunkBuffer(std::uint64_t totalBlocks)
+{
+    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, ChunkBlocks));
+    return std::make_unique_for_overwrite<std::uint8_t[]>(blocks * BlockSize);
+}
+
+template <class Transform>
+void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
+                   Transform transform)
+{
+    in.seek(0);
+    const std::uint64_t length = in.size();
+    if (length == 0) {
+        return;
+    }
+    const std::size_t pad = padLength(length, padding);
+    const std::uint64_t fullBlocks = length / BlockSize;
+    const std::size_t rest = static_cast<std::size_t>(length % BlockSize);
+    const std::uint64_t totalBlocks = fullBlocks + (pad > 0 ? 1 : 0);
+
+    Progress progress(onProgress, static_cast<std::int64_t>(length + pad));
+    if (!progress.start()) {
+        return;
+    }
+    const auto buffer = chunkBuffer(totalBlocks);
+    for (std::uint64_t done = 0; done < totalBlocks;) {
+        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkBlocks, totalBlocks - done));
+        const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
+        const bool padsHere = blocks > fullInChunk;
+        const std::size_t wanted = BlockSize * fullInChunk + (padsHere ? rest : 0);
+        const std::size_t got = wanted > 0 ? in.read(buffer.get(), wanted) : 0;
+        const bool readFailed = got < wanted;
+        std::size_t ready = blocks;
+        if (readFailed) {
+            ready = std::min(got / BlockSize, fullInChunk);
+        } else if (padsHere) {
+            TAESBlock last{};
+            std::memcpy(last.data(), buffer.get() + BlockSize * fullInChunk, rest);
+            fillPadding(last, rest, padding);
+            std::memcpy(buffer.get() + BlockSize * fullInChunk, last.data(), BlockSize);
+        }
+        transform(buffer.get(), ready);
+        if (deliver(out, buffer.get(), ready, progress)) {
+            // Leave the input just after the last block read, as a block-by-block run would.
+            in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
+            return;
+        }
+        if (readFailed) {
+            throw EStreamError("Stream read error");
+        }
+        done += blocks;
+    }
+}
+
+template <class Transform>
+void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
+                   Transform transform)
+{
+    in.seek(0);
+    const std::uint64_t length = in.size();
+    if (length == 0) {
+        return;
+    }
+    if (length % BlockSize != 0) {
+        throw EAESError("Invalid buffer size for decryption");
+    }
+    const std::uint64_t totalBlocks = length / BlockSize;
+
+    Progress progress(onProgress, static_cast<std::int64_t>(length));
+    if (!progress.start()) {
+        return;
+    }
+    const auto buffer = chunkBuffer(totalBlocks);
+    for (std::uint64_t done = 0; done < totalBlocks;) {
+        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkBlocks, totalBlocks - done));
+        const std::size_t got = in.read(buffer.get(), BlockSize * blocks);
+        const bool readFailed = got < BlockSize * blocks;
+        const std::size_t ready = got / BlockSize;
+        transform(buffer.get(), ready);
+        // The last block of the stream is held back: its padding decides how much of it
+        // is written, and a bad padding must stop the run before it is reported.
+        const bool holdsLast = !readFailed && done + blocks == totalBlocks;
+        const std::size_t plain = holdsLast ? ready - 1 : ready;
+        if (deliver(out, buffer.get(), plain, progress)) {
+            in.seek(static_cast<std::uint64_t>(progress.position()));
+            return;
+        }
+        if (readFailed) {
+            throw EStreamError("Stream read error");
+        }
+        if (holdsLast) {
+            TAESBlock last;
+            std::memcpy(last.data(), buffer.get() + BlockSize * plain, BlockSize);
+            deliver(out, last.data(), 1, progress, lastBlockDataLength(last, padding));
+        }
+        done += blocks;
+    }
+}
+
+}  // namespace
+
+template <class RoundKeys>
+void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
+                      const TAESProgressEvent& onProgress)
+{
+    const auto& kernels = activeAESKernels<RoundKeys>();
+    encryptStream(in, out, padding, onProgress,
+                  [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
+}
+
+template <class RoundKeys>
+void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
+                      const TAESProgressEvent& onProgress)
+{
+    const auto& kernels = activeAESKernels<RoundKeys>();
+    decryptStream(in, out, padding, onProgress,
+                  [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
+}
+
+template <class RoundKeys>
+void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
+                      TPaddingMode padding, const TAESProgressEvent& onProgress)
+{
+    const auto& kernels = activeAESKernels<RoundKeys>();
+    TAESBlock chain = iv;
+    encryptStream(in, out, padding, onProgress, [&](std::uint8_t* data, std::size_t blocks) {
+        kernels.encryptCBC(roundKeys, chain, data, blocks);
+    });
+}
+
+template <class RoundKeys>
+void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
+                      TPaddingMode padding, const TAESProgressEvent& onProgress)
+{
+    const auto& kernels = activeAESKernels<RoundKeys>();
+    TAESBlock chain = iv;
+    decryptStream(in, out, padding, onProgress, [&](std::uint8_t* data, std::size_t blocks) {
+        kernels.decryptCBC(roundKeys, chain, data, blocks);
+    });
+}
+
+#define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                             \
+    template void EncryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
+                                   const TAESProgressEvent&);                                               \
+    template void DecryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
+                                   const TAESProgressEvent&);                                               \
+    template void EncryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
+                                   const TAESProgressEvent&);                                               \
+    template void DecryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
+                                   const TAESProgressEvent&);
+
+LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys128)
+LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys192)
+LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys256)
+
+}  // namespace larkvault

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "aes_block.h"
+#include "aes_stream.h"
+#include "byte_stream.h"
+
+// The four runners that do the block work of the stream operations, one per direction
+// and mode, each for the three round-key record types. They read all of `in` from its
+// first byte and write to `out` from its current position; the entry points check the
+// streams and prepare the keys before calling them.
+namespace larkvault {
+
+template <class RoundKeys>
+void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
+                      const TAESProgressEvent& onProgress);
+
+template <class RoundKeys>
+void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
+                      const TAESProgressEvent& onProgress);
+
+template <class RoundKeys>
+void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
+                      TPaddingMode padding, const TAESProgressEvent& onProgress);
+
+template <class RoundKeys>
+void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
+                      TPaddingMode padding, const TAESProgressEvent& onProgress);
+
+}  // namespace larkvault

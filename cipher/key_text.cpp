@@ -1,0 +1,108 @@
+#include "key_text.h"
+
+#include <algorithm>
+
+namespace larkvault {
+namespace {
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found = text.find(from); found != std::string_view::npos;
+         found = text.find(from, start)) {
+        result.append(text, start, found - start);
+        result.append(to);
+        start = found + from.size();
+    }
+    result.append(text, start);
+    return result;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `text`, 0 if malformed.
+std::size_t sequenceLength(std::string_view text)
+{
+    static constexpr std::uint32_t SmallestCodePoint[5] = {0, 0, 0x80, 0x800, 0x10000};
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    if ((lead & 0xe0) == 0xc0) {
+        length = 2;
+    } else if ((lead & 0xf0) == 0xe0) {
+        length = 3;
+    } else if ((lead & 0xf8) == 0xf0) {
+        length = 4;
+    } else {
+        return 0;
+    }
+    std::uint32_t codePoint = lead & (0x7fu >> length);
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(text[i]);
+        if ((next & 0xc0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    if (codePoint < SmallestCodePoint[length] || codePoint > 0x10ffff || surrogate) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string normaliseLineBreaks(std::string_view text)
+{
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    // Four passes, each left to right, in this order; the order decides how a run like
+    // CR LF CR collapses, so it is kept literally rather than folded into one scan.
+    std::string result = replaceAll(text, "\r\n", "\n");
+    result = replaceAll(result, "\n\r", "\n");
+    result = replaceAll(result, "\r", "\n");
+    return replaceAll(result, "\n", "\r\n");
+}
+
+std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding)
+{
+    if (encoding == TKeyEncoding::UTF8) {
+        return std::vector<std::uint8_t>(keyText.begin(), keyText.end());
+    }
+    std::vector<std::uint8_t> bytes;
+    while (!keyText.empty()) {
+        const std::size_t length = sequenceLength(keyText);
+        if (length == 1) {
+            bytes.push_back(static_cast<std::uint8_t>(keyText[0]));
+        } else {
+            // A character beyond U+FFFF is two UTF-16 code units, each becoming '?'.
+            bytes.insert(bytes.end(), length == 4 ? 2 : 1, static_cast<std::uint8_t>('?'));
+        }
+        keyText.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize)
+{
+    const std::size_t keyBytes = 16 + 8 * static_cast<std::size_t>(keySize);
+    std::vector<std::uint8_t> key = encodeKeyText(normaliseLineBreaks(keyText), encoding);
+    key.resize(keyBytes, 0);
+    return key;
+}
+
+TAESBlock makeIVBlock(std::string_view ivText)
+{
+    TAESBlock iv{};
+    std::copy_n(ivText.begin(), std::min(ivText.size(), iv.size()), iv.begin());
+    return iv;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "cipher_errors.h"
+#include "stream_test_support.h"
+
+// Stopping part-way: Cancel, a callback that throws, streams that fail. The runs span
+// more than one internal chunk, so stops land before, on and after chunk edges.
+namespace larkvault {
+namespace {
+
+using namespace test;
+
+constexpr std::size_t Blocks = 2 * 4096 + 3;
+
+Bytes plainInput()
+{
+    std::mt19937 random(5);
+    Bytes plain = randomBytes(random, 16 * Blocks - 9);
+    plain.back() = 0x5a;  // non-zero, so the zero trim leaves the full output alone
+    return plain;
+}
+
+enum class Stop { Cancel, Throw };
+
+// A stop at call k (call 0 reports Position 0) leaves exactly the first k blocks
+// written, as a run that writes each block before reporting it would.
+TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
+{
+    const Bytes plain = plainInput();
+    const std::vector<int> stopCalls = {0, 1, 2, 4095, 4096, 4097, 8192, static_cast<int>(Blocks) - 1,
+                                        static_cast<int>(Blocks)};
+    for (const auto& settings : allSettings()) {
+        const Bytes cipher = encryptBytes(plain, settings);
+        for (const bool encrypt : {true, false}) {
+            for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
+                for (const int k : stopCalls) {
+                    SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") +
+                                 (stop == Stop::Cancel ? " cancel" : " throw") + " at call " + std::to_string(k));
+                    ProgressRecorder calls(stop == Stop::Cancel ? k : ProgressRecorder::Never,
+                                           stop == Stop::Throw ? k : ProgressRecorder::Never);
+                    MemoryStream in(encrypt ? plain : cipher);
+                    MemoryStream out;
+                    auto run = [&] {
+                        if (encrypt) {
+                            AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                             settings.iv, settings.padding, settings.mode, calls.event());
+                        } else {
+                            AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                             settings.iv, settings.padding, settings.mode, calls.event());
+                        }
+                    };
+                    if (stop == Stop::Throw) {
+                        EXPECT_THROW(run(), CallbackFailure);
+                    } else {
+                        EXPECT_NO_THROW(run());
+                    }
+                    const Bytes& full = encrypt ? cipher : plain;
+                    const std::size_t kept = std::min(full.size(), std::size_t{16} * k);
+                    ASSERT_EQ(out.size(), kept);
+                    // The padded last block carries a random byte, so it differs between encryptions.
+                    const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
+                    EXPECT_TRUE(std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(comparable),
+                                           out.bytes().begin()));
+                    EXPECT_EQ(calls.positions.size(), static_cast<std::size_t>(k) + 1);
+                    if (stop == Stop::Cancel) {
+                        EXPECT_EQ(in.position(), std::min<std::uint64_t>(in.size(), std::uint64_t{16} * k));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(AESStreamInterrupt, InputShorterThanItsSize)
+{
+    const Bytes plain = plainInput();
+    for (const auto& settings : allSettings()) {
+        const Bytes cipher = encryptBytes(plain, settings);
+        for (const bool encrypt : {true, false}) {
+            // Cut inside a block, on a block edge, and in the last partial block.
+            for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * 4096},
+                                                std::size_t{16 * (Blocks - 1) + 3}}) {
+                SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", input cut at " +
+                             std::to_string(delivered));
+                LimitedStream in(encrypt ? plain : cipher, delivered, UINT64_MAX, LimitedStream::Failure::ShortCount);
+                MemoryStream out;
+                try {
+                    if (encrypt) {
+                        AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                         settings.iv, settings.padding, settings.mode, {});
+                    } else {
+                        AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                         settings.iv, settings.padding, settings.mode, {});
+                    }
+                    ADD_FAILURE() << "no exception";
+                } catch (const EStreamError& e) {
+                    EXPECT_STREQ(e.what(), "Stream read error");
+                }
+                const Bytes& full = encrypt ? cipher : plain;
+                const std::size_t kept = delivered / 16 * 16;
+                EXPECT_EQ(out.bytes(), Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
+            }
+        }
+    }
+}
+
+TEST(AESStreamInterrupt, StreamFailures)
+{
+    const Bytes plain = plainInput();
+    const CipherSettings settings;
+    const Bytes cipher = encryptBytes(plain, settings);
+    struct Case {
+        const char* name;
+        bool failingInput;
+        LimitedStream::Failure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"device read error passes through", true, LimitedStream::Failure::Throw, "device read failed"},
+        {"device write error passes through", false, LimitedStream::Failure::Throw, "device write failed"},
+        {"short write", false, LimitedStream::Failure::ShortCount, "Stream write error"},
+    };
+    for (const auto& c : cases) {
+        for (const bool encrypt : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (encrypt ? " encrypt" : " decrypt"));
+            const Bytes& source = encrypt ? plain : cipher;
+            const std::uint64_t limit = 16 * 5000 + 7;
+            LimitedStream in(source, c.failingInput ? limit : UINT64_MAX, UINT64_MAX, c.failure);
+            LimitedStream out({}, UINT64_MAX, c.failingInput ? UINT64_MAX : limit, c.failure);
+            try {
+                if (encrypt) {
+                    AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
+                                     settings.padding, settings.mode, {});
+                } else {
+                    AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
+                                     settings.padding, settings.mode, {});
+                }
+                ADD_FAILURE() << "no exception";
+            } catch (const EStreamError& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            // What was written is a prefix of the full output.
+            const Bytes& full = encrypt ? cipher : plain;
+            ASSERT_LE(out.bytes().size(), limit);
+            EXPECT_TRUE(std::equal(out.bytes().begin(), out.bytes().end(), full.begin()));
+        }
+    }
+}
+
+// Lengths of 4 GiB and more are counted in 64 bits.
+TEST(AESStreamInterrupt, ProgressBeyondFourGiB)
+{
+    const std::uint64_t length = (std::uint64_t{1} << 32) + 5;
+    CipherSettings settings;
+    ProgressRecorder encryptCalls(1);
+    ZeroStream in(length);
+    MemoryStream out;
+    AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
+                     settings.padding, settings.mode, encryptCalls.event());
+    EXPECT_EQ(encryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
+    EXPECT_EQ(out.size(), 16u);
+
+    ProgressRecorder decryptCalls(1);
+    ZeroStream cipherIn(length + 11);
+    MemoryStream plainOut;
+    AESDecryptStream(&cipherIn, &plainOut, settings.password, settings.encoding, settings.keySize, settings.iv,
+                     settings.padding, settings.mode, decryptCalls.event());
+    EXPECT_EQ(decryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
+    EXPECT_EQ(plainOut.size(), 16u);
+}
+
+}  // namespace
+}  // namespace larkvault

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "aes_stream.h"
+#include "byte_stream.h"
+
+namespace larkvault::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::mt19937& random, std::size_t count);
+
+// One combination of cipher settings with a password and an IV text.
+struct CipherSettings {
+    TKeySize keySize = TKeySize::AES128;
+    TChainingMode mode = TChainingMode::CBC;
+    TPaddingMode padding = TPaddingMode::PKCS7Padding;
+    TKeyEncoding encoding = TKeyEncoding::UTF8;
+    std::string password = "correct horse";
+    std::string iv = "A1b2C3d4E5f6G7h8";
+
+    std::string describe() const;
+};
+
+// Every key size, mode and padding.
+std::vector<CipherSettings> allSettings();
+
+Bytes encryptBytes(const Bytes& plain, const CipherSettings& settings, const TAESProgressEvent& onProgress = {});
+Bytes decryptBytes(const Bytes& cipher, const CipherSettings& settings, const TAESProgressEvent& onProgress = {});
+
+// Records the progress calls and can cancel or throw at a chosen call (0 = the first).
+class ProgressRecorder {
+public:
+    static constexpr int Never = -1;
+    explicit ProgressRecorder(int cancelAtCall = Never, int throwAtCall = Never)
+        : m_cancelAt(cancelAtCall), m_throwAt(throwAtCall)
+    {
+    }
+
+    TAESProgressEvent event();
+
+    std::vector<std::int64_t> positions;
+    std::vector<std::int64_t> maxima;
+    bool cancelWasFalseAtFirstCall = false;
+
+private:
+    int m_cancelAt;
+    int m_throwAt;
+};
+
+// What a callback throws in the tests, to see it pass through unchanged.
+struct CallbackFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A memory stream whose reads deliver at most `readLimit` bytes in total, whose writes
+// accept at most `writeLimit` bytes in total, and which can throw instead of coming up short.
+class LimitedStream final : public ByteStream {
+public:
+    enum class Failure { ShortCount, Throw };
+    LimitedStream(Bytes bytes, std::uint64_t readLimit, std::uint64_t writeLimit, Failure failure)
+        : m_inner(std::move(bytes)), m_readLeft(readLimit), m_writeLeft(writeLimit), m_failure(failure)
+    {
+    }
+
+    std::uint64_t size() const override { return m_inner.size(); }
+    std::uint64_t position() const override { return m_inner.position(); }
+    void seek(std::uint64_t position) override { m_inner.seek(position); }
+    void setSize(std::uint64_t size) override { m_inner.setSize(size); }
+    std::size_t read(void* buffer, std::size_t count) override;
+    std::size_t write(const void* buffer, std::size_t count) override;
+
+    const Bytes& bytes() const { return m_inner.bytes(); }
+
+private:
+    MemoryStream m_inner;
+    std::uint64_t m_readLeft;
+    std::uint64_t m_writeLeft;
+    Failure m_failure;
+};
+
+// A stream of `size` zero bytes that holds none of them.
+class ZeroStream final : public ByteStream {
+public:
+    explicit ZeroStream(std::uint64_t size) : m_size(size) {}
+    std::uint64_t size() const override { return m_size; }
+    std::uint64_t position() const override { return m_position; }
+    void seek(std::uint64_t position) override { m_position = position; }
+    void setSize(std::uint64_t size) override { m_size = size; }
+    std::size_t read(void* buffer, std::size_t count) override;
+    std::size_t write(const void*, std::size_t) override { throw std::logic_error("ZeroStream is read-only"); }
+
+private:
+    std::uint64_t m_size;
+    std::uint64_t m_position = 0;
+};
+
+// OpenSSL's EVP without padding: the independent oracle.
+Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
+                   const Bytes& data);
+
+// The key and IV blocks the settings should give, built here without the engine.
+Bytes expectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize);
+Bytes expectedIVBlock(const std::string& ivText);
+
+// Under the sanitizers the code runs several times slower; the large cases shrink.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t LargeInputBytes = 256 * 1024;
+#else
+inline constexpr std::size_t LargeInputBytes = 3 * 1024 * 1024;
+#endif
+
+}  // namespace larkvault::test
