@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace larkvault {
@@ -13,6 +14,13 @@ inline constexpr std::int32_t EncryptMethodFast = 1;
 struct TBatchOptions {
     // Replaces the rule's EncryptMethod for this batch (the command line's --method).
     std::optional<std::int32_t> EncryptMethod;
+};
+
+// A rule that cannot be run; the message names the rule. Raised before any file
+// is touched.
+class ERuleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // How a batch ended when it raised nothing.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_observer.h"
+#include "batch_options.h"
+#include "batch_rule.h"
+#include "dest_names.h"
+#include "file_row.h"
+#include "file_transforms.h"
+
+namespace larkvault {
+
+class TDMCommon;
+
+// One batch in one direction: the settings as they were when it started, the
+// output names, and the loop over the rows that the dry-run plan shares.
+class TBatchRun final {
+public:
+    TBatchRun(const TDMCommon& Module, TBatchDirection Direction,
+              const std::vector<TFileRow>& Rows, const std::string& DestPath);
+
+    // What each row would become; writes nothing. An output restored by signature
+    // is shown under the name it has before its extension is known.
+    std::vector<TPlannedRow> Plan(const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
+
+    // VariantName ("EncryptFilesAll", ...) begins the variant's log lines.
+    TBatchOutcome Run(std::vector<TFileRow>& Rows, const std::string& Key, const TBatchRule& Rule,
+                      std::vector<std::string>& FileStat, TBatchObserver* Observer,
+                      std::string_view VariantName);
+
+private:
+    struct TRowWork {
+        TRowDecision Decision;
+        std::string Output;
+    };
+
+    TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
+    // Returns false when the observer stopped the row's transform.
+    bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
+                TRowResult& Result);
+    void CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
+                 TRowResult& Result);
+    TTransformKind TransformKind(std::int32_t EncryptMethod) const;
+
+    TBatchDirection m_direction;
+    TCipherArgs m_cipher;
+    TDestNames m_names;
+    // Set for a run: where the rows, the file line and the progress go.
+    TBatchObserver* m_observer = nullptr;
+    TAESProgressEvent m_progress;
+    bool m_logCopies = false;
+};
+
+}  // namespace larkvault
