@@ -11,7 +11,7 @@
 #include "json_writer.h"
 #include "log.h"
 #include "messages.h"
-#include "rule_check.h"
+#include "rule_lookup.h"
 #include "source_walk.h"
 #include "usage_text.h"
 
@@ -106,9 +106,8 @@ void BatchCommand::checkRule(TDMCommon& dataModule, CommandIo& io) const {
     if (m_rule.empty()) {
         return;
     }
-    const std::string problem = RuleProblem(dataModule, m_rule);
-    if (!problem.empty()) {
-        throw CliError(kExitUsage, problem, "larkvault-cli rules \"" + m_rule + "\" shows the rule");
+    if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
+        throw CliError(kExitUsage, *problem, "larkvault-cli rules \"" + m_rule + "\" shows the rule");
     }
     if (!m_quiet && !RuleExists(dataModule, m_rule)) {
         io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
@@ -189,10 +188,13 @@ int BatchCommand::runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows,
         outcome = encrypt
                       ? dataModule.EncryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options)
                       : dataModule.DecryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options);
+    } catch (const ERuleError& error) {
+        // Checked before the password was asked for; the rule file changed since.
+        throw CliError(kExitUsage, error.what());
     } catch (const std::exception& error) {
         report.finish();
         Log().LogException(&error, operation() + ": stopped");
-        throw CliError(kExitFailed, error.what(),
+        throw CliError(kExitFailed, WithFileName(report.stoppedSource(), error.what()),
                        "a rule with a type list stops at the first file that fails; " +
                            std::to_string(report.rowsDone()) + " of " + std::to_string(rows.size()) +
                            " file(s) were done before it");

@@ -25,6 +25,9 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
 void BatchReport::RowFinished(const TRowResult& Row) {
     const bool stoppedBatch = Row.Status == TRowStatus::None;
     m_rowsDone += stoppedBatch ? 0 : 1;
+    if (stoppedBatch) {
+        m_stoppedSource = Row.Source;
+    }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
     if (m_progress && Row.Index < m_sources.size()) {
         m_progress->fileDone(m_sources[Row.Index].size);
@@ -41,7 +44,7 @@ void BatchReport::RowFinished(const TRowResult& Row) {
         m_io.out.flush();
     } else if (!Row.Error.empty() && !stoppedBatch) {
         // The error that stopped a batch is reported once, where the batch raises it.
-        printError(Row.Error);
+        printError(WithFileName(Row.Source, Row.Error));
     }
 }
 
@@ -71,6 +74,13 @@ void BatchReport::printError(const std::string& message) {
     }
     m_io.err << line << '\n';
     m_io.err.flush();
+}
+
+std::string WithFileName(const std::string& fileName, const std::string& message) {
+    if (fileName.empty() || message.find(fileName) != std::string::npos) {
+        return message;
+    }
+    return fileName + ": " + message;
 }
 
 void BatchReport::finish() {

@@ -44,6 +44,8 @@ public:
     bool anyRowFailed() const { return m_anyRowFailed; }
     // Rows the batch finished with a status (not the one that stopped a list batch).
     std::size_t rowsDone() const { return m_rowsDone; }
+    // The source of the row that stopped a list batch; empty when none did.
+    const std::string& stoppedSource() const { return m_stoppedSource; }
 
 private:
     CommandIo& m_io;
@@ -52,6 +54,10 @@ private:
     std::unique_ptr<ProgressBar> m_progress;
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;
+    std::string m_stoppedSource;
 };
+
+// "<file>: <message>", unless the message names the file already.
+std::string WithFileName(const std::string& fileName, const std::string& message);
 
 }  // namespace larkvault

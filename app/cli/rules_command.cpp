@@ -5,7 +5,7 @@
 #include "cli_error.h"
 #include "data_module_start.h"
 #include "dm_common.h"
-#include "rule_check.h"
+#include "rule_lookup.h"
 #include "rule_type_lists.h"
 
 namespace larkvault {
@@ -98,11 +98,11 @@ int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
             PrintEntry(io.out, TypeText(type));
         }
     }
-    const std::string problem = RuleProblem(dataModule, m_rule);
-    PrintKey(io.out, "check", problem.empty() ? "ok, the rule can be run" : problem);
+    const std::optional<std::string> problem = RuleProblem(dataModule, m_rule, std::nullopt);
+    PrintKey(io.out, "check", problem ? *problem : "ok, the rule can be run");
     io.out.flush();
-    if (!problem.empty()) {
-        throw CliError(kExitUsage, problem, "correct the rule in " + dataModule.RuleFileToRead());
+    if (problem) {
+        throw CliError(kExitUsage, *problem, "correct the rule in " + dataModule.RuleFileToRead());
     }
     return kExitOk;
 }

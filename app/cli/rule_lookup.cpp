@@ -1,0 +1,34 @@
+#include "rule_lookup.h"
+
+#include <strings.h>
+
+#include <vector>
+
+#include "dm_common.h"
+#include "rule_check.h"
+
+namespace larkvault {
+
+bool RuleExists(const TDMCommon& dataModule, const std::string& rule) {
+    std::vector<std::string> rules;
+    dataModule.GetRuleList(rules);
+    for (const std::string& name : rules) {
+        if (::strcasecmp(name.c_str(), rule.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> RuleProblem(const TDMCommon& dataModule, const std::string& rule,
+                                       std::optional<std::int32_t> method) {
+    std::int32_t ruleMethod = EncryptMethodWhole;
+    bool ignoreSwitch = false;
+    bool encryptSwitch = false;
+    std::string ignoreTypes;
+    std::string encryptTypes;
+    dataModule.GetRuleValue(rule, ruleMethod, ignoreSwitch, encryptSwitch, ignoreTypes, encryptTypes);
+    return CheckRule(rule, method.value_or(ruleMethod), encryptSwitch, encryptTypes);
+}
+
+}  // namespace larkvault

@@ -1,0 +1,205 @@
+// Encrypt and decrypt runs end to end: outputs come back to the sources, the
+// sources stay as they were, the output policies, settings overrides that never
+// reach the settings file, dry runs that write nothing, and Ctrl+C.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "cli_fixture.h"
+
+namespace larkvault::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator());
+    }
+    if (!bytes.empty()) {
+        bytes.back() = 'z';  // zero padding cannot tell trailing zero bytes from padding
+    }
+    return bytes;
+}
+
+class BatchRunTest : public CliTest {
+protected:
+    // A tree with hidden files and sizes around the block and head sizes.
+    void writeTree(bool withShortFiles) {
+        writeFile("src/a16.bin", RandomBytes(16, 1));
+        writeFile("src/b17.bin", RandomBytes(17, 2));
+        writeFile("src/sub/c33.txt", RandomBytes(33, 3));
+        writeFile("src/sub/.hidden/d70000.bin", RandomBytes(70000, 4));
+        writeFile("src/e.tar.gz", RandomBytes(200003, 5));
+        if (withShortFiles) {
+            writeFile("src/empty", "");
+            writeFile("src/sub/f15", RandomBytes(15, 6));
+        }
+    }
+};
+
+struct CipherCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool shortFilesToo;
+};
+
+const CipherCase kCipherCases[] = {
+    {"settings_defaults", {}, true},
+    {"aes256_cbc", {"--key-bits", "256"}, true},
+    {"aes192_ecb", {"--key-bits", "192", "--mode", "ecb"}, true},
+    {"ascii_key", {"--key-encoding", "ascii"}, true},
+    {"zero_padding", {"--padding", "zero"}, true},
+    {"fast_pkcs7", {"--method", "fast"}, false},
+    {"fast_zero_padding", {"--method", "fast", "--padding", "zero", "--mode", "ecb"}, false},
+    // Names without extension are left out: under a rule whose list has an entry
+    // without replacement, decryption takes them for renamed files.
+    {"rule_with_type_list", {"-r", "Text only"}, false},
+};
+
+class CipherRoundTripTest : public BatchRunTest, public ::testing::WithParamInterface<CipherCase> {};
+
+TEST_P(CipherRoundTripTest, OutputsDecryptBackToTheSources) {
+    const CipherCase& c = GetParam();
+    writeTree(c.shortFilesToo);
+    const TreeSnapshot sources = snapshot("src");
+    const std::string password = "päss wörd";
+
+    std::vector<std::string> encrypt{"encrypt", "-q", "-o", path("enc"), "--password-stdin"};
+    encrypt.insert(encrypt.end(), c.options.begin(), c.options.end());
+    encrypt.push_back(path("src"));
+    const ProcessResult encrypted = cli(encrypt, password);
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, "") << "-q prints errors only";
+    EXPECT_TRUE(readFile("enc/sub/c33.txt") != readFile("src/sub/c33.txt")) << "c33.txt was not encrypted";
+
+    std::vector<std::string> decrypt{"decrypt", "-q", "-o", path("dec"), "--password-stdin"};
+    decrypt.insert(decrypt.end(), c.options.begin(), c.options.end());
+    decrypt.push_back(path("enc"));
+    const ProcessResult decrypted = cli(decrypt, password);
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+
+    EXPECT_TRUE(snapshot("src") == sources) << "sources are only read and keep their times";
+    for (const auto& [relative, facts] : sources) {
+        if (fs::is_regular_file(path("src/" + relative))) {
+            EXPECT_TRUE(readFile("dec/" + relative) == readFile("src/" + relative)) << relative << " differs";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CipherRoundTripTest, ::testing::ValuesIn(kCipherCases),
+                         [](const ::testing::TestParamInfo<CipherCase>& info) { return info.param.name; });
+
+TEST_F(BatchRunTest, OverridesApplyToTheRunButNeverReachTheSettingsFile) {
+    writeFile("a.txt", "override me");
+    ASSERT_EQ(cli({"rules"}).status, 0);  // creates the settings file
+    const std::string settingsBefore = readFile("data/Larkvault.ini");
+    const std::vector<std::string> overrides{"--key-bits", "256", "--mode", "ecb", "--key-encoding", "ascii"};
+
+    std::vector<std::string> encrypt{"encrypt", "-o", path("enc"), "--password-stdin", path("a.txt")};
+    encrypt.insert(encrypt.end(), overrides.begin(), overrides.end());
+    ASSERT_EQ(cli(encrypt, "pw").status, 0);
+    EXPECT_EQ(readFile("data/Larkvault.ini"), settingsBefore);
+
+    const ProcessResult withDefaults =
+        cli({"decrypt", "-o", path("dec-defaults"), "--password-stdin", path("enc/a.txt")}, "pw");
+    EXPECT_EQ(withDefaults.status, 1) << "the file was not encrypted under the settings' defaults";
+    std::vector<std::string> decrypt{"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")};
+    decrypt.insert(decrypt.end(), overrides.begin(), overrides.end());
+    ASSERT_EQ(cli(decrypt, "pw").status, 0);
+    EXPECT_EQ(readFile("dec/a.txt"), "override me");
+}
+
+TEST_F(BatchRunTest, DryRunShowsEveryOutputAndWritesNothing) {
+    writeTree(true);
+    ASSERT_EQ(cli({"rules"}).status, 0);  // the data folder exists before the snapshot
+    const TreeSnapshot before = snapshot("");
+    const std::string logsBefore = logs();
+
+    const ProcessResult result = cli({"encrypt", "--dry-run", "-r", "Text only", "-o", path("out"), path("src")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(path("src/sub/c33.txt") + " -> " + path("out/sub/c33.txt")), std::string::npos)
+        << result.out;
+    EXPECT_EQ(Lines(result.out).size(), 8u) << "seven files and the closing line:\n" << result.out;
+
+    const ProcessResult json =
+        cli({"decrypt", "--dry-run", "--json", "--beside", path("src/a16.bin"), path("src/sub")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(Lines(json.out).size(), 4u) << json.out;
+
+    TreeSnapshot after = snapshot("");
+    TreeSnapshot expected = before;
+    for (TreeSnapshot* tree : {&after, &expected}) {
+        std::erase_if(*tree, [](const auto& entry) { return entry.first.rfind("data/logs", 0) == 0; });
+    }
+    EXPECT_TRUE(after == expected) << "a dry run creates, changes and removes nothing";
+    const std::string newLogLines = logs().substr(logsBefore.size());
+    EXPECT_EQ(newLogLines.find("done"), std::string::npos) << newLogLines;
+    EXPECT_EQ(newLogLines.find(": start"), std::string::npos) << newLogLines;
+}
+
+TEST_F(BatchRunTest, BesideSourcesPutsEveryOutputInItsOwnFolder) {
+    writeFile("x/a.txt", "first folder");
+    writeFile("x/sub/b.txt", "below the first folder");
+    writeFile("y/c.txt", "a single file elsewhere");
+    const ProcessResult result =
+        cli({"encrypt", "--beside", "--password-stdin", path("x"), path("y/c.txt")}, "pw");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(exists("x/a_encpt.txt"));
+    EXPECT_TRUE(exists("x/sub/b_encpt.txt"));
+    EXPECT_TRUE(exists("y/c_encpt.txt"));
+    EXPECT_EQ(readFile("x/a.txt"), "first folder");
+
+    // The settings' policy 1 is the same as --beside.
+    writeSettings("[Configure]\nOutputIndex=1\n");
+    const ProcessResult back = cli({"decrypt", "--password-stdin", path("x/sub/b_encpt.txt")}, "pw");
+    ASSERT_EQ(back.status, 0) << back.err;
+    std::vector<std::string> decrypted;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("x/sub"))) {
+        const std::string name = entry.path().filename().string();
+        if (name != "b.txt" && name != "b_encpt.txt") {
+            decrypted.push_back(name);
+        }
+    }
+    ASSERT_EQ(decrypted.size(), 1u);
+    EXPECT_EQ(readFile("x/sub/" + decrypted[0]), "below the first folder");
+}
+
+TEST_F(BatchRunTest, SettingsCustomPathIsTheOutputFolderWithoutOptions) {
+    writeFile("src/sub/a.txt", "to the custom folder");
+    writeSettings("[Configure]\nOutputIndex=2\nCustomPath=" + path("custom") + "\n");
+    const ProcessResult result = cli({"encrypt", "--password-stdin", path("src")}, "pw");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(exists("custom/sub/a.txt"));
+}
+
+TEST_F(BatchRunTest, InterruptStopsTheRunAndLeavesNoUnfinishedOutput) {
+    {
+        // Sparse: a large source that costs no disk space.
+        writeFile("big.bin", "");
+        fs::resize_file(path("big.bin"), std::uintmax_t{4} << 30);
+    }
+    RunningCli run({"--data-dir", dataDir(), "encrypt", "-o", path("out"), "--password-stdin", path("big.bin")},
+                   "pw");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool writing = false;
+    while (!writing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        writing = fs::exists(path("out")) && !fs::is_empty(path("out"));
+    }
+    ASSERT_TRUE(writing) << "the run never started writing";
+    run.signal(SIGINT);
+    const ProcessResult result = run.wait();
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(path("out"))) << "the unfinished output is removed";
+    EXPECT_NE(logs().find("Encrypt: done"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larkvault::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+
+namespace larkvault::test {
+
+// The rules the tests run under, written as the data folder's Rule.ini.
+inline constexpr const char* kTestRules = R"([Everything]
+EncryptMethod=0
+
+[Text only]
+EncryptMethod=0
+EncryptFileSW=1
+EncryptFileType=.txt|.doc>.dat
+
+[Fast text]
+EncryptMethod=1
+EncryptFileSW=1
+EncryptFileType=.txt
+
+[Bad method]
+EncryptMethod=7
+)";
+
+// What a tree looks like: every entry's kind, size, modification time and content.
+using TreeSnapshot = std::map<std::string, std::string>;
+
+// A temporary folder per test with a data folder holding the test rules, and
+// larkvault-cli run against that data folder.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string& relative) const;
+    std::string dataDir() const { return path("data"); }
+    void writeFile(const std::string& relative, const std::string& content) const;
+    std::string readFile(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // Replaces the settings file; the next run adds the sections it lacks.
+    void writeSettings(const std::string& iniText) const;
+
+    // larkvault-cli --data-dir <data> arguments...
+    ProcessResult cli(std::vector<std::string> arguments, const std::string& input = {}) const;
+    // Every log file's content, concatenated.
+    std::string logs() const;
+
+    TreeSnapshot snapshot(const std::string& relative) const;
+
+private:
+    std::filesystem::path m_root;
+};
+
+// Lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace larkvault::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace larkvault::test {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs larkvault-cli with `arguments`, `input` on its standard input, and no
+// controlling terminal (as under cron or CI), so it can never prompt.
+ProcessResult RunCli(const std::vector<std::string>& arguments, const std::string& input = {});
+
+// A larkvault-cli running in the background, for tests that signal it.
+class RunningCli final {
+public:
+    RunningCli(const std::vector<std::string>& arguments, const std::string& input);
+    ~RunningCli();
+    RunningCli(const RunningCli&) = delete;
+    RunningCli& operator=(const RunningCli&) = delete;
+
+    void signal(int signalNumber) const;
+    ProcessResult wait();
+
+private:
+    int m_pid = -1;
+    int m_outFd = -1;
+    int m_errFd = -1;
+    bool m_waited = false;
+};
+
+}  // namespace larkvault::test

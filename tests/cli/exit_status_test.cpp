@@ -1,0 +1,107 @@
+// Exit statuses: 0 every file handled as the rule says, 1 a file failed or the
+// run stopped, 2 a usage or setup error (and then nothing is written).
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+namespace larkvault::test {
+namespace {
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "{src}", "{out}", "{pw}", "{nope}" stand for paths
+    std::string input;
+    int status;
+    std::string errorText;  // expected on standard error
+};
+
+const ExitCase kExitCases[] = {
+    {"help", {"--help"}, "", 0, ""},
+    {"version", {"--version"}, "", 0, ""},
+    {"command help", {"encrypt", "--help"}, "", 0, ""},
+    {"every file encrypted", {"encrypt", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, ""},
+    {"files the rule copies are handled",
+     {"encrypt", "-r", "Text only", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, ""},
+    {"rule not in the rule file runs every file whole",
+     {"encrypt", "-r", "No such rule", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, "warning:"},
+    {"list rule stops at a file too short for Fast",
+     {"encrypt", "-r", "Fast text", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 1, "error:"},
+    {"md5 of a missing file", {"md5", "{nope}"}, "", 1, "nope"},
+    {"no command", {}, "", 2, "no command"},
+    {"unknown command", {"shred", "{src}"}, "", 2, "error:"},
+    {"unknown option", {"encrypt", "--frobnicate", "-o", "{out}", "{src}"}, "pw", 2, "frobnicate"},
+    {"no paths", {"encrypt", "-o", "{out}", "--password-stdin"}, "pw", 2, "no files or folders"},
+    {"missing source", {"encrypt", "-o", "{out}", "--password-stdin", "{nope}"}, "pw", 2, "nope"},
+    {"password as an argument", {"encrypt", "--password", "pw", "-o", "{out}", "{src}"}, "", 2, "command line"},
+    {"no password and no terminal", {"encrypt", "-o", "{out}", "{src}"}, "", 2, "no terminal"},
+    {"empty password", {"encrypt", "-o", "{out}", "--password-stdin", "{src}"}, "\n", 2,
+     "Please enter a password!"},
+    {"missing password file", {"encrypt", "-o", "{out}", "-p", "{nope}", "{src}"}, "", 2, "nope"},
+    {"two password sources", {"encrypt", "-o", "{out}", "-p", "{pw}", "--password-stdin", "{src}"}, "pw", 2,
+     "error:"},
+    {"no output folder under the default policy", {"encrypt", "--password-stdin", "{src}"}, "pw", 2, "--output"},
+    {"output and beside together", {"encrypt", "-o", "{out}", "--beside", "--password-stdin", "{src}"}, "pw", 2,
+     "error:"},
+    {"key size not offered", {"encrypt", "--key-bits", "100", "-o", "{out}", "--password-stdin", "{src}"}, "pw",
+     2, "error:"},
+    {"rule that cannot be run", {"encrypt", "-r", "Bad method", "-o", "{out}", "--password-stdin", "{src}"}, "pw",
+     2, "EncryptMethod"},
+    {"md5 without files", {"md5"}, "", 2, "no files"},
+};
+
+class ExitStatusTest : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatusTest, StatusAndMessage) {
+    const ExitCase& c = GetParam();
+    writeFile("src/a.txt", "short");
+    writeFile("src/b.png", "not really a picture");
+    writeFile("pw", "pw\n");
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+        const std::map<std::string, std::string> placeholders{
+            {"{src}", path("src")}, {"{out}", path("out")}, {"{pw}", path("pw")}, {"{nope}", path("nope")}};
+        const auto it = placeholders.find(argument);
+        arguments.push_back(it == placeholders.end() ? argument : it->second);
+    }
+    const ProcessResult result = cli(arguments, c.input);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.errorText), std::string::npos) << result.err;
+    if (c.status == 2) {
+        EXPECT_FALSE(exists("out")) << "a usage error must write nothing";
+        EXPECT_NE(result.err.find("error: "), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitStatusTest, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(ExitStatusTest, DataFolderWhereNoSettingsCanBeWrittenIsASetupError) {
+    writeFile("blocker", "a file where the data folder should be");
+    const ProcessResult result = RunCli({"--data-dir", path("blocker/data"), "password"});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("error: "), std::string::npos);
+    EXPECT_NE(result.err.find("hint: "), std::string::npos);
+    EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(ExitStatusTest, ListRuleThatStopsReportsTheFailingFileAndTouchesNoLaterOne) {
+    writeFile("src/a.txt", "0123456789abcdefXYZ");  // long enough for Fast
+    writeFile("src/b.txt", "short");                // too short: stops the batch
+    writeFile("src/c.txt", "0123456789abcdefXYZ");  // never reached
+    const ProcessResult result =
+        cli({"encrypt", "-r", "Fast text", "-o", path("out"), "--password-stdin", path("src")}, "pw");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
+    EXPECT_TRUE(exists("out/a.txt"));
+    EXPECT_FALSE(exists("out/b.txt"));
+    EXPECT_FALSE(exists("out/c.txt"));
+}
+
+}  // namespace
+}  // namespace larkvault::test

@@ -1,0 +1,78 @@
+// Where the password comes from, and that it never reaches a log file.
+#include "cli_fixture.h"
+
+namespace larkvault::test {
+namespace {
+
+struct PasswordCase {
+    const char* name;
+    bool fromFile;        // otherwise standard input
+    std::string content;  // of the file or of standard input
+    bool equalsPw;        // whether the password taken is "pw"
+};
+
+const PasswordCase kPasswordCases[] = {
+    {"file_without_line_break", true, "pw", true},
+    {"file_with_line_break", true, "pw\n", true},
+    {"file_with_windows_line_break", true, "pw\r\n", true},
+    {"file_with_two_line_breaks_keeps_one", true, "pw\n\n", false},
+    {"stdin_with_line_break", false, "pw\n", true},
+    {"stdin_with_trailing_blank_keeps_it", false, "pw \n", false},
+};
+
+class PasswordSourceTest : public CliTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
+    const PasswordCase& c = GetParam();
+    writeFile("a.txt", "the secret content");
+    writeFile("pw-file", c.content);
+    std::vector<std::string> arguments{"encrypt", "-o", path("enc")};
+    if (c.fromFile) {
+        arguments.insert(arguments.end(), {"--password-file", path("pw-file")});
+    } else {
+        arguments.push_back("--password-stdin");
+    }
+    arguments.push_back(path("a.txt"));
+    ASSERT_EQ(cli(arguments, c.fromFile ? "" : c.content).status, 0);
+
+    // PKCS7 padding tells a wrong password: decrypting with "pw" shows which one was taken.
+    const ProcessResult decrypted = cli({"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")}, "pw");
+    EXPECT_EQ(decrypted.status, c.equalsPw ? 0 : 1) << decrypted.err;
+    if (c.equalsPw) {
+        EXPECT_EQ(readFile("dec/a.txt"), "the secret content");
+    } else {
+        EXPECT_FALSE(exists("dec/a.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PasswordSourceTest, ::testing::ValuesIn(kPasswordCases),
+                         [](const ::testing::TestParamInfo<PasswordCase>& info) { return info.param.name; });
+
+TEST_F(PasswordSourceTest, NoLogEverHoldsThePassword) {
+    const std::string password = "Zq7-unusual-Passw0rd-x9";
+    writeFile("src/a.txt", "content a, long enough for anything");
+    writeFile("src/b.txt", "tiny");
+    writeFile("pw-file", password + "\n");
+    // A successful run from a file, a failing decryption from standard input, a list
+    // batch that stops, a dry run and a generated password.
+    EXPECT_EQ(cli({"encrypt", "-o", path("enc"), "-p", path("pw-file"), path("src")}).status, 0);
+    EXPECT_EQ(cli({"decrypt", "-o", path("dec"), "--password-stdin", path("src")}, password).status, 1);
+    EXPECT_EQ(cli({"encrypt", "-r", "Fast text", "-o", path("fast"), "--password-stdin", path("src")}, password).status,
+              1);
+    EXPECT_EQ(cli({"encrypt", "--dry-run", "-o", path("dry"), "--password-stdin", path("src")}, password).status, 0);
+    const ProcessResult generated = cli({"password"});
+    ASSERT_EQ(generated.status, 0);
+    const std::string generatedPassword = Lines(generated.out).at(0);
+
+    const std::string allLogs = logs();
+    ASSERT_NE(allLogs.find("Encrypt: start, files=2 rule= outputIndex=0"), std::string::npos) << allLogs;
+    EXPECT_NE(allLogs.find("Encrypt: done, dest=" + path("enc") + "/ ignored=0 encrypted=2 unencrypted=0"),
+              std::string::npos)
+        << allLogs;
+    EXPECT_NE(allLogs.find("GetPassword: generated, length=16 (content not logged)"), std::string::npos);
+    EXPECT_EQ(allLogs.find(password), std::string::npos);
+    EXPECT_EQ(allLogs.find(generatedPassword), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larkvault::test
