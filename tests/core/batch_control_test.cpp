@@ -1,0 +1,149 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "batch_test_support.h"
+#include "log_capture.h"
+
+namespace larkvault {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::TRecordingObserver;
+using testing::WriteFileBytes;
+
+const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+
+const std::string Text = "a text of some length, longer than a block";
+constexpr std::size_t MiB = 1024 * 1024;
+
+class BatchControl : public testing::TBatchFixture {};
+
+TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
+    auto rows = SingleRows({Source("a.txt", Text), Source("big.bin", std::string(MiB, 'b')), Source("c.txt", "")});
+    TRecordingObserver observer;
+    Encrypt(rows, "", &observer);
+    EXPECT_EQ(observer.Title, "Encrypt Progress");
+    EXPECT_EQ(observer.Style, 0);
+    EXPECT_EQ(observer.Total, 3u);
+    EXPECT_THAT(observer.TaskMsgs, ElementsAre("Completed/Total: 0/3", "Completed/Total: 1/3",
+                                               "Completed/Total: 2/3", "Completed/Total: 3/3"));
+    EXPECT_THAT(observer.FileMsgs, ElementsAre("Current File: a.txt", "Current File: big.bin", "Current File: c.txt"));
+    // The last report of each file is its full size; a MiB takes a few dozen reports, not 65536.
+    const std::int64_t bigMax = MiB + 16;
+    std::size_t bigReports = 0;
+    for (const auto& [position, max] : observer.Progress) {
+        bigReports += max == bigMax ? 1 : 0;
+    }
+    EXPECT_LE(bigReports, 20u);
+    EXPECT_GE(bigReports, 2u);
+    EXPECT_THAT(observer.Progress, ::testing::Contains(std::pair<std::int64_t, std::int64_t>{48, 48}));
+    EXPECT_THAT(observer.Progress, ::testing::Contains(std::pair<std::int64_t, std::int64_t>{bigMax, bigMax}));
+}
+
+TEST_F(BatchControl, AFastBatchShowsTheTaskLineOnly) {
+    Rules("[Fast]\nEncryptMethod=1\n");
+    auto rows = SingleRows({Source("a.txt", Text)});
+    TRecordingObserver observer;
+    Decrypt(rows, "Fast", &observer);
+    EXPECT_EQ(observer.Title, "Decrypt Progress");
+    EXPECT_EQ(observer.Style, 1);
+    EXPECT_TRUE(observer.FileMsgs.empty());
+    EXPECT_TRUE(observer.Progress.empty());
+}
+
+// Cancel in the middle of a file: the batch stops after the current block,
+// removes the unfinished output (an older file of its name survives), leaves the
+// rows not reached as they were, and counts the rows done.
+TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAfterTheCurrentBlock) {
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt);
+        const std::string tag = encrypt ? "enc-" : "dec-";
+        fs::create_directories(Out());
+        WriteFileBytes(Out(tag + "big.bin"), "older file");
+        const std::string big = encrypt ? std::string(MiB, 'b') : Sealed(std::string(MiB, 'b'));
+        auto rows = SingleRows({Source(tag + "a.txt", encrypt ? Text : Sealed(Text)), Source(tag + "big.bin", big),
+                                Source(tag + "c.txt", encrypt ? Text : Sealed(Text))});
+        rows[1].Status = "before";
+        rows[2].Status = "before";
+        TRecordingObserver observer;
+        observer.StopAtPosition = 256 * 1024;
+        std::vector<std::string> fileStat;
+        testing::TLogCapture log;
+        const TBatchOutcome outcome =
+            encrypt ? m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer)
+                    : m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer);
+        EXPECT_EQ(outcome, TBatchOutcome::Cancelled);
+        EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "1", "0"}));
+        EXPECT_EQ(observer.Rows.size(), 1u);
+        EXPECT_EQ(rows[1].Status, "before");
+        EXPECT_EQ(rows[2].Status, "before");
+        EXPECT_EQ(encrypt ? Opened(Out(tag + "a.txt")) : ReadFileBytes(Out(tag + "a.txt")), Text);
+        EXPECT_EQ(ReadFileBytes(Out(tag + "big.bin")), "older file");
+        EXPECT_FALSE(fs::exists(Out(tag + "c.txt")));
+        EXPECT_LT(observer.Progress.back().first, static_cast<std::int64_t>(MiB));
+        EXPECT_THAT(log.Text(), HasSubstr(encrypt ? "EncryptFilesAll: cancelled, files done=1/3"
+                                                  : "DecryptFilesAll: cancelled, files done=1/3"));
+    }
+}
+
+TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
+    Rules("[Fast]\nEncryptMethod=1\n");
+    auto rows = SingleRows({Source("a.txt", Text), Source("b.txt", Text), Source("c.txt", Text)});
+    TRecordingObserver observer;
+    observer.StopAfterRows = 2;
+    std::vector<std::string> fileStat;
+    EXPECT_EQ(m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "Fast", fileStat, &observer),
+              TBatchOutcome::Cancelled);
+    EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "2", "0"}));
+    EXPECT_TRUE(fs::exists(Out("b.txt")));
+    EXPECT_FALSE(fs::exists(Out("c.txt")));
+    EXPECT_EQ(rows[2].Status, "");
+}
+
+// The dry run names and classifies every row as the real run does, and writes
+// nothing at all, not even the output folder.
+TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
+    Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.doc>.dat|.txt\n");
+    std::vector<TFileRow> rows{
+        {Source("tree/sub/report.doc", Text), Src("tree"), {}},
+        {Source("tree/sub/notes.txt", Text), Src("tree"), {}},
+        {Source("one/notes.txt", Text), {}, {}},
+        {Source("image.png", Text), {}, {}},
+    };
+    const auto plan = m_module.PlanEncryptFiles(rows, Out("new"), "Docs");
+    EXPECT_FALSE(fs::exists(Out()));
+    ASSERT_EQ(plan.size(), 4u);
+    const TPlanAction actions[] = {TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Copy};
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].Source, rows[i].FileName);
+        EXPECT_EQ(plan[i].Action, actions[i]);
+        EXPECT_EQ(plan[i].EncryptMethod, EncryptMethodWhole);
+    }
+    EXPECT_EQ(plan[0].Output, Out("new/sub/report.dat"));
+
+    TRecordingObserver observer;
+    std::vector<std::string> fileStat;
+    m_module.EncryptFiles(rows, Out("new"), testing::BatchPassword, "Docs", fileStat, &observer);
+    ASSERT_EQ(observer.Rows.size(), plan.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(observer.Rows[i].Output, plan[i].Output);
+    }
+
+    const auto decryptPlan = m_module.PlanDecryptFiles(
+        SingleRows({Out("new/sub/report.dat"), Out("new/sub/notes.txt"), Out("new/image.png")}), Out("back"), "Docs");
+    EXPECT_EQ(decryptPlan[0].Action, TPlanAction::RestoreBySignature);
+    EXPECT_EQ(decryptPlan[1].Action, TPlanAction::Decrypt);
+    EXPECT_EQ(decryptPlan[2].Action, TPlanAction::Copy);
+    EXPECT_FALSE(fs::exists(Out("back")));
+    EXPECT_STREQ(PlanActionName(decryptPlan[0].Action), "restore-by-signature");
+}
+
+}  // namespace
+}  // namespace larkvault

@@ -1,0 +1,163 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "batch_test_support.h"
+#include "cipher_errors.h"
+#include "log_capture.h"
+
+namespace larkvault {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::TLogCapture;
+using testing::TRecordingObserver;
+using testing::WriteFileBytes;
+
+const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+
+const std::string Text = "a text of some length, longer than a block";
+const std::string ZipContent = std::string("PK\x03\x04", 4) + "the rest of a zip archive";
+
+class BatchDecrypt : public testing::TBatchFixture {};
+
+// A batch encryption and a batch decryption under the same rule give the files
+// back, both methods and both paddings (Fast with zero padding included).
+TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
+    Rules("[Whole]\nEncryptMethod=0\n[Fast]\nEncryptMethod=1\n");
+    const std::vector<std::string> contents{"", "x", std::string(16, 'y'), Text, std::string(70000, 'z') + "!"};
+    std::vector<TFileRow> plainRows;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        plainRows.push_back({Source("f" + std::to_string(i) + ".txt", contents[i]), {}, {}});
+    }
+    for (const int padding : {0, 1}) {
+        for (const std::string rule : {"Whole", "Fast"}) {
+            SCOPED_TRACE(rule + " padding " + std::to_string(padding));
+            m_module.PaddingModeIdx = padding;
+            fs::remove_all(Out());
+            fs::remove_all(At("back"));
+            fs::remove_all(At("sealed"));
+            auto rows = plainRows;
+            std::vector<std::string> fileStat;
+            m_module.EncryptFiles(rows, At("sealed"), testing::BatchPassword, rule, fileStat);
+            std::vector<TFileRow> sealedRows;
+            for (std::size_t i = 0; i < contents.size(); ++i) {
+                sealedRows.push_back({At("sealed/f" + std::to_string(i) + ".txt"), {}, {}});
+            }
+            fileStat.clear();
+            m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, rule, fileStat);
+            const bool fastTooShort = rule == "Fast";
+            for (std::size_t i = 0; i < contents.size(); ++i) {
+                SCOPED_TRACE(contents[i].size());
+                if (fastTooShort && contents[i].size() < 16) {
+                    EXPECT_EQ(sealedRows[i].Status, "Undecrypt");  // never encrypted: too short
+                    continue;
+                }
+                EXPECT_EQ(sealedRows[i].Status, "Decrypted");
+                EXPECT_EQ(ReadFileBytes(At("back/f" + std::to_string(i) + ".txt")), contents[i]);
+            }
+        }
+    }
+}
+
+// Every-file variant: a file that cannot be decrypted shows "Undecrypt", is
+// logged, and leaves no output; the batch goes on.
+TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
+    WriteFileBytes(At("other-password.plain"), Text);
+    TDMCommon::AESEncryptFile(At("other-password.plain"), At("other-password.sealed"), "another password",
+                              TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
+                              TPaddingMode::PKCS7Padding, TChainingMode::CBC, nullptr);
+    auto rows = SingleRows({Source("twenty.txt", std::string(20, 't')),
+                            Source("wrong.txt", ReadFileBytes(At("other-password.sealed"))),
+                            Source("good.txt", Sealed(Text))});
+    TLogCapture log;
+    TRecordingObserver observer;
+    EXPECT_EQ(Decrypt(rows, "", &observer), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(rows[0].Status, "Undecrypt");
+    EXPECT_EQ(rows[1].Status, "Undecrypt");
+    EXPECT_EQ(rows[2].Status, "Decrypted");
+    EXPECT_EQ(observer.Rows[0].Error, "Invalid buffer size for decryption");
+    EXPECT_EQ(observer.Rows[1].Error, "Wrong password or cipher settings");
+    EXPECT_FALSE(fs::exists(Out("twenty.txt")));
+    EXPECT_FALSE(fs::exists(Out("wrong.txt")));
+    EXPECT_EQ(ReadFileBytes(Out("good.txt")), Text);
+    EXPECT_THAT(log.Text(), HasSubstr("DecryptFilesAll: " + Src("twenty.txt")));
+    EXPECT_THAT(log.Text(), HasSubstr("DecryptFilesAll: " + Src("wrong.txt")));
+}
+
+// List variants stop at a wrong password, with nothing of that file left.
+TEST_F(BatchDecrypt, TheListVariantsStopAtAWrongPassword) {
+    Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
+    auto rows = SingleRows({Source("a.txt", Sealed(Text)), Source("b.txt", Sealed(Text)), Source("c.txt", Sealed(Text))});
+    std::vector<std::string> fileStat;
+    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), "not the password", "Docs", fileStat), EAESError);
+    EXPECT_TRUE(fileStat.empty());
+    EXPECT_FALSE(fs::exists(Out("a.txt")));
+    EXPECT_EQ(rows[0].Status, "");
+}
+
+// The encrypt list's replacement is undone by the decrypted content's signature:
+// a zip comes back as .zip, content of no listed type is passed on still
+// encrypted under its own name.
+TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\n");
+    auto rows = SingleRows({Source("a.dat", Sealed(ZipContent)), Source("b.dat", Sealed(Text)),
+                            Source("c.txt", Sealed(Text)), Source("d.png", "a picture, not encrypted")});
+    TRecordingObserver observer;
+    EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"2", "2", "0"}));
+    EXPECT_EQ(rows[0].Status, "Decrypted");
+    EXPECT_EQ(observer.Rows[0].Output, Out("a.zip"));
+    EXPECT_EQ(ReadFileBytes(Out("a.zip")), ZipContent);
+    EXPECT_FALSE(fs::exists(Out("a.dat")));
+    EXPECT_EQ(rows[1].Status, "Ignored");
+    EXPECT_EQ(ReadFileBytes(Out("b.dat")), ReadFileBytes(Src("b.dat")));
+    EXPECT_EQ(rows[2].Status, "Decrypted");
+    EXPECT_EQ(ReadFileBytes(Out("c.txt")), Text);
+    EXPECT_EQ(rows[3].Status, "Ignored");
+    EXPECT_EQ(ReadFileBytes(Out("d.png")), "a picture, not encrypted");
+}
+
+// A zip that encrypt-list encryption named .dat, with the output beside it:
+// the decrypted name takes DecSuffix, and so does the restored one.
+TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
+    auto rows = SingleRows({Source("a.dat", Sealed(ZipContent)), Source("a.zip", Sealed("another zip, never renamed"))});
+    std::vector<std::string> fileStat;
+    m_module.DecryptFiles(rows, Src(), testing::BatchPassword, "Zip", fileStat);
+    EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), ZipContent);
+    EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
+}
+
+// A decrypted content too short for the signature lookup stops the list batch,
+// and the decrypted output does not stay.
+TEST_F(BatchDecrypt, ASignatureLookupOnATooShortFileStopsTheBatch) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
+    auto rows = SingleRows({Source("tiny.dat", Sealed("ab"))});
+    std::vector<std::string> fileStat;
+    try {
+        m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "Zip", fileStat);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EStreamError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+    EXPECT_TRUE(fs::is_empty(Out()));
+}
+
+TEST_F(BatchDecrypt, TheIgnoreListCopiesWithoutLogging) {
+    Rules("[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png\n");
+    auto rows = SingleRows({Source("b.png", "a picture"), Source("a.txt", Sealed(Text))});
+    TLogCapture log(TLogLevel::llDebug);
+    EXPECT_EQ(Decrypt(rows, "Media"), (std::vector<std::string>{"1", "1", "0"}));
+    EXPECT_EQ(ReadFileBytes(Out("b.png")), "a picture");
+    EXPECT_EQ(ReadFileBytes(Out("a.txt")), Text);
+    EXPECT_THAT(log.Text(), ::testing::Not(HasSubstr("IgnList")));
+    EXPECT_THAT(log.Text(), HasSubstr("DecryptFiles: rule=Media method=0 encList=False ignList=True files=2 dest=" + Out()));
+}
+
+}  // namespace
+}  // namespace larkvault
