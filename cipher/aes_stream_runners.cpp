@@ -67,11 +67,12 @@ void writeAll(ByteStream& out, const std::uint8_t* data, std::size_t bytes)
     }
 }
 
-// Reports `blocks` blocks and writes those reported; the last of them contributes only
-// `lastBlockBytes`. A block is written before the callback that reports it would see
-// it, so a callback that throws leaves its own block written too. Returns true when
-// the callback cancelled.
-bool deliver(ByteStream& out, const std::uint8_t* data, std::size_t blocks, Progress& progress,
+// Transforms and reports `blocks` blocks, then writes those reported; the last of them
+// contributes only `lastBlockBytes`. A block counts as written before the callback that
+// reports it, so a callback that throws leaves its own block written too. Returns true
+// when the callback cancelled.
+template <class Transform>
+bool process(ByteStream& out, std::uint8_t* data, std::size_t blocks, Progress& progress, Transform&& transform,
              std::size_t lastBlockBytes = BlockSize)
 {
     auto bytesOf = [&](std::size_t reported) {
@@ -80,6 +81,7 @@ bool deliver(ByteStream& out, const std::uint8_t* data, std::size_t blocks, Prog
     if (blocks == 0) {
         return false;
     }
+    transform(data, blocks);
     const std::int64_t before = progress.position();
     std::size_t reported = 0;
     try {
@@ -91,6 +93,8 @@ bool deliver(ByteStream& out, const std::uint8_t* data, std::size_t blocks, Prog
     writeAll(out, data, bytesOf(reported));
     return progress.cancelled();
 }
+
+void transformNothing(std::uint8_t*, std::size_t) {}
 
 std::unique_ptr<std::uint8_t[]> chunkBuffer(std::uint64_t totalBlocks)
 {
@@ -133,8 +137,7 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             fillPadding(last, rest, padding);
             std::memcpy(buffer.get() + BlockSize * fullInChunk, last.data(), BlockSize);
         }
-        transform(buffer.get(), ready);
-        if (deliver(out, buffer.get(), ready, progress)) {
+        if (process(out, buffer.get(), ready, progress, transform)) {
             // Leave the input just after the last block read, as a block-by-block run would.
             in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
             return;
@@ -170,12 +173,11 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         const std::size_t got = in.read(buffer.get(), BlockSize * blocks);
         const bool readFailed = got < BlockSize * blocks;
         const std::size_t ready = got / BlockSize;
-        transform(buffer.get(), ready);
         // The last block of the stream is held back: its padding decides how much of it
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
         const std::size_t plain = holdsLast ? ready - 1 : ready;
-        if (deliver(out, buffer.get(), plain, progress)) {
+        if (process(out, buffer.get(), plain, progress, transform)) {
             in.seek(static_cast<std::uint64_t>(progress.position()));
             return;
         }
@@ -183,9 +185,11 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
+            std::uint8_t* const lastBlock = buffer.get() + BlockSize * plain;
+            transform(lastBlock, 1);
             TAESBlock last;
-            std::memcpy(last.data(), buffer.get() + BlockSize * plain, BlockSize);
-            deliver(out, last.data(), 1, progress, lastBlockDataLength(last, padding));
+            std::memcpy(last.data(), lastBlock, BlockSize);
+            process(out, lastBlock, 1, progress, transformNothing, lastBlockDataLength(last, padding));
         }
         done += blocks;
     }

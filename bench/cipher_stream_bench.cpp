@@ -1,0 +1,89 @@
+// Throughput of AESEncryptStream / AESDecryptStream over 64 MiB in memory, per mode and
+// key size, with a progress callback that does nothing and without one. The CPU path
+// is the one the process chose; run with LARKVAULT_NO_AESNI=1 for the portable path.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "aes_kernels.h"
+#include "aes_stream.h"
+#include "byte_stream.h"
+
+namespace larkvault {
+namespace {
+
+constexpr std::size_t InputBytes = 64 * 1024 * 1024;
+constexpr std::string_view Password = "benchmark password";
+constexpr std::string_view IVText = "0123456789abcdef";
+
+const std::vector<std::uint8_t>& plainText()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> data(InputBytes);
+        std::mt19937_64 random(1);
+        for (std::size_t i = 0; i < data.size(); i += 8) {
+            const std::uint64_t value = random();
+            std::memcpy(&data[i], &value, 8);
+        }
+        return data;
+    }();
+    return bytes;
+}
+
+void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode, bool withCallback)
+{
+    const TPaddingMode padding = TPaddingMode::PKCS7Padding;
+    std::vector<std::uint8_t> input = plainText();
+    if (!encrypt) {
+        MemoryStream plain(input);
+        MemoryStream sealed;
+        AESEncryptStream(&plain, &sealed, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, {});
+        input = sealed.bytes();
+    }
+    MemoryStream in(std::move(input));
+    MemoryStream out;
+    std::int64_t lastPosition = 0;
+    const TAESProgressEvent doNothing = [&lastPosition](bool&, std::int64_t, std::int64_t, std::int64_t position) {
+        lastPosition = position;
+    };
+    const TAESProgressEvent noCallback;
+    const TAESProgressEvent& onProgress = withCallback ? doNothing : noCallback;
+    for (auto _ : state) {
+        out.seek(0);
+        out.setSize(0);  // keeps the buffer, so the loop measures the cipher, not the allocator
+        if (encrypt) {
+            AESEncryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, onProgress);
+        } else {
+            AESDecryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, onProgress);
+        }
+        benchmark::DoNotOptimize(out.bytes().data());
+    }
+    benchmark::DoNotOptimize(lastPosition);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(in.size()));
+}
+
+const bool Registered = [] {
+    const std::string path(aesPathName(activeAESPath()));
+    for (const bool encrypt : {true, false}) {
+        for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
+            for (const auto& [keySize, bits] : {std::pair{TKeySize::AES128, 128}, std::pair{TKeySize::AES192, 192},
+                                               std::pair{TKeySize::AES256, 256}}) {
+                for (const bool withCallback : {true, false}) {
+                    const std::string name = "stream/" + path + (encrypt ? "/encrypt/" : "/decrypt/") +
+                                             (mode == TChainingMode::ECB ? "ecb/" : "cbc/") + std::to_string(bits) +
+                                             (withCallback ? "/callback" : "/no_callback");
+                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                        runStream(state, encrypt, keySize, mode, withCallback);
+                    })->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace larkvault
