@@ -54,9 +54,9 @@ std::string BatchCommand::usage() const {
         return "usage: larkvault-cli [--data-dir DIR] encrypt [options] PATH...\n\n"
                "Encrypts files under a password, by the rule's choice of file types and method.\n"
                "Every file yields a new file in the output folder; the sources are only read.\n\n" +
-               BatchOptionsText(", twice") + "\n" + ExitStatusText() +
+               BatchOptionsText("                             (asked twice)\n") + "\n" + ExitStatusText() +
                "\nexample:\n"
-               "  $ larkvault-cli encrypt -r Documents -o ~/vault ~/papers\n"
+               "  $ larkvault-cli encrypt -r \"Documents only\" -o ~/vault ~/papers\n"
                "  Password:\n"
                "  Repeat the password:\n"
                "  Ignored 0, Encrypted 12, Unencrypted 3; output in /home/me/vault/\n";
@@ -66,7 +66,7 @@ std::string BatchCommand::usage() const {
            "settings that encrypted them: the files record none of these.\n\n" +
            BatchOptionsText("") + "\n" + ExitStatusText() +
            "\nexample:\n"
-           "  $ larkvault-cli decrypt -r Documents -o ~/restored ~/vault\n"
+           "  $ larkvault-cli decrypt -r \"Documents only\" -o ~/restored ~/vault\n"
            "  Password:\n"
            "  Ignored 3, Decrypted 12, Undecrypted 0; output in /home/me/restored/\n";
 }

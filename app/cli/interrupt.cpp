@@ -5,13 +5,14 @@
 
 namespace larkvault {
 
+std::atomic<bool> g_interruptRequested{false};
+
 namespace {
 
-std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void OnInterrupt(int signalNumber) {
-    if (g_interrupted.exchange(true)) {
+    if (g_interruptRequested.exchange(true)) {
         std::signal(signalNumber, SIG_DFL);
         std::raise(signalNumber);
     }
@@ -27,10 +28,6 @@ void InstallInterruptHandler() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-}
-
-bool InterruptRequested() {
-    return g_interrupted.load(std::memory_order_relaxed);
 }
 
 }  // namespace larkvault

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <atomic>
+
 namespace larkvault {
+
+// Set by the signal handler; read by the batch after every block, so the read is
+// inline and lock-free.
+extern std::atomic<bool> g_interruptRequested;
 
 // Ctrl+C during a run asks the batch to stop after the current block instead of
 // killing the process, so no unfinished output stays behind. A second Ctrl+C
 // ends the program at once.
 void InstallInterruptHandler();
-bool InterruptRequested();
+inline bool InterruptRequested() {
+    return g_interruptRequested.load(std::memory_order_relaxed);
+}
 
 }  // namespace larkvault

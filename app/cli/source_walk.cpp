@@ -1,6 +1,9 @@
 #include "source_walk.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -18,30 +21,32 @@ CliError CannotRead(const fs::path& path, const std::error_code& error) {
 
 void WalkFolder(const fs::path& folder, const std::string& baseFolder, std::vector<SourceFile>& sources) {
     std::error_code error;
-    std::vector<fs::directory_entry> entries;
+    std::vector<fs::path> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(*it);
+        entries.push_back(it->path());
     }
     if (error) {
         throw CannotRead(folder, error);
     }
     std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                  return a.path().filename().native() < b.path().filename().native();
-              });
-    for (const fs::directory_entry& entry : entries) {
-        const fs::file_status linkStatus = entry.symlink_status(error);
-        if (error) {
-            throw CannotRead(entry.path(), error);
+              [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+    for (const fs::path& entry : entries) {
+        // One lstat per entry: a walk of many small files is mostly these calls.
+        struct stat facts {};
+        if (::lstat(entry.c_str(), &facts) != 0) {
+            throw CannotRead(entry, std::error_code(errno, std::generic_category()));
         }
-        if (fs::is_directory(linkStatus)) {
-            WalkFolder(entry.path(), baseFolder, sources);
+        if (S_ISDIR(facts.st_mode)) {
+            WalkFolder(entry, baseFolder, sources);
             continue;
         }
-        // A dangling link or a link to a folder is no file of the tree.
-        const fs::file_status status = entry.status(error);
-        if (!error && fs::is_regular_file(status)) {
-            sources.push_back({entry.path().string(), baseFolder, entry.file_size(error)});
+        // A link counts as the file it points to; a dangling link or a link to a
+        // folder is no file of the tree.
+        if (S_ISLNK(facts.st_mode) && ::stat(entry.c_str(), &facts) != 0) {
+            continue;
+        }
+        if (S_ISREG(facts.st_mode)) {
+            sources.push_back({entry.string(), baseFolder, static_cast<std::uint64_t>(facts.st_size)});
         }
     }
 }

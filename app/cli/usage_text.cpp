@@ -14,10 +14,9 @@ std::string BatchOptionsText(const std::string& confirmNote) {
                              the settings' OutputIndex: 1 beside, 2 CustomPath)
   -p, --password-file FILE   read the password from FILE
       --password-stdin       read the password from standard input
-                             (either: one trailing line break removed; default:
-                             ask on the terminal without echo)" +
-           confirmNote + R"()
-      --key-bits 128|192|256     key size         for this run only, instead of
+                             (one trailing line break removed); without either,
+                             the password is asked on the terminal without echo
+)" + confirmNote + R"(      --key-bits 128|192|256     key size         for this run only, instead of
       --mode ecb|cbc             chaining mode    the settings file, which is
       --key-encoding ascii|utf8  password bytes   not changed (its defaults:
       --padding zero|pkcs7       padding          128, cbc, utf8, pkcs7)
@@ -61,7 +60,7 @@ commands:
   md5         print "<MD5>  <file>" for every file
 
 options of encrypt and decrypt:
-)" + BatchOptionsText(" (twice when encrypting)") +
+)" + BatchOptionsText("                             (encrypt asks twice)\n") +
            R"(
 global options:
       --data-dir DIR         the data folder: settings Larkvault.ini, rules
@@ -75,13 +74,13 @@ global options:
            R"(
 example:
   $ larkvault-cli rules
-  Whole files
-  Documents
-  $ larkvault-cli encrypt -r Documents -o ~/vault ~/papers
+  Everything whole
+  Documents only
+  $ larkvault-cli encrypt -r "Documents only" -o ~/vault ~/papers
   Password:
   Repeat the password:
   Ignored 0, Encrypted 12, Unencrypted 3; output in /home/me/vault/
-  $ larkvault-cli decrypt -r Documents -o ~/restored ~/vault
+  $ larkvault-cli decrypt -r "Documents only" -o ~/restored ~/vault
   Password:
   Ignored 3, Decrypted 12, Undecrypted 0; output in /home/me/restored/
 )";

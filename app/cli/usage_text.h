@@ -8,7 +8,8 @@ namespace larkvault {
 std::string ProgramUsage();
 
 // The options of encrypt and decrypt, shared by both commands' help and the
-// whole usage text. `confirmNote` follows "ask on the terminal without echo".
+// whole usage text. `confirmNote` (empty, or whole lines) follows the lines on
+// the password prompt.
 std::string BatchOptionsText(const std::string& confirmNote);
 
 // What the exit statuses mean.
