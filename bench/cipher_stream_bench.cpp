@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aes_kernels.h"
@@ -19,9 +20,11 @@ constexpr std::size_t InputBytes = 64 * 1024 * 1024;
 constexpr std::string_view Password = "benchmark password";
 constexpr std::string_view IVText = "0123456789abcdef";
 
-const std::vector<std::uint8_t>& plainText()
+// The streams live for the whole run and keep their buffers, so the timed loops measure
+// the cipher and not the allocation of fresh pages, which is slow in virtual machines.
+MemoryStream& plainStream()
 {
-    static const std::vector<std::uint8_t> bytes = [] {
+    static MemoryStream stream([] {
         std::vector<std::uint8_t> data(InputBytes);
         std::mt19937_64 random(1);
         for (std::size_t i = 0; i < data.size(); i += 8) {
@@ -29,36 +32,67 @@ const std::vector<std::uint8_t>& plainText()
             std::memcpy(&data[i], &value, 8);
         }
         return data;
-    }();
-    return bytes;
+    }());
+    return stream;
+}
+
+MemoryStream& outputStream()
+{
+    static MemoryStream stream;
+    return stream;
+}
+
+void encryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
+                 const TAESProgressEvent& onProgress)
+{
+    out.seek(0);
+    out.setSize(0);
+    AESEncryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
+                     onProgress);
+}
+
+void decryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
+                 const TAESProgressEvent& onProgress)
+{
+    out.seek(0);
+    out.setSize(0);
+    AESDecryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
+                     onProgress);
+}
+
+// The ciphertext for the decryption benchmarks, made again only when the settings change.
+MemoryStream& cipherStream(TKeySize keySize, TChainingMode mode)
+{
+    static MemoryStream stream;
+    static int madeFor = -1;
+    const int settings = static_cast<int>(keySize) * 2 + static_cast<int>(mode);
+    if (settings != madeFor) {
+        encryptInto(plainStream(), stream, keySize, mode, {});
+        madeFor = settings;
+    }
+    return stream;
 }
 
 void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode, bool withCallback)
 {
-    const TPaddingMode padding = TPaddingMode::PKCS7Padding;
-    std::vector<std::uint8_t> input = plainText();
-    if (!encrypt) {
-        MemoryStream plain(input);
-        MemoryStream sealed;
-        AESEncryptStream(&plain, &sealed, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, {});
-        input = sealed.bytes();
-    }
-    MemoryStream in(std::move(input));
-    MemoryStream out;
+    MemoryStream& in = encrypt ? plainStream() : cipherStream(keySize, mode);
+    MemoryStream& out = outputStream();
     std::int64_t lastPosition = 0;
     const TAESProgressEvent doNothing = [&lastPosition](bool&, std::int64_t, std::int64_t, std::int64_t position) {
         lastPosition = position;
     };
     const TAESProgressEvent noCallback;
     const TAESProgressEvent& onProgress = withCallback ? doNothing : noCallback;
-    for (auto _ : state) {
-        out.seek(0);
-        out.setSize(0);  // keeps the buffer, so the loop measures the cipher, not the allocator
+    auto run = [&] {
         if (encrypt) {
-            AESEncryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, onProgress);
+            encryptInto(in, out, keySize, mode, onProgress);
         } else {
-            AESDecryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, padding, mode, onProgress);
+            decryptInto(in, out, keySize, mode, onProgress);
         }
+    };
+    run();  // warm-up: the output buffer reaches its full size
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(out.bytes().data());
     }
     benchmark::DoNotOptimize(lastPosition);
