@@ -52,14 +52,20 @@ std::size_t CounterOf(TRowStatus Status) {
     }
 }
 
-TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer) {
-    return [&Observer, next = std::int64_t{0}](bool& Cancel, std::int64_t, std::int64_t Max,
-                                               std::int64_t Position) mutable {
+// Reached after every 16-byte block: passes on about one report per ProgressStep
+// and the last one, and stops the transform when the front end asks to.
+TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer, bool& Stopped) {
+    return [&Observer, &Stopped, next = std::int64_t{0}](bool& Cancel, std::int64_t, std::int64_t Max,
+                                                         std::int64_t Position) mutable {
         if (Position == 0 || Position >= next || Position == Max) {
             Observer.FileProgress(Position, Max);
             next = Position + ProgressStep;
         }
-        Cancel = Observer.CancelRequested();
+        if (Observer.CancelRequested()) {
+            Cancel = true;
+            // A stop asked at the last block comes after the output is complete.
+            Stopped = Position < Max;
+        }
     };
 }
 
@@ -151,9 +157,10 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     if (Rule.EncryptMethod == EncryptMethodWhole) {
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
     }
+    m_stopped = false;
     auto output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, Work.Output,
                                 m_cipher, m_progress);
-    if (!output) {
+    if (m_stopped) {
         return false;
     }
     const TRowStatus done =
@@ -183,7 +190,7 @@ TBatchOutcome TBatchRun::Run(std::vector<TFileRow>& Rows, const std::string& Key
                              TBatchObserver* Observer, std::string_view VariantName) {
     TSilentObserver silent;
     m_observer = Observer != nullptr ? Observer : &silent;
-    m_progress = Observer != nullptr ? UpdateFileProgress(*Observer) : TAESProgressEvent{};
+    m_progress = Observer != nullptr ? UpdateFileProgress(*Observer, m_stopped) : TAESProgressEvent{};
     m_cipher.KeyText = Key;
     m_logCopies = m_direction == TBatchDirection::Encrypt && Rule.Variant == TBatchVariant::IgnList;
     const bool encrypting = m_direction == TBatchDirection::Encrypt;

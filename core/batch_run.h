@@ -52,6 +52,8 @@ private:
     // Set for a run: where the rows, the file line and the progress go.
     TBatchObserver* m_observer = nullptr;
     TAESProgressEvent m_progress;
+    // Set by m_progress when the observer stopped the current transform.
+    bool m_stopped = false;
     bool m_logCopies = false;
 };
 

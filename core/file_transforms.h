@@ -22,8 +22,9 @@ struct TCipherArgs {
 
 // Opens the source, creates the output beside DestFileName and runs the transform
 // into it, leaving the caller to commit it (under DestFileName or another name in
-// its folder). Returns null, with nothing left behind, when OnProgress stopped the
-// run. Fast transforms report no progress. Every failure raises.
+// its folder) or to drop it, which leaves nothing behind. A caller whose OnProgress
+// stops the run must drop the output: it is incomplete. Fast transforms report no
+// progress. Every failure raises.
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
                                            const std::string& DestFileName,
                                            const TCipherArgs& Args,

@@ -47,19 +47,7 @@ std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
                                        const std::string& DestFileName, const TCipherArgs& args,
                                        const TAESProgressEvent& OnProgress) {
     auto output = CreateOutput(source.fileName(), DestFileName);
-    bool cancelled = false;
-    TAESProgressEvent watch;
-    if (OnProgress) {
-        watch = [&](bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position) {
-            OnProgress(Cancel, Min, Max, Position);
-            // A stop asked at the last block comes after the output is complete.
-            cancelled = Cancel && Position < Max;
-        };
-    }
-    RunCipher(runner, source, output->Stream(), args, watch);
-    if (cancelled) {
-        return nullptr;
-    }
+    RunCipher(runner, source, output->Stream(), args, OnProgress);
     return output;
 }
 
@@ -94,8 +82,22 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
     return output;
 }
 
-bool CommitIfDone(std::unique_ptr<TOutputFile> output) {
-    if (!output) {
+// The four operations of the data module: transform, then commit unless
+// OnProgress stopped the run before its end.
+bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
+                   const std::string& DestFileName, const TCipherArgs& args,
+                   const TAESProgressEvent& OnProgress) {
+    bool cancelled = false;
+    TAESProgressEvent watch;
+    if (OnProgress) {
+        watch = [&](bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position) {
+            OnProgress(Cancel, Min, Max, Position);
+            // A stop asked at the last block comes after the output is complete.
+            cancelled = Cancel && Position < Max;
+        };
+    }
+    auto output = TransformInto(kind, SrcFileName, DestFileName, args, watch);
+    if (cancelled) {
         return false;
     }
     output->Commit();
@@ -131,36 +133,32 @@ bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string
                                std::string_view KeyText, TKeyEncoding KeyEncoding,
                                TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
                                TChainingMode Mode, const TAESProgressEvent& OnProgress) {
-    return CommitIfDone(TransformInto(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
-                                      {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode},
-                                      OnProgress));
+    return TransformFile(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
 }
 
 bool TDMCommon::AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
                                std::string_view KeyText, TKeyEncoding KeyEncoding,
                                TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
                                TChainingMode Mode, const TAESProgressEvent& OnProgress) {
-    return CommitIfDone(TransformInto(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
-                                      {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode},
-                                      OnProgress));
+    return TransformFile(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
 }
 
 bool TDMCommon::AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
                                    std::string_view KeyText, TKeyEncoding KeyEncoding,
                                    TKeySize KeySize, std::string_view IVText,
                                    TPaddingMode Padding, TChainingMode Mode) {
-    return CommitIfDone(TransformInto(TTransformKind::EncryptFast, SrcFileName, DestFileName,
-                                      {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode},
-                                      nullptr));
+    return TransformFile(TTransformKind::EncryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
 }
 
 bool TDMCommon::AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
                                    std::string_view KeyText, TKeyEncoding KeyEncoding,
                                    TKeySize KeySize, std::string_view IVText,
                                    TPaddingMode Padding, TChainingMode Mode) {
-    return CommitIfDone(TransformInto(TTransformKind::DecryptFast, SrcFileName, DestFileName,
-                                      {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode},
-                                      nullptr));
+    return TransformFile(TTransformKind::DecryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
 }
 
 }  // namespace larkvault
