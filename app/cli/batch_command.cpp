@@ -109,7 +109,7 @@ void BatchCommand::checkRule(TDMCommon& dataModule, CommandIo& io) const {
     if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
         throw CliError(kExitUsage, *problem, "larkvault-cli rules \"" + m_rule + "\" shows the rule");
     }
-    if (!m_quiet && !RuleExists(dataModule, m_rule)) {
+    if (!m_quiet && !FindRule(dataModule, m_rule)) {
         io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
                << "; every file is processed whole\n"
                << "hint: larkvault-cli rules lists the rules\n";

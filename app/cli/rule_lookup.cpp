@@ -9,15 +9,15 @@
 
 namespace larkvault {
 
-bool RuleExists(const TDMCommon& dataModule, const std::string& rule) {
+std::optional<std::string> FindRule(const TDMCommon& dataModule, const std::string& rule) {
     std::vector<std::string> rules;
     dataModule.GetRuleList(rules);
     for (const std::string& name : rules) {
         if (::strcasecmp(name.c_str(), rule.c_str()) == 0) {
-            return true;
+            return name;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 std::optional<std::string> RuleProblem(const TDMCommon& dataModule, const std::string& rule,

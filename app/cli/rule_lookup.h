@@ -8,9 +8,9 @@ namespace larkvault {
 
 class TDMCommon;
 
-// Whether the rule file holds a rule of this name (letter case aside, as the
-// rule file's section names match).
-bool RuleExists(const TDMCommon& dataModule, const std::string& rule);
+// The rule's name as the rule file writes it, when the file holds a rule of this
+// name (letter case aside, as the rule file's section names match).
+std::optional<std::string> FindRule(const TDMCommon& dataModule, const std::string& rule);
 
 // Why the rule cannot be run with the method the run will use (`method`
 // replacing the rule's own), in the rule check's words; nothing when it can.

@@ -26,6 +26,10 @@ std::string SwitchText(bool on) {
     return on ? "1 (on)" : "0 (off)";
 }
 
+std::string ValueText(const std::string& value) {
+    return value.empty() ? "(empty)" : value;
+}
+
 std::string TypeText(const std::string& type) {
     return type.empty() ? "(no extension)" : type;
 }
@@ -70,7 +74,8 @@ int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
         }
         return kExitOk;
     }
-    if (!RuleExists(dataModule, m_rule)) {
+    const std::optional<std::string> rule = FindRule(dataModule, m_rule);
+    if (!rule) {
         throw CliError(kExitUsage, "there is no rule \"" + m_rule + "\" in " + dataModule.RuleFileToRead(),
                        "larkvault-cli rules lists the rules");
     }
@@ -82,17 +87,17 @@ int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
     std::string encryptTypes;
     dataModule.GetRuleValue(m_rule, method, ignoreSwitch, encryptSwitch, ignoreTypes, encryptTypes);
 
-    io.out << '[' << m_rule << "]\n";
+    io.out << '[' << *rule << "]\n";
     PrintKey(io.out, "EncryptMethod", MethodText(method));
     PrintKey(io.out, "EncryptFileSW", SwitchText(encryptSwitch));
-    PrintKey(io.out, "EncryptFileType", encryptTypes);
+    PrintKey(io.out, "EncryptFileType", ValueText(encryptTypes));
     if (const auto entries = SplitEncryptFileType(encryptTypes)) {
         for (const TFileTypeEntry& entry : *entries) {
             PrintEntry(io.out, TypeText(entry.FileType) + (entry.Replaced.empty() ? "" : " -> " + entry.Replaced));
         }
     }
     PrintKey(io.out, "IgnoreFileSW", SwitchText(ignoreSwitch));
-    PrintKey(io.out, "IgnoreFileType", ignoreTypes);
+    PrintKey(io.out, "IgnoreFileType", ValueText(ignoreTypes));
     if (!ignoreTypes.empty()) {
         for (const std::string& type : SplitIgnoreFileType(ignoreTypes)) {
             PrintEntry(io.out, TypeText(type));

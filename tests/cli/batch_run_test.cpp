@@ -195,9 +195,11 @@ TEST_F(BatchRunTest, InterruptStopsTheRunAndLeavesNoUnfinishedOutput) {
     ASSERT_TRUE(writing) << "the run never started writing";
     run.signal(SIGINT);
     const ProcessResult result = run.wait();
-    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.status, 1) << result.err << result.out;
     EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
-    EXPECT_TRUE(fs::is_empty(path("out"))) << "the unfinished output is removed";
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("out"))) {
+        ADD_FAILURE() << "left behind: " << entry.path() << " of " << entry.file_size() << " bytes";
+    }
     EXPECT_NE(logs().find("Encrypt: done"), std::string::npos);
 }
 
