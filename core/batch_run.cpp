@@ -119,6 +119,15 @@ std::vector<TPlannedRow> TBatchRun::Plan(const std::vector<TFileRow>& Rows, cons
     return plan;
 }
 
+void TBatchRun::EnsureOutputFolder(const std::string& Output) {
+    // Rows of one folder follow each other; one check serves them all.
+    std::string folder = std::filesystem::path(Output).parent_path().string();
+    if (folder != m_lastFolder) {
+        EnsureFolderOf(Output);
+        m_lastFolder = std::move(folder);
+    }
+}
+
 TTransformKind TBatchRun::TransformKind(std::int32_t EncryptMethod) const {
     const bool fast = EncryptMethod == EncryptMethodFast;
     if (m_direction == TBatchDirection::Encrypt) {
@@ -134,7 +143,7 @@ void TBatchRun::CopyRow(const TFileRow& Row, const std::string& Output, TRowStat
     }
     Result.Status = Status;
     try {
-        EnsureFolderOf(Output);
+        EnsureOutputFolder(Output);
         CopyWholeFile(Row.FileName, Output);
         Result.Output = Output;
     } catch (const ECopyError& e) {
@@ -153,7 +162,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
         CopyRow(Row, Work.Output, decision.CopyStatus, Result);
         return true;
     }
-    EnsureFolderOf(Work.Output);
+    EnsureOutputFolder(Work.Output);
     if (Rule.EncryptMethod == EncryptMethodWhole) {
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
     }

@@ -45,6 +45,7 @@ private:
     void CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
                  TRowResult& Result);
     TTransformKind TransformKind(std::int32_t EncryptMethod) const;
+    void EnsureOutputFolder(const std::string& Output);
 
     TBatchDirection m_direction;
     TCipherArgs m_cipher;
@@ -55,6 +56,8 @@ private:
     // Set by m_progress when the observer stopped the current transform.
     bool m_stopped = false;
     bool m_logCopies = false;
+    // The output folder made (or found) for the row before.
+    std::string m_lastFolder;
 };
 
 }  // namespace larkvault
