@@ -105,21 +105,26 @@ TEST_F(BatchDecrypt, TheListVariantsStopAtAWrongPassword) {
 // a zip comes back as .zip, content of no listed type is passed on still
 // encrypted under its own name.
 TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
-    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\n");
-    auto rows = SingleRows({Source("a.dat", Sealed(ZipContent)), Source("b.dat", Sealed(Text)),
-                            Source("c.txt", Sealed(Text)), Source("d.png", "a picture, not encrypted")});
-    TRecordingObserver observer;
-    EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"2", "2", "0"}));
-    EXPECT_EQ(rows[0].Status, "Decrypted");
-    EXPECT_EQ(observer.Rows[0].Output, Out("a.zip"));
-    EXPECT_EQ(ReadFileBytes(Out("a.zip")), ZipContent);
-    EXPECT_FALSE(fs::exists(Out("a.dat")));
-    EXPECT_EQ(rows[1].Status, "Ignored");
-    EXPECT_EQ(ReadFileBytes(Out("b.dat")), ReadFileBytes(Src("b.dat")));
-    EXPECT_EQ(rows[2].Status, "Decrypted");
-    EXPECT_EQ(ReadFileBytes(Out("c.txt")), Text);
-    EXPECT_EQ(rows[3].Status, "Ignored");
-    EXPECT_EQ(ReadFileBytes(Out("d.png")), "a picture, not encrypted");
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "whole");
+        const std::string tag = fast ? "fast-" : "whole-";
+        Rules(std::string("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\nEncryptMethod=") +
+              (fast ? "1" : "0") + "\n");
+        auto rows = SingleRows({Source(tag + "a.dat", Sealed(ZipContent, fast)), Source(tag + "b.dat", Sealed(Text, fast)),
+                                Source(tag + "c.txt", Sealed(Text, fast)), Source(tag + "d.png", "a picture, not encrypted")});
+        TRecordingObserver observer;
+        EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"2", "2", "0"}));
+        EXPECT_EQ(rows[0].Status, "Decrypted");
+        EXPECT_EQ(observer.Rows[0].Output, Out(tag + "a.zip"));
+        EXPECT_EQ(ReadFileBytes(Out(tag + "a.zip")), ZipContent);
+        EXPECT_FALSE(fs::exists(Out(tag + "a.dat")));
+        EXPECT_EQ(rows[1].Status, "Ignored");
+        EXPECT_EQ(ReadFileBytes(Out(tag + "b.dat")), ReadFileBytes(Src(tag + "b.dat")));
+        EXPECT_EQ(rows[2].Status, "Decrypted");
+        EXPECT_EQ(ReadFileBytes(Out(tag + "c.txt")), Text);
+        EXPECT_EQ(rows[3].Status, "Ignored");
+        EXPECT_EQ(ReadFileBytes(Out(tag + "d.png")), "a picture, not encrypted");
+    }
 }
 
 // A zip that encrypt-list encryption named .dat, with the output beside it:
