@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev libqrencode-dev
   libcli11-dev libssl-dev openssl
   libgtest-dev libgmock-dev
-  libbenchmark-dev hyperfine
+  libbenchmark-dev hyperfine time
   xvfb xauth
 )
 
