@@ -31,9 +31,11 @@ const TFileTypeEntry* FindType(const std::vector<TFileTypeEntry>& TypeList, cons
     return found == TypeList.end() ? nullptr : &*found;
 }
 
+// Only entries that name a replacement count: a file without extension under an
+// entry such as .txt was copied by encryption, not renamed, and must be copied back.
 bool IsOnReplaceList(const std::vector<TFileTypeEntry>& TypeList, const std::string& Ext) {
     return std::any_of(TypeList.begin(), TypeList.end(), [&](const TFileTypeEntry& entry) {
-        return SameTextAscii(entry.Replaced, Ext);
+        return !entry.Replaced.empty() && SameTextAscii(entry.Replaced, Ext);
     });
 }
 
@@ -99,8 +101,8 @@ TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule,
         }
         return {TPlanAction::Copy, {}, TRowStatus::Unencrypt};
     }
-    // The replacement test comes first and counts the entries that name no
-    // replacement, so a name without extension is restored whenever one does.
+    // The replacement test comes first: an extension that encryption put in place
+    // of another is undone by the content's signature.
     if (IsOnReplaceList(Rule.TypeList, ext)) {
         return {TPlanAction::RestoreBySignature, {}, TRowStatus::Ignored};
     }

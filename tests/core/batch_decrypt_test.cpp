@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -124,6 +125,30 @@ TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
         EXPECT_EQ(ReadFileBytes(Out(tag + "c.txt")), Text);
         EXPECT_EQ(rows[3].Status, "Ignored");
         EXPECT_EQ(ReadFileBytes(Out(tag + "d.png")), "a picture, not encrypted");
+    }
+}
+
+// Under an encrypt list with an entry that names no replacement, a file without
+// extension is copied by encryption and copied back by decryption: the whole
+// batch comes back under the rule that made it.
+TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
+    Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\n");
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"a.zip", ZipContent}, {"notes.txt", Text}, {"Makefile", "all:\n\techo 21 bytes\n"}};
+    std::vector<std::string> sources;
+    for (const auto& [name, content] : files) {
+        sources.push_back(Source(name, content));
+    }
+    auto rows = SingleRows(sources);
+    EXPECT_EQ(Encrypt(rows, "Docs"), (std::vector<std::string>{"0", "2", "1"}));
+    auto sealedRows = SingleRows({Out("a.dat"), Out("notes.txt"), Out("Makefile")});
+    std::vector<std::string> fileStat;
+    m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, "Docs", fileStat);
+    EXPECT_EQ(fileStat, (std::vector<std::string>{"1", "2", "0"}));
+    EXPECT_EQ(sealedRows[2].Status, "Ignored");
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFileBytes(At("back/" + name)), content);
     }
 }
 
