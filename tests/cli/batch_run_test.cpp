@@ -57,9 +57,7 @@ const CipherCase kCipherCases[] = {
     {"zero_padding", {"--padding", "zero"}, true},
     {"fast_pkcs7", {"--method", "fast"}, false},
     {"fast_zero_padding", {"--method", "fast", "--padding", "zero", "--mode", "ecb"}, false},
-    // Names without extension are left out: under a rule whose list has an entry
-    // without replacement, decryption takes them for renamed files.
-    {"rule_with_type_list", {"-r", "Text only"}, false},
+    {"rule_with_type_list", {"-r", "Text only"}, true},
 };
 
 class CipherRoundTripTest : public BatchRunTest, public ::testing::WithParamInterface<CipherCase> {};
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CipherRoundTripTest, ::testing::ValuesIn(kCip
                          [](const ::testing::TestParamInfo<CipherCase>& info) { return info.param.name; });
 
 TEST_F(BatchRunTest, OverridesApplyToTheRunButNeverReachTheSettingsFile) {
-    writeFile("a.txt", "override me");
+    writeFile("a.txt", "override me now");
     ASSERT_EQ(cli({"rules"}).status, 0);  // creates the settings file
     const std::string settingsBefore = readFile("data/Larkvault.ini");
     const std::vector<std::string> overrides{"--key-bits", "256", "--mode", "ecb", "--key-encoding", "ascii"};
@@ -108,11 +106,12 @@ TEST_F(BatchRunTest, OverridesApplyToTheRunButNeverReachTheSettingsFile) {
 
     const ProcessResult withDefaults =
         cli({"decrypt", "-o", path("dec-defaults"), "--password-stdin", path("enc/a.txt")}, "pw");
+    // 15 bytes of content: no random pad byte, so the wrong settings are seen in every run.
     EXPECT_EQ(withDefaults.status, 1) << "the file was not encrypted under the settings' defaults";
     std::vector<std::string> decrypt{"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")};
     decrypt.insert(decrypt.end(), overrides.begin(), overrides.end());
     ASSERT_EQ(cli(decrypt, "pw").status, 0);
-    EXPECT_EQ(readFile("dec/a.txt"), "override me");
+    EXPECT_EQ(readFile("dec/a.txt"), "override me now");
 }
 
 TEST_F(BatchRunTest, DryRunShowsEveryOutputAndWritesNothing) {

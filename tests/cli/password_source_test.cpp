@@ -24,7 +24,7 @@ class PasswordSourceTest : public CliTest, public ::testing::WithParamInterface<
 
 TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
     const PasswordCase& c = GetParam();
-    writeFile("a.txt", "the secret content");
+    writeFile("a.txt", "secret content.");
     writeFile("pw-file", c.content);
     std::vector<std::string> arguments{"encrypt", "-o", path("enc")};
     if (c.fromFile) {
@@ -36,10 +36,12 @@ TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
     ASSERT_EQ(cli(arguments, c.fromFile ? "" : c.content).status, 0);
 
     // PKCS7 padding tells a wrong password: decrypting with "pw" shows which one was taken.
+    // The content is 15 bytes, so its padding holds no random byte and the outcome
+    // does not vary between runs.
     const ProcessResult decrypted = cli({"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")}, "pw");
     EXPECT_EQ(decrypted.status, c.equalsPw ? 0 : 1) << decrypted.err;
     if (c.equalsPw) {
-        EXPECT_EQ(readFile("dec/a.txt"), "the secret content");
+        EXPECT_EQ(readFile("dec/a.txt"), "secret content.");
     } else {
         EXPECT_FALSE(exists("dec/a.txt"));
     }

@@ -23,6 +23,9 @@ using testing::WriteFileBytes;
 const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
 const std::string Text = "a text of some length, longer than a block";
+// 31 bytes: padded with a single byte, so its encryption holds no random pad byte
+// and whether a wrong password is seen does not vary between runs.
+const std::string TextWithoutRandomPad = "thirty-one bytes of plain text.";
 const std::string ZipContent = std::string("PK\x03\x04", 4) + "the rest of a zip archive";
 
 class BatchDecrypt : public testing::TBatchFixture {};
@@ -69,7 +72,7 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
 // Every-file variant: a file that cannot be decrypted shows "Undecrypt", is
 // logged, and leaves no output; the batch goes on.
 TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
-    WriteFileBytes(At("other-password.plain"), Text);
+    WriteFileBytes(At("other-password.plain"), TextWithoutRandomPad);
     TDMCommon::AESEncryptFile(At("other-password.plain"), At("other-password.sealed"), "another password",
                               TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
                               TPaddingMode::PKCS7Padding, TChainingMode::CBC, nullptr);
@@ -94,7 +97,8 @@ TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
 // List variants stop at a wrong password, with nothing of that file left.
 TEST_F(BatchDecrypt, TheListVariantsStopAtAWrongPassword) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
-    auto rows = SingleRows({Source("a.txt", Sealed(Text)), Source("b.txt", Sealed(Text)), Source("c.txt", Sealed(Text))});
+    auto rows = SingleRows({Source("a.txt", Sealed(TextWithoutRandomPad)), Source("b.txt", Sealed(Text)),
+                            Source("c.txt", Sealed(Text))});
     std::vector<std::string> fileStat;
     EXPECT_THROW(m_module.DecryptFiles(rows, Out(), "not the password", "Docs", fileStat), EAESError);
     EXPECT_TRUE(fileStat.empty());

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <random>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -231,14 +232,17 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
         bool decrypt;
         std::string source;  // plain text, or "sealed:" + plain text encrypted with another password
         std::string message;
+        // How a "sealed:" source is encrypted. Its last block must carry no random pad
+        // byte, so that whether the wrong password is seen does not vary between runs.
+        std::optional<TCipherCase> sealedWith;
     };
     const Case cases[] = {
         {"fast encryption of 15 bytes", fastZero, false, std::string(15, 'x'), "Stream read error"},
         {"fast decryption of 31 bytes", fastPkcs7, true, std::string(31, 'x'), "Stream read error"},
         {"fast zero-padded decryption of 15 bytes", fastZero, true, std::string(15, 'x'), "Stream read error"},
         {"whole decryption of 20 bytes", wholePkcs7, true, std::string(20, 'x'), "Invalid buffer size for decryption"},
-        {"whole decryption under a wrong password", wholePkcs7, true, "sealed:" + RandomBytes(5000, 4), "Wrong password or cipher settings"},
-        {"fast decryption under a wrong password", fastPkcs7, true, "sealed:" + RandomBytes(500, 5), "Wrong password or cipher settings"},
+        {"whole decryption under a wrong password", wholePkcs7, true, "sealed:" + RandomBytes(5007, 4), "Wrong password or cipher settings", wholePkcs7},
+        {"fast decryption under a wrong password", fastPkcs7, true, "sealed:" + RandomBytes(500, 5), "Wrong password or cipher settings", fastZero},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -247,7 +251,7 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
         const std::string dest = folder.File("dest.bin");
         if (row.source.starts_with("sealed:")) {
             WriteFileBytes(folder.File("plain"), row.source.substr(7));
-            ASSERT_TRUE(Encrypt(row.cipher, folder.File("plain"), src, nullptr, "another password"));
+            ASSERT_TRUE(Encrypt(row.sealedWith.value(), folder.File("plain"), src, nullptr, "another password"));
         } else {
             WriteFileBytes(src, row.source);
         }
