@@ -31,33 +31,35 @@ std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keyOf(const std::vector<st
 // The thin wrappers: expand the key into a local record, then run the runner.
 template <class RoundKeys>
 void encryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
-                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress)
+                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
+                 std::uint64_t progressInterval)
 {
     RoundKeys roundKeys;
     AESExpandEncryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
-        EncryptStreamECB(in, roundKeys, out, padding, onProgress);
+        EncryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
     } else {
-        EncryptStreamCBC(in, roundKeys, iv, out, padding, onProgress);
+        EncryptStreamCBC(in, roundKeys, iv, out, padding, onProgress, progressInterval);
     }
 }
 
 template <class RoundKeys>
 void decryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
-                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress)
+                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
+                 std::uint64_t progressInterval)
 {
     RoundKeys roundKeys;
     AESExpandDecryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
-        DecryptStreamECB(in, roundKeys, out, padding, onProgress);
+        DecryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
     } else {
-        DecryptStreamCBC(in, roundKeys, iv, out, padding, onProgress);
+        DecryptStreamCBC(in, roundKeys, iv, out, padding, onProgress, progressInterval);
     }
 }
 
 // Settings come from a file the user can edit; a value outside the enumerations is
 // refused rather than read as some other setting.
-void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode)
+void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode, std::uint64_t progressInterval)
 {
     if (keySize != TKeySize::AES128 && keySize != TKeySize::AES192 && keySize != TKeySize::AES256) {
         throw std::invalid_argument("Invalid key size");
@@ -68,49 +70,54 @@ void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode)
     if (mode != TChainingMode::ECB && mode != TChainingMode::CBC) {
         throw std::invalid_argument("Invalid chaining mode");
     }
+    if (progressInterval == 0 || progressInterval % AESProgressEveryBlock != 0) {
+        throw std::invalid_argument("Invalid progress interval");
+    }
 }
 
 }  // namespace
 
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                      TChainingMode Mode, const TAESProgressEvent& OnProgress)
+                      TChainingMode Mode, const TAESProgressEvent& OnProgress,
+                      std::uint64_t ProgressInterval)
 {
     checkStreams(InStream, OutStream);
-    checkSettings(KeySize, Padding, Mode);
+    checkSettings(KeySize, Padding, Mode, ProgressInterval);
     const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     switch (KeySize) {
     case TKeySize::AES128:
-        encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     case TKeySize::AES192:
-        encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     case TKeySize::AES256:
-        encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     }
 }
 
 void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                      TChainingMode Mode, const TAESProgressEvent& OnProgress)
+                      TChainingMode Mode, const TAESProgressEvent& OnProgress,
+                      std::uint64_t ProgressInterval)
 {
     checkStreams(InStream, OutStream);
-    checkSettings(KeySize, Padding, Mode);
+    checkSettings(KeySize, Padding, Mode, ProgressInterval);
     const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
     switch (KeySize) {
     case TKeySize::AES128:
-        decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     case TKeySize::AES192:
-        decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     case TKeySize::AES256:
-        decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress);
+        decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
         break;
     }
     if (Padding == TPaddingMode::ZeroPadding) {

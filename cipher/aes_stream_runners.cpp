@@ -9,19 +9,21 @@
 #include "cipher_errors.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
-// time: the same bytes, one callback per block, and a Cancel or a callback exception
-// at block k leaves exactly blocks 1..k written. They get there in chunks: read a
-// chunk, transform it with the many-block kernels, then report its blocks one by one
-// and write what was reported.
+// time: the same bytes, the same callbacks, and a Cancel or a callback exception at a
+// report leaves exactly the blocks up to its Position written. They get there in
+// chunks: read a chunk, transform it with the many-block kernels, then report its
+// blocks and write what was reported.
 namespace larkvault {
 namespace {
 
 constexpr std::size_t BlockSize = 16;
-constexpr std::size_t ChunkBlocks = 4096;  // 64 KiB
 
 class Progress {
 public:
-    Progress(const TAESProgressEvent& event, std::int64_t max) : m_event(event), m_max(max) {}
+    Progress(const TAESProgressEvent& event, std::int64_t max, std::uint64_t interval)
+        : m_event(event), m_max(max), m_interval(static_cast<std::int64_t>(interval))
+    {
+    }
 
     // The call with Position 0; false when it asked to cancel.
     bool start()
@@ -32,19 +34,28 @@ public:
         return !m_cancel;
     }
 
-    // One call per block, up to `blocks` of them; returns how many blocks were reported,
-    // the cancelling one included.
+    // Moves on by `blocks` blocks, calling back at every multiple of the interval and at
+    // Max on the way; returns how many blocks lie up to the last call (all of them
+    // unless it cancelled). The position moves before each call, so a callback that
+    // throws leaves position() at the block it was told about.
     std::size_t report(std::size_t blocks)
     {
+        const std::int64_t from = m_position;
+        const std::int64_t end = m_position + static_cast<std::int64_t>(BlockSize * blocks);
         if (!m_event) {
-            m_position += static_cast<std::int64_t>(BlockSize * blocks);
+            m_position = end;
             return blocks;
         }
-        for (std::size_t i = 0; i < blocks; ++i) {
-            m_position += BlockSize;
+        while (m_position < end) {
+            const std::int64_t next = std::min((m_position / m_interval + 1) * m_interval, m_max);
+            if (next > end) {
+                m_position = end;
+                break;
+            }
+            m_position = next;
             m_event(m_cancel, 0, m_max, m_position);
             if (m_cancel) {
-                return i + 1;
+                return static_cast<std::size_t>(m_position - from) / BlockSize;
             }
         }
         return blocks;
@@ -56,6 +67,7 @@ public:
 private:
     const TAESProgressEvent& m_event;
     const std::int64_t m_max;
+    const std::int64_t m_interval;
     std::int64_t m_position = 0;
     bool m_cancel = false;
 };
@@ -69,7 +81,7 @@ void writeAll(ByteStream& out, const std::uint8_t* data, std::size_t bytes)
 
 // Transforms and reports `blocks` blocks, then writes those reported; the last of them
 // contributes only `lastBlockBytes`. A block counts as written before the callback that
-// reports it, so a callback that throws leaves its own block written too. Returns true
+// reports it, so a callback that throws leaves the blocks it reports written too. Returns true
 // when the callback cancelled.
 template <class Transform>
 bool process(ByteStream& out, std::uint8_t* data, std::size_t blocks, Progress& progress, Transform&& transform,
@@ -98,13 +110,13 @@ void transformNothing(std::uint8_t*, std::size_t) {}
 
 std::unique_ptr<std::uint8_t[]> chunkBuffer(std::uint64_t totalBlocks)
 {
-    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, ChunkBlocks));
+    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, StreamChunkBlocks));
     return std::make_unique_for_overwrite<std::uint8_t[]>(blocks * BlockSize);
 }
 
 template <class Transform>
 void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   Transform transform)
+                   std::uint64_t progressInterval, Transform transform)
 {
     in.seek(0);
     const std::uint64_t length = in.size();
@@ -116,13 +128,13 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     const std::size_t rest = static_cast<std::size_t>(length % BlockSize);
     const std::uint64_t totalBlocks = fullBlocks + (pad > 0 ? 1 : 0);
 
-    Progress progress(onProgress, static_cast<std::int64_t>(length + pad));
+    Progress progress(onProgress, static_cast<std::int64_t>(length + pad), progressInterval);
     if (!progress.start()) {
         return;
     }
     const auto buffer = chunkBuffer(totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkBlocks, totalBlocks - done));
+        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
         const bool padsHere = blocks > fullInChunk;
         const std::size_t wanted = BlockSize * fullInChunk + (padsHere ? rest : 0);
@@ -151,7 +163,7 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
 
 template <class Transform>
 void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   Transform transform)
+                   std::uint64_t progressInterval, Transform transform)
 {
     in.seek(0);
     const std::uint64_t length = in.size();
@@ -163,13 +175,13 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     }
     const std::uint64_t totalBlocks = length / BlockSize;
 
-    Progress progress(onProgress, static_cast<std::int64_t>(length));
+    Progress progress(onProgress, static_cast<std::int64_t>(length), progressInterval);
     if (!progress.start()) {
         return;
     }
     const auto buffer = chunkBuffer(totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkBlocks, totalBlocks - done));
+        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
         const std::size_t got = in.read(buffer.get(), BlockSize * blocks);
         const bool readFailed = got < BlockSize * blocks;
         const std::size_t ready = got / BlockSize;
@@ -199,53 +211,53 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress)
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
 {
     const auto& kernels = activeAESKernels<RoundKeys>();
-    encryptStream(in, out, padding, onProgress,
+    encryptStream(in, out, padding, onProgress, progressInterval,
                   [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
 }
 
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress)
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
 {
     const auto& kernels = activeAESKernels<RoundKeys>();
-    decryptStream(in, out, padding, onProgress,
+    decryptStream(in, out, padding, onProgress, progressInterval,
                   [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
 }
 
 template <class RoundKeys>
 void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress)
+                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
 {
     const auto& kernels = activeAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    encryptStream(in, out, padding, onProgress, [&](std::uint8_t* data, std::size_t blocks) {
+    encryptStream(in, out, padding, onProgress, progressInterval, [&](std::uint8_t* data, std::size_t blocks) {
         kernels.encryptCBC(roundKeys, chain, data, blocks);
     });
 }
 
 template <class RoundKeys>
 void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress)
+                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
 {
     const auto& kernels = activeAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    decryptStream(in, out, padding, onProgress, [&](std::uint8_t* data, std::size_t blocks) {
+    decryptStream(in, out, padding, onProgress, progressInterval, [&](std::uint8_t* data, std::size_t blocks) {
         kernels.decryptCBC(roundKeys, chain, data, blocks);
     });
 }
 
 #define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                             \
     template void EncryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
-                                   const TAESProgressEvent&);                                               \
+                                   const TAESProgressEvent&, std::uint64_t);                                               \
     template void DecryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
-                                   const TAESProgressEvent&);                                               \
+                                   const TAESProgressEvent&, std::uint64_t);                                               \
     template void EncryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
-                                   const TAESProgressEvent&);                                               \
+                                   const TAESProgressEvent&, std::uint64_t);                                               \
     template void DecryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
-                                   const TAESProgressEvent&);
+                                   const TAESProgressEvent&, std::uint64_t);
 
 LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys128)
 LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys192)

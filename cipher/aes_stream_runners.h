@@ -7,23 +7,27 @@
 // The four runners that do the block work of the stream operations, one per direction
 // and mode, each for the three round-key record types. They read all of `in` from its
 // first byte and write to `out` from its current position; the entry points check the
-// streams and prepare the keys before calling them.
+// streams and prepare the keys before calling them. `progressInterval` is the
+// ProgressInterval of the entry points, already checked.
 namespace larkvault {
+
+// The runners read, transform and write this many blocks at a time.
+inline constexpr std::size_t StreamChunkBlocks = 16384;  // 256 KiB
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress);
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
 
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress);
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
 
 template <class RoundKeys>
 void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress);
+                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
 
 template <class RoundKeys>
 void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress);
+                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
 
 }  // namespace larkvault

@@ -14,8 +14,9 @@ namespace larkvault {
 
 namespace {
 
-// The file bar needs no more than this; the cipher reports every 16 bytes.
-constexpr std::int64_t ProgressStep = 64 * 1024;
+// How often the cipher reports on a file: often enough for a smooth file bar and a
+// prompt stop, seldom enough to cost nothing beside the cipher's own work.
+constexpr std::uint64_t ProgressInterval = 256 * 1024;
 
 class TSilentObserver final : public TBatchObserver {
 public:
@@ -52,18 +53,14 @@ std::size_t CounterOf(TRowStatus Status) {
     }
 }
 
-// Reached after every 16-byte block: passes on about one report per ProgressStep
-// and the last one, and stops the transform when the front end asks to.
+// Reached every ProgressInterval bytes and at the end of a file: passes the
+// position on and stops the transform when the front end asks to.
 TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer, bool& Stopped) {
-    return [&Observer, &Stopped, next = std::int64_t{0}](bool& Cancel, std::int64_t, std::int64_t Max,
-                                                         std::int64_t Position) mutable {
-        if (Position == 0 || Position >= next || Position == Max) {
-            Observer.FileProgress(Position, Max);
-            next = Position + ProgressStep;
-        }
+    return [&Observer, &Stopped](bool& Cancel, std::int64_t, std::int64_t Max, std::int64_t Position) {
+        Observer.FileProgress(Position, Max);
         if (Observer.CancelRequested()) {
             Cancel = true;
-            // A stop asked at the last block comes after the output is complete.
+            // A stop asked at the end of a file comes after the output is complete.
             Stopped = Position < Max;
         }
     };
@@ -168,7 +165,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     }
     m_stopped = false;
     auto output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, Work.Output,
-                                m_cipher, m_progress);
+                                m_cipher, m_progress, ProgressInterval);
     if (m_stopped) {
         return false;
     }

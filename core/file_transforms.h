@@ -23,11 +23,13 @@ struct TCipherArgs {
 // Opens the source, creates the output beside DestFileName and runs the transform
 // into it, leaving the caller to commit it (under DestFileName or another name in
 // its folder) or to drop it, which leaves nothing behind. A caller whose OnProgress
-// stops the run must drop the output: it is incomplete. Fast transforms report no
+// stops the run must drop the output: it is incomplete. OnProgress is called every
+// ProgressInterval bytes, as AESEncryptStream calls it. Fast transforms report no
 // progress. Every failure raises.
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
                                            const std::string& DestFileName,
                                            const TCipherArgs& Args,
-                                           const TAESProgressEvent& OnProgress);
+                                           const TAESProgressEvent& OnProgress,
+                                           std::uint64_t ProgressInterval = AESProgressEveryBlock);
 
 }  // namespace larkvault

@@ -18,12 +18,12 @@ constexpr std::size_t FastPaddedHead = 32;
 
 using TStreamRunner = void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize,
                                std::string_view, TPaddingMode, TChainingMode,
-                               const TAESProgressEvent&);
+                               const TAESProgressEvent&, std::uint64_t);
 
 void RunCipher(TStreamRunner runner, ByteStream& in, ByteStream& out, const TCipherArgs& args,
-               const TAESProgressEvent& onProgress) {
+               const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     runner(&in, &out, args.KeyText, args.KeyEncoding, args.KeySize, args.IVText, args.Padding,
-           args.Mode, onProgress);
+           args.Mode, onProgress, progressInterval);
 }
 
 std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& SrcFileName) {
@@ -45,9 +45,10 @@ std::unique_ptr<TOutputFile> CreateOutput(const std::string& SrcFileName,
 
 std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
                                        const std::string& DestFileName, const TCipherArgs& args,
-                                       const TAESProgressEvent& OnProgress) {
+                                       const TAESProgressEvent& OnProgress,
+                                       std::uint64_t ProgressInterval) {
     auto output = CreateOutput(source.fileName(), DestFileName);
-    RunCipher(runner, source, output->Stream(), args, OnProgress);
+    RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
     return output;
 }
 
@@ -67,7 +68,7 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
     MemoryStream plainHead(ReadHead(source, headIn));
     auto output = CreateOutput(source.fileName(), DestFileName);
     MemoryStream cipherHead;
-    RunCipher(runner, plainHead, cipherHead, args, nullptr);
+    RunCipher(runner, plainHead, cipherHead, args, nullptr, AESProgressEveryBlock);
     std::vector<std::uint8_t> head = cipherHead.bytes();
     // Zero padding strips a head's trailing zero bytes on the way back; the head's
     // length is known, so they are put back and the file returns exactly.
@@ -109,14 +110,15 @@ bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
                                            const std::string& DestFileName,
                                            const TCipherArgs& Args,
-                                           const TAESProgressEvent& OnProgress) {
+                                           const TAESProgressEvent& OnProgress,
+                                           std::uint64_t ProgressInterval) {
     const auto source = OpenSource(Kind, SrcFileName);
     const bool zeroPadding = Args.Padding == TPaddingMode::ZeroPadding;
     switch (Kind) {
         case TTransformKind::EncryptWhole:
-            return WholeInto(&AESEncryptStream, *source, DestFileName, Args, OnProgress);
+            return WholeInto(&AESEncryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
         case TTransformKind::DecryptWhole:
-            return WholeInto(&AESDecryptStream, *source, DestFileName, Args, OnProgress);
+            return WholeInto(&AESDecryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
         case TTransformKind::EncryptFast:
             return FastInto(&AESEncryptStream, *source, DestFileName, FastPlainHead, 0, Args);
         case TTransformKind::DecryptFast:

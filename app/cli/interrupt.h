@@ -4,11 +4,11 @@
 
 namespace larkvault {
 
-// Set by the signal handler; read by the batch after every block, so the read is
-// inline and lock-free.
+// Set by the signal handler; read by the batch at every progress report of a file
+// and between files, so the read is inline and lock-free.
 extern std::atomic<bool> g_interruptRequested;
 
-// Ctrl+C during a run asks the batch to stop after the current block instead of
+// Ctrl+C during a run asks the batch to stop at its next progress report instead of
 // killing the process, so no unfinished output stays behind. A second Ctrl+C
 // ends the program at once.
 void InstallInterruptHandler();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "aes_stream_runners.h"
 #include "cipher_errors.h"
 #include "stream_test_support.h"
 
@@ -10,7 +13,8 @@ namespace {
 
 using namespace test;
 
-constexpr std::size_t Blocks = 2 * 4096 + 3;
+constexpr std::size_t Chunk = StreamChunkBlocks;
+constexpr std::size_t Blocks = 2 * Chunk + 3;
 
 Bytes plainInput()
 {
@@ -27,8 +31,9 @@ enum class Stop { Cancel, Throw };
 TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
 {
     const Bytes plain = plainInput();
-    const std::vector<int> stopCalls = {0, 1, 2, 4095, 4096, 4097, 8192, static_cast<int>(Blocks) - 1,
-                                        static_cast<int>(Blocks)};
+    constexpr auto chunk = static_cast<int>(Chunk);
+    const std::vector<int> stopCalls = {0,         1,     2, chunk - 1, chunk, chunk + 1, 2 * chunk,
+                                        static_cast<int>(Blocks) - 1, static_cast<int>(Blocks)};
     for (const auto& settings : allSettings()) {
         const Bytes cipher = encryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
@@ -71,6 +76,103 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
     }
 }
 
+// A coarser ProgressInterval: Position 0, every multiple of the interval, always
+// Max; a Cancel or a throw at a report leaves exactly the bytes up to its Position.
+// The intervals fit the chunks evenly, match them, straddle their edges, and exceed
+// the whole stream.
+TEST(AESStreamInterrupt, CoarseProgressInterval)
+{
+    const Bytes plain = plainInput();
+    const auto max = static_cast<std::int64_t>(16 * Blocks);
+    struct Case {
+        std::uint64_t interval;
+        int stopAtCall;  // ProgressRecorder::Never, or the call that cancels or throws
+    };
+    const std::uint64_t intervals[] = {32, 16 * 4096, 16 * Chunk, 16 * 3000, 16 * (Blocks + 1)};
+    std::vector<Case> cases;
+    for (const std::uint64_t interval : intervals) {
+        const auto reports = static_cast<int>((max + static_cast<std::int64_t>(interval) - 1) /
+                                              static_cast<std::int64_t>(interval));
+        for (const int call : {ProgressRecorder::Never, 0, 1, reports - 1, reports}) {
+            cases.push_back({interval, call});
+        }
+    }
+    for (CipherSettings settings : allSettings()) {
+        if (settings.keySize != TKeySize::AES128) {
+            continue;  // the key size plays no part in the reports
+        }
+        const Bytes cipher = encryptBytes(plain, settings);
+        for (const bool encrypt : {true, false}) {
+            for (const Case& c : cases) {
+                for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
+                    if (c.stopAtCall == ProgressRecorder::Never && stop == Stop::Throw) {
+                        continue;
+                    }
+                    SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", interval " +
+                                 std::to_string(c.interval) + (stop == Stop::Cancel ? ", cancel" : ", throw") +
+                                 " at call " + std::to_string(c.stopAtCall));
+                    std::vector<std::int64_t> expected;
+                    for (std::int64_t p = 0; p < max; p += static_cast<std::int64_t>(c.interval)) {
+                        expected.push_back(p);
+                    }
+                    expected.push_back(max);
+                    if (c.stopAtCall != ProgressRecorder::Never) {
+                        expected.resize(static_cast<std::size_t>(c.stopAtCall) + 1);
+                    }
+                    ProgressRecorder calls(stop == Stop::Cancel ? c.stopAtCall : ProgressRecorder::Never,
+                                           stop == Stop::Throw ? c.stopAtCall : ProgressRecorder::Never);
+                    MemoryStream in(encrypt ? plain : cipher);
+                    MemoryStream out;
+                    auto run = [&] {
+                        if (encrypt) {
+                            AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                             settings.iv, settings.padding, settings.mode, calls.event(),
+                                             c.interval);
+                        } else {
+                            AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                             settings.iv, settings.padding, settings.mode, calls.event(),
+                                             c.interval);
+                        }
+                    };
+                    if (stop == Stop::Throw) {
+                        EXPECT_THROW(run(), CallbackFailure);
+                    } else {
+                        EXPECT_NO_THROW(run());
+                    }
+                    EXPECT_EQ(calls.positions, expected);
+                    const Bytes& full = encrypt ? cipher : plain;
+                    const std::size_t kept = std::min(full.size(), static_cast<std::size_t>(expected.back()));
+                    ASSERT_EQ(out.size(), kept);
+                    const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
+                    EXPECT_TRUE(std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(comparable),
+                                           out.bytes().begin()));
+                    if (stop == Stop::Cancel) {
+                        EXPECT_EQ(in.position(), std::min<std::uint64_t>(
+                                                     in.size(), static_cast<std::uint64_t>(expected.back())));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(AESStreamInterrupt, ProgressIntervalMustBeWholeBlocks)
+{
+    const CipherSettings settings;
+    for (const std::uint64_t interval : {std::uint64_t{0}, std::uint64_t{8}, std::uint64_t{24}}) {
+        SCOPED_TRACE(interval);
+        MemoryStream in(Bytes(64, 1));
+        MemoryStream out;
+        EXPECT_THROW(AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                      settings.iv, settings.padding, settings.mode, {}, interval),
+                     std::invalid_argument);
+        EXPECT_THROW(AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                      settings.iv, settings.padding, settings.mode, {}, interval),
+                     std::invalid_argument);
+        EXPECT_EQ(out.size(), 0u);
+    }
+}
+
 TEST(AESStreamInterrupt, InputShorterThanItsSize)
 {
     const Bytes plain = plainInput();
@@ -78,7 +180,7 @@ TEST(AESStreamInterrupt, InputShorterThanItsSize)
         const Bytes cipher = encryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             // Cut inside a block, on a block edge, and in the last partial block.
-            for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * 4096},
+            for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * Chunk},
                                                 std::size_t{16 * (Blocks - 1) + 3}}) {
                 SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", input cut at " +
                              std::to_string(delivered));
@@ -124,7 +226,7 @@ TEST(AESStreamInterrupt, StreamFailures)
         for (const bool encrypt : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (encrypt ? " encrypt" : " decrypt"));
             const Bytes& source = encrypt ? plain : cipher;
-            const std::uint64_t limit = 16 * 5000 + 7;
+            const std::uint64_t limit = 16 * (Chunk + 1000) + 7;
             LimitedStream in(source, c.failingInput ? limit : UINT64_MAX, UINT64_MAX, c.failure);
             LimitedStream out({}, UINT64_MAX, c.failingInput ? UINT64_MAX : limit, c.failure);
             try {

@@ -275,12 +275,12 @@ TEST(AESStream, NullStreams)
     MemoryStream stream;
     const CipherSettings s;
     using Operation = void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize, std::string_view,
-                               TPaddingMode, TChainingMode, const TAESProgressEvent&);
+                               TPaddingMode, TChainingMode, const TAESProgressEvent&, std::uint64_t);
     for (const Operation operation : {&AESEncryptStream, &AESDecryptStream}) {
         for (const bool inMissing : {true, false}) {
             try {
                 operation(inMissing ? nullptr : &stream, nullptr, s.password, s.encoding, s.keySize, s.iv,
-                          s.padding, s.mode, {});
+                          s.padding, s.mode, {}, AESProgressEveryBlock);
                 ADD_FAILURE() << "no exception";
             } catch (const std::invalid_argument& e) {
                 EXPECT_STREQ(e.what(), inMissing ? "Error: InStream is nil." : "Error: OutStream is nil.");

@@ -35,7 +35,7 @@ TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
     EXPECT_THAT(observer.TaskMsgs, ElementsAre("Completed/Total: 0/3", "Completed/Total: 1/3",
                                                "Completed/Total: 2/3", "Completed/Total: 3/3"));
     EXPECT_THAT(observer.FileMsgs, ElementsAre("Current File: a.txt", "Current File: big.bin", "Current File: c.txt"));
-    // The last report of each file is its full size; a MiB takes a few dozen reports, not 65536.
+    // The last report of each file is its full size; a MiB takes a few reports, not 65536.
     const std::int64_t bigMax = MiB + 16;
     std::size_t bigReports = 0;
     for (const auto& [position, max] : observer.Progress) {
@@ -58,10 +58,10 @@ TEST_F(BatchControl, AFastBatchShowsTheTaskLineOnly) {
     EXPECT_TRUE(observer.Progress.empty());
 }
 
-// Cancel in the middle of a file: the batch stops after the current block,
+// Cancel in the middle of a file: the batch stops at the file's next progress report,
 // removes the unfinished output (an older file of its name survives), leaves the
 // rows not reached as they were, and counts the rows done.
-TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAfterTheCurrentBlock) {
+TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAtTheNextReport) {
     for (const bool encrypt : {true, false}) {
         SCOPED_TRACE(encrypt);
         const std::string tag = encrypt ? "enc-" : "dec-";
