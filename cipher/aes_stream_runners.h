@@ -11,8 +11,10 @@
 // ProgressInterval of the entry points, already checked.
 namespace larkvault {
 
-// The runners read, transform and write this many blocks at a time.
-inline constexpr std::size_t StreamChunkBlocks = 16384;  // 256 KiB
+// The runners read, transform and write this many blocks at a time: large enough that
+// the system calls cost little beside the copies they make, small enough to stay in
+// the CPU's caches between the read, the transform and the write.
+inline constexpr std::size_t StreamChunkBlocks = 65536;  // 1 MiB
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,

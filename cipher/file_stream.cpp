@@ -33,6 +33,8 @@ FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(file
             m_fd = -1;
             throw EFOpenError(describe("Cannot open file", fileName, EISDIR));
         }
+        // Sources are read once from start to end: let the kernel read further ahead.
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     } else {
         // Read access too: removing zero padding reads back what was written.
         m_fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
