@@ -1,5 +1,6 @@
 // Throughput of AESEncryptStream / AESDecryptStream over 64 MiB in memory, per mode and
-// key size, with a progress callback that does nothing and without one. The CPU path
+// key size, without a progress callback and with one that does nothing, called after every
+// block (the default) or every 256 KiB (what the batches ask for). The CPU path
 // is the one the process chose; run with LARKVAULT_NO_AESNI=1 for the portable path.
 #include <benchmark/benchmark.h>
 
@@ -43,21 +44,21 @@ MemoryStream& outputStream()
 }
 
 void encryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
-                 const TAESProgressEvent& onProgress)
+                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval = AESProgressEveryBlock)
 {
     out.seek(0);
     out.setSize(0);
     AESEncryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
-                     onProgress);
+                     onProgress, progressInterval);
 }
 
 void decryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
-                 const TAESProgressEvent& onProgress)
+                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval = AESProgressEveryBlock)
 {
     out.seek(0);
     out.setSize(0);
     AESDecryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
-                     onProgress);
+                     onProgress, progressInterval);
 }
 
 // The ciphertext for the decryption benchmarks, made again only when the settings change.
@@ -73,7 +74,15 @@ MemoryStream& cipherStream(TKeySize keySize, TChainingMode mode)
     return stream;
 }
 
-void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode, bool withCallback)
+// How the run reports its progress: not at all, or to a callback every this many bytes.
+struct Reporting {
+    const char* name;
+    std::uint64_t interval;  // 0: no callback
+};
+constexpr Reporting Reportings[] = {
+    {"callback", AESProgressEveryBlock}, {"callback_256k", 256 * 1024}, {"no_callback", 0}};
+
+void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode, Reporting reporting)
 {
     MemoryStream& in = encrypt ? plainStream() : cipherStream(keySize, mode);
     MemoryStream& out = outputStream();
@@ -82,12 +91,13 @@ void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
         lastPosition = position;
     };
     const TAESProgressEvent noCallback;
-    const TAESProgressEvent& onProgress = withCallback ? doNothing : noCallback;
+    const TAESProgressEvent& onProgress = reporting.interval != 0 ? doNothing : noCallback;
+    const std::uint64_t interval = reporting.interval != 0 ? reporting.interval : AESProgressEveryBlock;
     auto run = [&] {
         if (encrypt) {
-            encryptInto(in, out, keySize, mode, onProgress);
+            encryptInto(in, out, keySize, mode, onProgress, interval);
         } else {
-            decryptInto(in, out, keySize, mode, onProgress);
+            decryptInto(in, out, keySize, mode, onProgress, interval);
         }
     };
     run();  // warm-up: the output buffer reaches its full size
@@ -105,13 +115,16 @@ const bool Registered = [] {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
             for (const auto& [keySize, bits] : {std::pair{TKeySize::AES128, 128}, std::pair{TKeySize::AES192, 192},
                                                std::pair{TKeySize::AES256, 256}}) {
-                for (const bool withCallback : {true, false}) {
+                for (const Reporting& reporting : Reportings) {
                     const std::string name = "stream/" + path + (encrypt ? "/encrypt/" : "/decrypt/") +
                                              (mode == TChainingMode::ECB ? "ecb/" : "cbc/") + std::to_string(bits) +
-                                             (withCallback ? "/callback" : "/no_callback");
+                                             "/" + reporting.name;
                     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                        runStream(state, encrypt, keySize, mode, withCallback);
-                    })->Unit(benchmark::kMillisecond);
+                        runStream(state, encrypt, keySize, mode, reporting);
+                    })
+                        ->Unit(benchmark::kMillisecond)
+                        // The output may be written on a second thread; its time counts too.
+                        ->MeasureProcessCPUTime();
                 }
             }
         }

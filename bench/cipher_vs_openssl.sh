@@ -5,7 +5,8 @@
 #   - portable path against OpenSSL with AES-NI masked off (OPENSSL_ia32cap).
 # "kernel" is the many-block transform over a 16 KiB buffer, the work `openssl speed
 # -bytes 16384` times; "stream" is AESEncryptStream/AESDecryptStream over 64 MiB in
-# memory, without a progress callback and with one that does nothing.
+# memory, without a progress callback and with one that does nothing, called after
+# every block ("+callback") or every 256 KiB, as the batches ask ("+cb/256K").
 # All figures are CPU time, as `openssl speed` measures by default.
 #
 # Usage: bench/cipher_vs_openssl.sh [BUILD_DIR]    (default: build)
@@ -65,7 +66,8 @@ awk -F, '
   }
   function section(title, path, flavour) {
     printf "\n%s\n", title
-    printf "%-22s %10s %16s %16s %16s\n", "cipher", "openssl", "kernel", "stream", "stream+callback"
+    printf "%-22s %10s %16s %16s %16s %16s\n", "cipher", "openssl", "kernel", "stream", "stream+callback",
+           "stream+cb/256K"
     for (b = 128; b <= 256; b += 64) {
       split("ecb cbc", modes, " ")
       for (m = 1; m <= 2; m++) {
@@ -73,9 +75,9 @@ awk -F, '
         for (d = 1; d <= 2; d++) {
           key = dirs[d] "/" modes[m] "/" b
           peer = rate["openssl/" flavour "/" key]
-          printf "%-22s %10s %16s %16s %16s\n", sprintf("AES-%d %s %s", b, toupper(modes[m]), dirs[d]), gb(peer),
-                 cell("kernel/" path "/" key, peer), cell("stream/" path "/" key "/no_callback", peer),
-                 cell("stream/" path "/" key "/callback", peer)
+          printf "%-22s %10s %16s %16s %16s %16s\n", sprintf("AES-%d %s %s", b, toupper(modes[m]), dirs[d]),
+                 gb(peer), cell("kernel/" path "/" key, peer), cell("stream/" path "/" key "/no_callback", peer),
+                 cell("stream/" path "/" key "/callback", peer), cell("stream/" path "/" key "/callback_256k", peer)
         }
       }
     }

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <limits>
 
 #include "aes_kernels.h"
 #include "block_padding.h"
+#include "chunk_writer.h"
 #include "cipher_errors.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
 // time: the same bytes, the same callbacks, and a Cancel or a callback exception at a
 // report leaves exactly the blocks up to its Position written. They get there in
 // chunks: read a chunk, transform it with the many-block kernels, then report its
-// blocks and write what was reported.
+// blocks and write what was reported, behind the next chunk when there is one.
 namespace larkvault {
 namespace {
 
@@ -21,7 +22,10 @@ constexpr std::size_t BlockSize = 16;
 class Progress {
 public:
     Progress(const TAESProgressEvent& event, std::int64_t max, std::uint64_t interval)
-        : m_event(event), m_max(max), m_interval(static_cast<std::int64_t>(interval))
+        : m_event(event),
+          m_max(max),
+          m_interval(static_cast<std::int64_t>(interval)),
+          m_next(std::min(m_interval, m_max))
     {
     }
 
@@ -42,22 +46,17 @@ public:
     {
         const std::int64_t from = m_position;
         const std::int64_t end = m_position + static_cast<std::int64_t>(BlockSize * blocks);
-        if (!m_event) {
-            m_position = end;
-            return blocks;
-        }
-        while (m_position < end) {
-            const std::int64_t next = std::min((m_position / m_interval + 1) * m_interval, m_max);
-            if (next > end) {
-                m_position = end;
-                break;
-            }
-            m_position = next;
-            m_event(m_cancel, 0, m_max, m_position);
-            if (m_cancel) {
-                return static_cast<std::size_t>(m_position - from) / BlockSize;
+        if (m_event) {
+            while (m_next <= end) {
+                m_position = m_next;
+                m_next = m_position == m_max ? NoMoreCalls : std::min(m_position + m_interval, m_max);
+                m_event(m_cancel, 0, m_max, m_position);
+                if (m_cancel) {
+                    return static_cast<std::size_t>(m_position - from) / BlockSize;
+                }
             }
         }
+        m_position = end;
         return blocks;
     }
 
@@ -65,27 +64,24 @@ public:
     std::int64_t position() const { return m_position; }
 
 private:
+    static constexpr std::int64_t NoMoreCalls = std::numeric_limits<std::int64_t>::max();
+
     const TAESProgressEvent& m_event;
     const std::int64_t m_max;
     const std::int64_t m_interval;
+    // The position of the next call.
+    std::int64_t m_next;
     std::int64_t m_position = 0;
     bool m_cancel = false;
 };
 
-void writeAll(ByteStream& out, const std::uint8_t* data, std::size_t bytes)
-{
-    if (bytes > 0 && out.write(data, bytes) != bytes) {
-        throw EStreamError("Stream write error");
-    }
-}
-
 // Transforms and reports `blocks` blocks, then writes those reported; the last of them
 // contributes only `lastBlockBytes`. A block counts as written before the callback that
-// reports it, so a callback that throws leaves the blocks it reports written too. Returns true
-// when the callback cancelled.
+// reports it, so a callback that throws leaves the blocks it reports written too. Returns
+// true when the callback cancelled.
 template <class Transform>
-bool process(ByteStream& out, std::uint8_t* data, std::size_t blocks, Progress& progress, Transform&& transform,
-             std::size_t lastBlockBytes = BlockSize)
+bool process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
+             Transform&& transform, std::size_t lastBlockBytes = BlockSize)
 {
     auto bytesOf = [&](std::size_t reported) {
         return reported == blocks ? BlockSize * (blocks - 1) + lastBlockBytes : BlockSize * reported;
@@ -99,19 +95,24 @@ bool process(ByteStream& out, std::uint8_t* data, std::size_t blocks, Progress& 
     try {
         reported = progress.report(blocks);
     } catch (...) {
-        writeAll(out, data, bytesOf(static_cast<std::size_t>(progress.position() - before) / BlockSize));
+        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / BlockSize));
+        writer.finish();
         throw;
     }
-    writeAll(out, data, bytesOf(reported));
+    writer.write(data, bytesOf(reported));
     return progress.cancelled();
 }
 
 void transformNothing(std::uint8_t*, std::size_t) {}
 
-std::unique_ptr<std::uint8_t[]> chunkBuffer(std::uint64_t totalBlocks)
+// Writing behind the transform pays for slow writes when there is a next chunk to work
+// on meanwhile; it needs the output to be another stream than the input, which the
+// caller reads.
+ChunkWriter chunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks)
 {
     const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, StreamChunkBlocks));
-    return std::make_unique_for_overwrite<std::uint8_t[]>(blocks * BlockSize);
+    const bool behind = out.slowWrites() && totalBlocks > StreamChunkBlocks && &in != &out;
+    return ChunkWriter(out, blocks * BlockSize, behind);
 }
 
 template <class Transform>
@@ -132,33 +133,37 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.start()) {
         return;
     }
-    const auto buffer = chunkBuffer(totalBlocks);
+    ChunkWriter writer = chunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
+        std::uint8_t* const buffer = writer.fresh();
         const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
         const bool padsHere = blocks > fullInChunk;
         const std::size_t wanted = BlockSize * fullInChunk + (padsHere ? rest : 0);
-        const std::size_t got = wanted > 0 ? in.read(buffer.get(), wanted) : 0;
+        const std::size_t got = wanted > 0 ? in.read(buffer, wanted) : 0;
         const bool readFailed = got < wanted;
         std::size_t ready = blocks;
         if (readFailed) {
             ready = std::min(got / BlockSize, fullInChunk);
         } else if (padsHere) {
             TAESBlock last{};
-            std::memcpy(last.data(), buffer.get() + BlockSize * fullInChunk, rest);
+            std::memcpy(last.data(), buffer + BlockSize * fullInChunk, rest);
             fillPadding(last, rest, padding);
-            std::memcpy(buffer.get() + BlockSize * fullInChunk, last.data(), BlockSize);
+            std::memcpy(buffer + BlockSize * fullInChunk, last.data(), BlockSize);
         }
-        if (process(out, buffer.get(), ready, progress, transform)) {
+        if (process(writer, buffer, ready, progress, transform)) {
+            writer.finish();
             // Leave the input just after the last block read, as a block-by-block run would.
             in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
             return;
         }
         if (readFailed) {
+            writer.finish();
             throw EStreamError("Stream read error");
         }
         done += blocks;
     }
+    writer.finish();
 }
 
 template <class Transform>
@@ -179,32 +184,36 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.start()) {
         return;
     }
-    const auto buffer = chunkBuffer(totalBlocks);
+    ChunkWriter writer = chunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
+        std::uint8_t* const buffer = writer.fresh();
         const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
-        const std::size_t got = in.read(buffer.get(), BlockSize * blocks);
+        const std::size_t got = in.read(buffer, BlockSize * blocks);
         const bool readFailed = got < BlockSize * blocks;
         const std::size_t ready = got / BlockSize;
         // The last block of the stream is held back: its padding decides how much of it
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
         const std::size_t plain = holdsLast ? ready - 1 : ready;
-        if (process(out, buffer.get(), plain, progress, transform)) {
+        if (process(writer, buffer, plain, progress, transform)) {
+            writer.finish();
             in.seek(static_cast<std::uint64_t>(progress.position()));
             return;
         }
         if (readFailed) {
+            writer.finish();
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
-            std::uint8_t* const lastBlock = buffer.get() + BlockSize * plain;
+            std::uint8_t* const lastBlock = buffer + BlockSize * plain;
             transform(lastBlock, 1);
             TAESBlock last;
             std::memcpy(last.data(), lastBlock, BlockSize);
-            process(out, lastBlock, 1, progress, transformNothing, lastBlockDataLength(last, padding));
+            process(writer, lastBlock, 1, progress, transformNothing, lastBlockDataLength(last, padding));
         }
         done += blocks;
     }
+    writer.finish();
 }
 
 }  // namespace

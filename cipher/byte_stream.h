@@ -21,6 +21,12 @@ public:
     // (read) or a refused write. Failures of the device raise EStreamError.
     virtual std::size_t read(void* buffer, std::size_t count) = 0;
     virtual std::size_t write(const void* buffer, std::size_t count) = 0;
+
+    // True when a write costs much more than copying its bytes (a file: the system
+    // finds and fills pages). The stream cipher then writes such an output from a
+    // second thread while it reads and transforms the next chunk; the calls on one
+    // stream still never overlap.
+    virtual bool slowWrites() const { return false; }
 };
 
 // A file on disk. Opening for reading denies nothing on Linux; errors name the file.
@@ -38,6 +44,7 @@ public:
     void setSize(std::uint64_t size) override;
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
+    bool slowWrites() const override { return true; }
 
     int handle() const { return m_fd; }
     const std::string& fileName() const { return m_fileName; }
