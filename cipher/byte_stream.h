@@ -34,6 +34,8 @@ class FileStream final : public ByteStream {
 public:
     enum class Mode { Read, Create };
     FileStream(const std::string& fileName, Mode mode);  // raises EFOpenError / EFCreateError
+    // Takes over `fd`, a file open for reading and writing, and closes it when done.
+    FileStream(std::string fileName, int fd);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;

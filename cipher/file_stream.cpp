@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "byte_stream.h"
 #include "cipher_errors.h"
@@ -16,6 +17,9 @@ std::string describe(const char* what, const std::string& fileName, int error)
 {
     return std::string(what) + " \"" + fileName + "\". " + std::strerror(error);
 }
+
+// Above this size, reading ahead is worth a call; below it, the file is read in one go.
+constexpr off_t ReadAheadFrom = 1 << 20;
 
 }  // namespace
 
@@ -34,7 +38,9 @@ FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(file
             throw EFOpenError(describe("Cannot open file", fileName, EISDIR));
         }
         // Sources are read once from start to end: let the kernel read further ahead.
-        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (info.st_size > ReadAheadFrom) {
+            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
     } else {
         // Read access too: removing zero padding reads back what was written.
         m_fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -43,6 +49,8 @@ FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(file
         }
     }
 }
+
+FileStream::FileStream(std::string fileName, int fd) : m_fileName(std::move(fileName)), m_fd(fd) {}
 
 FileStream::~FileStream()
 {

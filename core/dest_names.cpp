@@ -89,6 +89,13 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     // a.doc written beside itself as .dat is a_encpt.dat, as without a new extension.
     const bool onSource = IsSource(folder / name);
     fs::path candidate = folder / ((onSource ? stem + m_suffix : stem) + ext);
+    // The name as it stands was just found to be no source; only the batch's own
+    // names remain to be asked.
+    const bool sameName = !onSource && NewExt.empty();
+    if (sameName && !m_taken.contains(candidate.string())) {
+        m_taken.insert(candidate.string());
+        return candidate.string();
+    }
     for (int number = 2; !IsFree(candidate); ++number) {
         candidate = folder / (stem + m_suffix + "_" + std::to_string(number) + ext);
     }

@@ -88,7 +88,7 @@ void CopyFileTail(int InFd, std::uint64_t InOffset, int OutFd, std::uint64_t Out
 void CopyWholeFile(const std::string& SrcFileName, const std::string& DestFileName) {
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
-        CheckNotSameFile(SrcFileName, DestFileName);
+        CheckNotSameFile(source, DestFileName);
         TOutputFile output(DestFileName);
         CopyFileTail(source.handle(), 0, output.Stream().handle(), 0, SrcFileName, DestFileName);
         output.Commit();

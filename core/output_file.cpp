@@ -38,23 +38,24 @@ TOutputFile::TOutputFile(std::string DestFileName) : m_destFileName(std::move(De
     const std::filesystem::path dest(m_destFileName);
     const std::string name = dest.filename().string().substr(0, MaxKeptNameBytes);
     // O_EXCL keeps us off a file someone else made; a name clash just draws again.
+    // Read access too: removing zero padding reads back what was written.
     for (int attempt = 0;; ++attempt) {
-        const std::string candidate = (dest.parent_path() / ("." + name + "." + RandomTag() + ".lvtmp")).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string candidate = (dest.parent_path() / ("." + name + "." + RandomTag() + ".lvtmp")).string();
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
-            m_tempFileName = candidate;
-            break;
+            m_tempFileName = std::move(candidate);
+            try {
+                m_stream = std::make_unique<FileStream>(m_tempFileName, fd);
+            } catch (...) {
+                ::close(fd);
+                ::unlink(m_tempFileName.c_str());
+                throw;
+            }
+            return;
         }
         if (errno != EEXIST || attempt >= 16) {
             throw EFCreateError(CreateErrorText(m_destFileName, errno));
         }
-    }
-    try {
-        m_stream = std::make_unique<FileStream>(m_tempFileName, FileStream::Mode::Create);
-    } catch (...) {
-        ::unlink(m_tempFileName.c_str());
-        throw;
     }
 }
 
@@ -73,10 +74,10 @@ void TOutputFile::CommitAs(const std::string& FinalFileName) {
     m_committed = true;
 }
 
-void CheckNotSameFile(const std::string& SrcFileName, const std::string& DestFileName) {
+void CheckNotSameFile(const FileStream& Source, const std::string& DestFileName) {
     struct stat src {};
     struct stat dest {};
-    if (::stat(SrcFileName.c_str(), &src) == 0 && ::stat(DestFileName.c_str(), &dest) == 0 &&
+    if (::fstat(Source.handle(), &src) == 0 && ::stat(DestFileName.c_str(), &dest) == 0 &&
         src.st_dev == dest.st_dev && src.st_ino == dest.st_ino) {
         throw EFCreateError(FormatText("Cannot create file \"%s\". It is the source file itself",
                                        {DestFileName}));

@@ -36,8 +36,8 @@ private:
     bool m_committed = false;
 };
 
-// Raises EFCreateError when DestFileName is SrcFileName by another path (hard link,
+// Raises EFCreateError when DestFileName is the open Source by another path (hard link,
 // symbolic link, "." or ".." parts): writing the output would replace the source.
-void CheckNotSameFile(const std::string& SrcFileName, const std::string& DestFileName);
+void CheckNotSameFile(const FileStream& Source, const std::string& DestFileName);
 
 }  // namespace larkvault

@@ -37,9 +37,9 @@ std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& S
     }
 }
 
-std::unique_ptr<TOutputFile> CreateOutput(const std::string& SrcFileName,
+std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source,
                                           const std::string& DestFileName) {
-    CheckNotSameFile(SrcFileName, DestFileName);
+    CheckNotSameFile(source, DestFileName);
     return std::make_unique<TOutputFile>(DestFileName);
 }
 
@@ -47,7 +47,7 @@ std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
                                        const std::string& DestFileName, const TCipherArgs& args,
                                        const TAESProgressEvent& OnProgress,
                                        std::uint64_t ProgressInterval) {
-    auto output = CreateOutput(source.fileName(), DestFileName);
+    auto output = CreateOutput(source, DestFileName);
     RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
     return output;
 }
@@ -66,7 +66,7 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
                                       const std::string& DestFileName, std::size_t headIn,
                                       std::size_t headOut, const TCipherArgs& args) {
     MemoryStream plainHead(ReadHead(source, headIn));
-    auto output = CreateOutput(source.fileName(), DestFileName);
+    auto output = CreateOutput(source, DestFileName);
     MemoryStream cipherHead;
     RunCipher(runner, plainHead, cipherHead, args, nullptr, AESProgressEveryBlock);
     std::vector<std::uint8_t> head = cipherHead.bytes();
