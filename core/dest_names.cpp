@@ -90,14 +90,12 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     const bool onSource = IsSource(folder / name);
     fs::path candidate = folder / ((onSource ? stem + m_suffix : stem) + ext);
     // The name as it stands was just found to be no source; only the batch's own
-    // names remain to be asked.
+    // names remain to be asked about it.
     const bool sameName = !onSource && NewExt.empty();
-    if (sameName && !m_taken.contains(candidate.string())) {
-        m_taken.insert(candidate.string());
-        return candidate.string();
-    }
-    for (int number = 2; !IsFree(candidate); ++number) {
+    bool free = sameName ? !m_taken.contains(candidate.string()) : IsFree(candidate);
+    for (int number = 2; !free; ++number) {
         candidate = folder / (stem + m_suffix + "_" + std::to_string(number) + ext);
+        free = IsFree(candidate);
     }
     m_taken.insert(candidate.string());
     return candidate.string();
