@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "aes_stream_runners.h"
 #include "cipher_errors.h"
 #include "dm_common.h"
 #include "log_capture.h"
@@ -29,7 +30,7 @@ using ::testing::HasSubstr;
 const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
 constexpr std::string_view Password = "pässwort\nzwei";
-constexpr std::size_t CipherChunk = 65536;
+constexpr std::size_t CipherChunk = StreamChunkBlocks * 16;
 
 enum class Method { Whole, Fast };
 
@@ -354,18 +355,19 @@ TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
 }
 
 // A device that fails mid-file: the file-size limit makes every write past it
-// fail with EFBIG (SIGXFSZ ignored), both for the cipher's writes and for the
-// kernel copy of a Fast file's remainder.
+// fail with EFBIG (SIGXFSZ ignored), both for the cipher's writes (in the second
+// chunk, which is written behind the transform) and for the kernel copy of a Fast
+// file's remainder.
 TEST(FileTransforms, AWriteErrorMidFileReachesTheCallerAndLeavesNothing) {
     TScratchFolder folder;
     const std::string src = folder.File("big.bin");
-    WriteFileBytes(src, RandomBytes(300000, 11));
+    WriteFileBytes(src, RandomBytes(3 * CipherChunk, 11));
     const TSourceGuard guard({src});
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
-    limited.rlim_cur = 100000;
+    limited.rlim_cur = CipherChunk + 100000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
 
     const TCipherCase whole{Method::Whole, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
