@@ -122,7 +122,8 @@ TEST(AESStreamInterrupt, CoarseProgressInterval)
                     ProgressRecorder calls(stop == Stop::Cancel ? c.stopAtCall : ProgressRecorder::Never,
                                            stop == Stop::Throw ? c.stopAtCall : ProgressRecorder::Never);
                     MemoryStream in(encrypt ? plain : cipher);
-                    MemoryStream out;
+                    // An output posing as a device: the stops meet chunks written behind the transform.
+                    LimitedStream out({}, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
                     auto run = [&] {
                         if (encrypt) {
                             AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
