@@ -7,7 +7,8 @@
 # -bytes 16384` times; "stream" is AESEncryptStream/AESDecryptStream over 64 MiB in
 # memory, without a progress callback and with one that does nothing, called after
 # every block ("+callback") or every 256 KiB, as the batches ask ("+cb/256K").
-# All figures are CPU time, as `openssl speed` measures by default.
+# All figures are CPU time, as `openssl speed` measures by default; for the streams the
+# whole process's, as a file output is written on a second thread.
 #
 # Usage: bench/cipher_vs_openssl.sh [BUILD_DIR]    (default: build)
 set -euo pipefail
@@ -48,7 +49,7 @@ done >"$work/rates.csv"
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,...
 bench_rates() {
   "$@" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null |
-    awk -F, '/^"(kernel|stream)\// { gsub(/"/, "", $1); printf "%s,%.0f\n", $1, $6 }'
+    awk -F, '/^"(kernel|stream)\// { gsub(/"/, "", $1); sub(/\/process_time$/, "", $1); printf "%s,%.0f\n", $1, $6 }'
 }
 echo "Running the block kernel benchmarks..." >&2
 bench_rates "$build/bin/cipher_block_bench" --benchmark_filter='^kernel/' >>"$work/rates.csv"
