@@ -235,6 +235,7 @@ TEST(AESStream, ChainingModes)
     settings.padding = TPaddingMode::ZeroPadding;
     const Bytes block = sequence(16);
     Bytes plain = block;
+    plain.reserve(2 * block.size());
     plain.insert(plain.end(), block.begin(), block.end());  // two equal blocks
 
     settings.mode = TChainingMode::ECB;

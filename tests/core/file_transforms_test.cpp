@@ -238,10 +238,10 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
         std::optional<TCipherCase> sealedWith;
     };
     const Case cases[] = {
-        {"fast encryption of 15 bytes", fastZero, false, std::string(15, 'x'), "Stream read error"},
-        {"fast decryption of 31 bytes", fastPkcs7, true, std::string(31, 'x'), "Stream read error"},
-        {"fast zero-padded decryption of 15 bytes", fastZero, true, std::string(15, 'x'), "Stream read error"},
-        {"whole decryption of 20 bytes", wholePkcs7, true, std::string(20, 'x'), "Invalid buffer size for decryption"},
+        {"fast encryption of 15 bytes", fastZero, false, std::string(15, 'x'), "Stream read error", {}},
+        {"fast decryption of 31 bytes", fastPkcs7, true, std::string(31, 'x'), "Stream read error", {}},
+        {"fast zero-padded decryption of 15 bytes", fastZero, true, std::string(15, 'x'), "Stream read error", {}},
+        {"whole decryption of 20 bytes", wholePkcs7, true, std::string(20, 'x'), "Invalid buffer size for decryption", {}},
         {"whole decryption under a wrong password", wholePkcs7, true, "sealed:" + RandomBytes(5007, 4), "Wrong password or cipher settings", wholePkcs7},
         {"fast decryption under a wrong password", fastPkcs7, true, "sealed:" + RandomBytes(500, 5), "Wrong password or cipher settings", fastZero},
     };
