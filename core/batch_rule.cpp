@@ -7,26 +7,20 @@
 #include "dm_common.h"
 #include "log.h"
 #include "rule_check.h"
+#include "text_encoding.h"
 
 namespace larkvault {
 
 namespace {
 
-bool SameTextAscii(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsOnList(const std::vector<std::string>& list, const std::string& ext) {
     return std::any_of(list.begin(), list.end(),
-                       [&](const std::string& entry) { return SameTextAscii(entry, ext); });
+                       [&](const std::string& entry) { return SameTextIgnoringCase(entry, ext); });
 }
 
 const TFileTypeEntry* FindType(const std::vector<TFileTypeEntry>& TypeList, const std::string& Ext) {
     const auto found = std::find_if(TypeList.begin(), TypeList.end(), [&](const TFileTypeEntry& entry) {
-        return SameTextAscii(entry.FileType, Ext);
+        return SameTextIgnoringCase(entry.FileType, Ext);
     });
     return found == TypeList.end() ? nullptr : &*found;
 }
@@ -35,7 +29,7 @@ const TFileTypeEntry* FindType(const std::vector<TFileTypeEntry>& TypeList, cons
 // entry such as .txt was copied by encryption, not renamed, and must be copied back.
 bool IsOnReplaceList(const std::vector<TFileTypeEntry>& TypeList, const std::string& Ext) {
     return std::any_of(TypeList.begin(), TypeList.end(), [&](const TFileTypeEntry& entry) {
-        return !entry.Replaced.empty() && SameTextAscii(entry.Replaced, Ext);
+        return !entry.Replaced.empty() && SameTextIgnoringCase(entry.Replaced, Ext);
     });
 }
 

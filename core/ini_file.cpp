@@ -144,7 +144,7 @@ TIniText LoadForWriting(const std::string& fileName) {
 std::optional<TSectionRange> FindSection(const std::vector<std::string>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionHeaderName(lines[i]);
-        if (name && SameIniName(*name, section)) {
+        if (name && SameTextIgnoringCase(*name, section)) {
             std::size_t end = i + 1;
             while (end < lines.size() && !SectionHeaderName(lines[end])) {
                 ++end;
@@ -159,7 +159,7 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const 
                                    std::string_view ident) {
     for (std::size_t i = range.Header + 1; i < range.End; ++i) {
         const auto key = KeyLine(lines[i]);
-        if (key && SameIniName(key->first, ident)) {
+        if (key && SameTextIgnoringCase(key->first, ident)) {
             return i;
         }
     }
@@ -227,12 +227,6 @@ bool ParseIniInteger(std::string_view text, std::int32_t& value) {
 }
 
 }  // namespace
-
-bool SameIniName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 

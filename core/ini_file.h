@@ -15,9 +15,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Section and key names of INI files are matched without regard to case.
-bool SameIniName(std::string_view a, std::string_view b);
-
 // An INI file read and written like the Windows profile-file functions: every
 // call opens the file by name (nothing is cached), section and key names match
 // without regard to case, a new key goes to the end of its section and a new

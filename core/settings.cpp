@@ -6,6 +6,7 @@
 #include "format.h"
 #include "ini_file.h"
 #include "log.h"
+#include "text_encoding.h"
 
 namespace larkvault {
 
@@ -145,8 +146,8 @@ void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw, std::string& Psw
 
 void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
     try {
-        const bool isPassword = SameIniName(Ident, kPassword);
-        if (isPassword && SameIniName(Section, kConfigure)) {
+        const bool isPassword = SameTextIgnoringCase(Ident, kPassword);
+        if (isPassword && SameTextIgnoringCase(Section, kConfigure)) {
             if (SecretStore != nullptr) {
                 if (Value.empty()) {
                     SecretStore->ErasePassword();

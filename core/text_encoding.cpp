@@ -1,5 +1,6 @@
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace larkvault {
@@ -102,6 +103,13 @@ std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnit
         pos += length;
     }
     return utf8.substr(0, pos);
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace larkvault

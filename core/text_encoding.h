@@ -16,4 +16,8 @@ std::string DecodeTextFile(std::string_view bytes);
 // UTF-16 units, so this keeps the same characters as a value read there.
 std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits);
 
+// Whether two texts are equal when ASCII letters are compared without regard to
+// case, as INI section and key names and file extensions are compared.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace larkvault

@@ -9,29 +9,13 @@
 
 #include "byte_stream.h"
 #include "cipher_errors.h"
+#include "scratch_folder.h"
 
 namespace larkvault {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "larkvault-stream-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
 
 // The same sequence of operations on both streams gives the same results.
 void exercise(ByteStream& stream)
@@ -82,8 +66,8 @@ TEST(ByteStream, MemoryStream)
 
 TEST(ByteStream, FileStream)
 {
-    TempDir dir;
-    const std::string name = (dir / "data.bin").string();
+    const testing::TScratchFolder dir;
+    const std::string name = (dir.path() / "data.bin").string();
     {
         std::ofstream old(name);
         old << "old content that must go";
@@ -110,8 +94,8 @@ TEST(ByteStream, FileStream)
 
 TEST(ByteStream, FileErrorsNameTheFileAndTheReason)
 {
-    TempDir dir;
-    const std::string missing = (dir / "no-such-folder" / "x").string();
+    const testing::TScratchFolder dir;
+    const std::string missing = (dir.path() / "no-such-folder" / "x").string();
     struct Case {
         std::string name;
         FileStream::Mode mode;
@@ -120,8 +104,8 @@ TEST(ByteStream, FileErrorsNameTheFileAndTheReason)
     const Case cases[] = {
         {missing, FileStream::Mode::Read, "Cannot open file \"" + missing + "\". No such file or directory"},
         {missing, FileStream::Mode::Create, "Cannot create file \"" + missing + "\". No such file or directory"},
-        {(dir / "").string(), FileStream::Mode::Read,
-         "Cannot open file \"" + (dir / "").string() + "\". Is a directory"},
+        {(dir.path() / "").string(), FileStream::Mode::Read,
+         "Cannot open file \"" + (dir.path() / "").string() + "\". Is a directory"},
     };
     for (const auto& c : cases) {
         try {
@@ -142,8 +126,8 @@ TEST(ByteStream, CreateInAReadOnlyFolderIsRefused)
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write anywhere";
     }
-    TempDir dir;
-    const fs::path locked = dir / "locked";
+    const testing::TScratchFolder dir;
+    const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string name = (locked / "x").string();

@@ -12,16 +12,8 @@ namespace larkvault::test {
 namespace fs = std::filesystem;
 
 void CliTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "larkvault-cli-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
     fs::create_directories(m_root / "data");
     writeFile("data/Rule.ini", kTestRules);
-}
-
-void CliTest::TearDown() {
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
 }
 
 std::string CliTest::path(const std::string& relative) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "scratch_folder.h"
 
 namespace larkvault::test {
 
@@ -37,7 +38,6 @@ using TreeSnapshot = std::map<std::string, std::string>;
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     std::string path(const std::string& relative) const;
     std::string dataDir() const { return path("data"); }
@@ -55,7 +55,8 @@ protected:
     TreeSnapshot snapshot(const std::string& relative) const;
 
 private:
-    std::filesystem::path m_root;
+    const larkvault::testing::TScratchFolder m_folder;
+    const std::filesystem::path& m_root = m_folder.path();
 };
 
 // Lines of a text, without their line breaks.

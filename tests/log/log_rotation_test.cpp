@@ -12,16 +12,16 @@ namespace larkvault {
 namespace {
 
 using testing::LocalTime;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::ReadFileBytes;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
 
 const std::string Bom = "\xEF\xBB\xBF";
 
 class LogRotationTest : public ::testing::Test {
 protected:
     LogRotationTest() {
-        m_log.SetLogDir(m_dir.str());
+        m_log.SetLogDir(m_dir.path().string());
         m_log.SetClock([] { return LocalTime(2024, 5, 1, 8, 0, 0, 0); });
     }
 
@@ -34,7 +34,7 @@ protected:
                "\r\n";
     }
 
-    TempDir m_dir;
+    TScratchFolder m_dir;
     TLog m_log;
 };
 
@@ -44,11 +44,11 @@ TEST_F(LogRotationTest, FileAtTheCapTakesOneMoreLineAndTheNextLineRotates) {
 
     m_log.Info("two");  // the file is exactly at the cap: not larger, so no rotation
     EXPECT_FALSE(std::filesystem::exists(Archive(1)));
-    EXPECT_EQ(ReadFile(DayFile()), Bom + Line("one") + Line("two"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("one") + Line("two"));
 
     m_log.Info("three");  // now larger than the cap
-    EXPECT_EQ(ReadFile(Archive(1)), Bom + Line("one") + Line("two"));
-    EXPECT_EQ(ReadFile(DayFile()), Bom + Line("three"));
+    EXPECT_EQ(ReadFileBytes(Archive(1)), Bom + Line("one") + Line("two"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("three"));
     EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
 }
 
@@ -75,46 +75,46 @@ TEST_F(LogRotationTest, ArchiveTakesTheLowestFreeNumber) {
             }
         }
         for (const int number : existing) {
-            WriteFile(Archive(number), "archive " + std::to_string(number));
+            WriteFileBytes(Archive(number), "archive " + std::to_string(number));
         }
-        WriteFile(DayFile(), "full file\r\n");
-        m_log.SetLogDir(m_dir.str());
+        WriteFileBytes(DayFile(), "full file\r\n");
+        m_log.SetLogDir(m_dir.path().string());
         m_log.SetMaxFileSize(4);
 
         m_log.Info("fresh");
 
-        EXPECT_EQ(ReadFile(Archive(c.expected)), "full file\r\n");
-        EXPECT_EQ(ReadFile(DayFile()), Bom + Line("fresh"));
+        EXPECT_EQ(ReadFileBytes(Archive(c.expected)), "full file\r\n");
+        EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("fresh"));
         for (const int number : existing) {
-            EXPECT_EQ(ReadFile(Archive(number)), "archive " + std::to_string(number));
+            EXPECT_EQ(ReadFileBytes(Archive(number)), "archive " + std::to_string(number));
         }
     }
 }
 
 TEST_F(LogRotationTest, FullFileIsDeletedWhenAllArchiveNumbersAreTaken) {
     for (int number = 1; number <= 99; ++number) {
-        WriteFile(Archive(number), "archive " + std::to_string(number));
+        WriteFileBytes(Archive(number), "archive " + std::to_string(number));
     }
-    WriteFile(DayFile(), "full file\r\n");
+    WriteFileBytes(DayFile(), "full file\r\n");
     m_log.SetMaxFileSize(4);
 
     m_log.Info("fresh");
 
-    EXPECT_EQ(ReadFile(DayFile()), Bom + Line("fresh"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("fresh"));
     EXPECT_FALSE(std::filesystem::exists(Archive(100)));
     for (int number = 1; number <= 99; ++number) {
-        EXPECT_EQ(ReadFile(Archive(number)), "archive " + std::to_string(number));
+        EXPECT_EQ(ReadFileBytes(Archive(number)), "archive " + std::to_string(number));
     }
 }
 
 TEST_F(LogRotationTest, CapOfZeroOrLessSwitchesRotationOff) {
     for (const std::int64_t cap : {0, -1}) {
         SCOPED_TRACE(cap);
-        WriteFile(DayFile(), "big old content\r\n");
-        m_log.SetLogDir(m_dir.str());
+        WriteFileBytes(DayFile(), "big old content\r\n");
+        m_log.SetLogDir(m_dir.path().string());
         m_log.SetMaxFileSize(cap);
         m_log.Info("appended");
-        EXPECT_EQ(ReadFile(DayFile()), "big old content\r\n" + Line("appended"));
+        EXPECT_EQ(ReadFileBytes(DayFile()), "big old content\r\n" + Line("appended"));
         EXPECT_FALSE(std::filesystem::exists(Archive(1)));
     }
 }
@@ -125,9 +125,9 @@ TEST_F(LogRotationTest, ArchivedFileKeepsItsLinesAcrossManyRotations) {
         m_log.Info("line " + std::to_string(number));
     }
     for (int number = 1; number <= 4; ++number) {
-        EXPECT_EQ(ReadFile(Archive(number)), Bom + Line("line " + std::to_string(number - 1)));
+        EXPECT_EQ(ReadFileBytes(Archive(number)), Bom + Line("line " + std::to_string(number - 1)));
     }
-    EXPECT_EQ(ReadFile(DayFile()), Bom + Line("line 4"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("line 4"));
 }
 
 }  // namespace

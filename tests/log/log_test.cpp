@@ -15,28 +15,28 @@ namespace larkvault {
 namespace {
 
 using testing::LocalTime;
-using testing::ReadFile;
+using testing::ReadFileBytes;
 using testing::SplitLines;
-using testing::TempDir;
-using testing::WriteFile;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
 
 const std::string Bom = "\xEF\xBB\xBF";
 
 class LogTest : public ::testing::Test {
 protected:
     LogTest() {
-        m_log.SetLogDir(m_dir.str());
+        m_log.SetLogDir(m_dir.path().string());
         m_log.SetClock([] { return LocalTime(2024, 5, 1, 13, 45, 10, 123); });
     }
 
     std::filesystem::path DayFile() const { return m_dir.path() / "larkvault-2024-05-01.log"; }
-    std::vector<std::string> Lines() const { return SplitLines(ReadFile(DayFile())); }
+    std::vector<std::string> Lines() const { return SplitLines(ReadFileBytes(DayFile())); }
     static std::string Prefix(const char* level) {
         return std::string("2024-05-01 13:45:10.123 [") + level + "] [T" +
                std::to_string(::gettid()) + "] ";
     }
 
-    TempDir m_dir;
+    TScratchFolder m_dir;
     TLog m_log;
 };
 
@@ -44,7 +44,7 @@ TEST_F(LogTest, FirstLineCreatesTheDayFileWithMarkAndExactLine) {
     m_log.Info("Main form shown.");
 
     EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
-    EXPECT_EQ(ReadFile(DayFile()), Bom + Prefix("INFO ") + "Main form shown.\r\n");
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Prefix("INFO ") + "Main form shown.\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(DayFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U) << "the log is readable by the user only";
@@ -64,15 +64,15 @@ TEST_F(LogTest, MarkOnlyOnAnEmptyFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TScratchFolder dir;
         const auto file = dir.path() / "larkvault-2024-05-01.log";
         if (c.createFirst) {
-            WriteFile(file, c.before);
+            WriteFileBytes(file, c.before);
         }
-        m_log.SetLogDir(dir.str());
+        m_log.SetLogDir(dir.path().string());
         m_log.Info("next");
-        EXPECT_EQ(ReadFile(file), c.expectedStart + Prefix("INFO ") + "next\r\n");
-        m_log.SetLogDir(m_dir.str());
+        EXPECT_EQ(ReadFileBytes(file), c.expectedStart + Prefix("INFO ") + "next\r\n");
+        m_log.SetLogDir(m_dir.path().string());
     }
 }
 
@@ -80,13 +80,13 @@ TEST_F(LogTest, CreatesMissingParentFolders) {
     const auto nested = m_dir.path() / "a" / "b" / "c";
     m_log.SetLogDir(nested.string());
     m_log.Info("deep");
-    EXPECT_EQ(ReadFile(nested / "larkvault-2024-05-01.log"), Bom + Prefix("INFO ") + "deep\r\n");
+    EXPECT_EQ(ReadFileBytes(nested / "larkvault-2024-05-01.log"), Bom + Prefix("INFO ") + "deep\r\n");
 }
 
 TEST_F(LogTest, TrailingSeparatorsNameTheSameFile) {
     for (const std::string suffix : {"", "/", "//", "\\", "/\\/"}) {
         SCOPED_TRACE("suffix '" + suffix + "'");
-        m_log.SetLogDir(m_dir.str() + suffix);
+        m_log.SetLogDir(m_dir.path().string() + suffix);
         m_log.Info("x");
         EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
     }
@@ -95,10 +95,10 @@ TEST_F(LogTest, TrailingSeparatorsNameTheSameFile) {
 
 TEST_F(LogTest, FolderSetterClosesTheFileUntilTheNextLine) {
     m_log.Info("first");
-    TempDir other;
-    m_log.SetLogDir(other.str());
+    TScratchFolder other;
+    m_log.SetLogDir(other.path().string());
     EXPECT_EQ(m_log.CurrentFileName(), "");
-    EXPECT_EQ(m_log.LogDir(), other.str());
+    EXPECT_EQ(m_log.LogDir(), other.path().string());
     m_log.Info("second");
     EXPECT_EQ(m_log.CurrentFileName(), (other.path() / "larkvault-2024-05-01.log").string());
     EXPECT_EQ(Lines().size(), 1U);
@@ -106,12 +106,12 @@ TEST_F(LogTest, FolderSetterClosesTheFileUntilTheNextLine) {
 
 TEST_F(LogTest, UnusableFolderLosesTheLineSilentlyAndTheNextLineRetries) {
     const auto blocker = m_dir.path() / "blocker";
-    WriteFile(blocker, "a file, not a folder");
+    WriteFileBytes(blocker, "a file, not a folder");
     m_log.SetLogDir((blocker / "logs").string());
     EXPECT_NO_THROW(m_log.Info("lost"));
     EXPECT_EQ(m_log.CurrentFileName(), "");
 
-    m_log.SetLogDir(m_dir.str());
+    m_log.SetLogDir(m_dir.path().string());
     m_log.Info("kept");
     EXPECT_EQ(Lines(), std::vector<std::string>{Prefix("INFO ") + "kept"});
 }
@@ -132,7 +132,7 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.minLevel));
         std::filesystem::remove(DayFile());
-        m_log.SetLogDir(m_dir.str());
+        m_log.SetLogDir(m_dir.path().string());
         m_log.SetMinLevel(c.minLevel);
         m_log.Debug("d");
         m_log.Info("i");
@@ -220,9 +220,9 @@ TEST_F(LogTest, DayChangeSwitchesToTheNewDaysFile) {
     const auto nextDay = m_dir.path() / "larkvault-2024-05-02.log";
     EXPECT_EQ(m_log.CurrentFileName(), nextDay.string());
     const std::string thread = " [T" + std::to_string(::gettid()) + "] ";
-    EXPECT_EQ(ReadFile(DayFile()), Bom + "2024-05-01 23:59:59.999 [INFO ]" + thread +
+    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + "2024-05-01 23:59:59.999 [INFO ]" + thread +
                                        "before midnight\r\n");
-    EXPECT_EQ(ReadFile(nextDay), Bom + "2024-05-02 00:00:00.000 [INFO ]" + thread +
+    EXPECT_EQ(ReadFileBytes(nextDay), Bom + "2024-05-02 00:00:00.000 [INFO ]" + thread +
                                      "after midnight\r\n");
 }
 
@@ -246,7 +246,7 @@ TEST(LogDefaultsTest, WithoutAFolderWritesBesideTheProgram) {
         log.Info("default folder");
         EXPECT_EQ(log.CurrentFileName(), file.string());
     }
-    EXPECT_EQ(SplitLines(ReadFile(file)).size(), 1U);
+    EXPECT_EQ(SplitLines(ReadFileBytes(file)).size(), 1U);
     std::error_code error;
     std::filesystem::remove(file, error);
     std::filesystem::remove(logs, error);  // only if nothing else is in it

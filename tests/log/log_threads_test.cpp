@@ -14,16 +14,16 @@
 namespace larkvault {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadFileBytes;
 using testing::SplitLines;
-using testing::TempDir;
+using testing::TScratchFolder;
 
 constexpr int ThreadCount = 8;
 constexpr int LinesPerThread = 500;
 
 // The log files of the folder in the order they were written: archives by
 // number, then the current file.
-std::vector<std::string> AllLinesInOrder(const TempDir& dir, const std::string& current) {
+std::vector<std::string> AllLinesInOrder(const TScratchFolder& dir, const std::string& current) {
     std::map<int, std::filesystem::path> archives;
     const std::regex archiveName(R"(larkvault-\d{4}-\d\d-\d\d\.(\d+)\.log)");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -35,11 +35,11 @@ std::vector<std::string> AllLinesInOrder(const TempDir& dir, const std::string& 
     }
     std::vector<std::string> lines;
     for (const auto& [number, path] : archives) {
-        for (auto& line : SplitLines(ReadFile(path))) {
+        for (auto& line : SplitLines(ReadFileBytes(path))) {
             lines.push_back(std::move(line));
         }
     }
-    for (auto& line : SplitLines(ReadFile(current))) {
+    for (auto& line : SplitLines(ReadFileBytes(current))) {
         lines.push_back(std::move(line));
     }
     return lines;
@@ -52,9 +52,9 @@ TEST(LogThreadsTest, EveryLineWholeNoneLostEachWithItsThread) {
     };
     for (const Case c : {Case{"no rotation", 0}, Case{"rotating while writing", 16 * 1024}}) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TScratchFolder dir;
         TLog log;
-        log.SetLogDir(dir.str());
+        log.SetLogDir(dir.path().string());
         log.SetMaxFileSize(c.cap);
 
         std::vector<pid_t> threadIds(ThreadCount);

@@ -15,7 +15,7 @@ namespace larkvault::testing {
 class TScratchFolder {
 public:
     TScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larkvault-core-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "larkvault-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder from " + pattern);
         }
