@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_app.h"
-#include "interrupt.h"
+#include "app/cli/cli_app.h"
+#include "app/cli/interrupt.h"
 
 int main(int argc, char** argv) {
     larkvault::InstallInterruptHandler();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "aes_block.h"
-#include "aes_kernels.h"
+#include "cipher/aes_block.h"
+#include "cipher/aes_kernels.h"
 
 namespace larkvault {
 namespace {

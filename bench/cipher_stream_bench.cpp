@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "aes_kernels.h"
-#include "aes_stream.h"
-#include "byte_stream.h"
+#include "cipher/aes_kernels.h"
+#include "cipher/aes_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault {
 namespace {

@@ -1,10 +1,10 @@
-#include "aes_block.h"
+#include "cipher/aes_block.h"
 
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#include "aes_tables.h"
+#include "cipher/aes_tables.h"
 
 namespace larkvault {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "aes_block.h"
+#include "cipher/aes_block.h"
 
 // Many-block ECB and CBC transforms, in place on a buffer of whole blocks, in two
 // implementations that give identical bytes: portable tables and AES-NI.

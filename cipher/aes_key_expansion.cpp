@@ -1,8 +1,8 @@
-#include "aes_block.h"
+#include "cipher/aes_block.h"
 
 #include <bit>
 
-#include "aes_tables.h"
+#include "cipher/aes_tables.h"
 
 namespace larkvault {
 namespace {

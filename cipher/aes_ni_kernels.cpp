@@ -1,4 +1,4 @@
-#include "aes_kernels.h"
+#include "cipher/aes_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

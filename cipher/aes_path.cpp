@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "aes_kernels.h"
+#include "cipher/aes_kernels.h"
 
 namespace larkvault {
 namespace {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "aes_kernels.h"
+#include "cipher/aes_kernels.h"
 
 namespace larkvault::portable {
 namespace {

@@ -1,13 +1,13 @@
-#include "aes_stream.h"
+#include "cipher/aes_stream.h"
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "aes_stream_runners.h"
-#include "cipher_errors.h"
-#include "key_text.h"
-#include "zero_trim.h"
+#include "cipher/aes_stream_runners.h"
+#include "cipher/cipher_errors.h"
+#include "cipher/key_text.h"
+#include "cipher/zero_trim.h"
 
 namespace larkvault {
 namespace {

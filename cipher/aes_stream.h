@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "byte_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault {
 

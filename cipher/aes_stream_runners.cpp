@@ -1,13 +1,13 @@
-#include "aes_stream_runners.h"
+#include "cipher/aes_stream_runners.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "aes_kernels.h"
-#include "block_padding.h"
-#include "chunk_writer.h"
-#include "cipher_errors.h"
+#include "cipher/aes_kernels.h"
+#include "cipher/block_padding.h"
+#include "cipher/chunk_writer.h"
+#include "cipher/cipher_errors.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
 // time: the same bytes, the same callbacks, and a Cancel or a callback exception at a

@@ -1,8 +1,8 @@
-#include "block_padding.h"
+#include "cipher/block_padding.h"
 
 #include <random>
 
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault {
 namespace {

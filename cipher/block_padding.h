@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "aes_block.h"
-#include "aes_stream.h"
+#include "cipher/aes_block.h"
+#include "cipher/aes_stream.h"
 
 // Filling the last block on encryption and emptying it on decryption.
 namespace larkvault {

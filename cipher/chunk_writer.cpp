@@ -1,6 +1,6 @@
-#include "chunk_writer.h"
+#include "cipher/chunk_writer.h"
 
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "byte_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "byte_stream.h"
-#include "cipher_errors.h"
+#include "cipher/byte_stream.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault {
 namespace {

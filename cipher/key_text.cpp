@@ -1,4 +1,4 @@
-#include "key_text.h"
+#include "cipher/key_text.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "aes_block.h"
-#include "aes_stream.h"
+#include "cipher/aes_block.h"
+#include "cipher/aes_stream.h"
 
 // How the password and IV texts become the key and IV blocks.
 namespace larkvault {

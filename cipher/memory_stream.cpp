@@ -2,7 +2,7 @@
 #include <cstring>
 #include <utility>
 
-#include "byte_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault {
 

@@ -1,9 +1,9 @@
-#include "zero_trim.h"
+#include "cipher/zero_trim.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "byte_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault {
 

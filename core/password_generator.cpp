@@ -8,7 +8,7 @@
 
 #include <sys/random.h>
 
-#include "dm_common.h"
+#include "core/data_module.h"
 
 namespace larkvault {
 

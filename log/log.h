@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "format.h"
+#include "log/format.h"
 
 namespace larkvault {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "log.h"
+#include "log/log.h"
 
 namespace larkvault {
 

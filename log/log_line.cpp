@@ -9,7 +9,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "log.h"
+#include "log/log.h"
 
 namespace larkvault {
 

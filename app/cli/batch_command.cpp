@@ -1,19 +1,19 @@
-#include "batch_command.h"
+#include "app/cli/batch_command.h"
 
 #include <CLI/CLI.hpp>
 
 #include <map>
 
-#include "batch_report.h"
-#include "cli_error.h"
-#include "data_module_start.h"
-#include "dm_common.h"
-#include "json_writer.h"
-#include "log.h"
-#include "messages.h"
-#include "rule_lookup.h"
-#include "source_walk.h"
-#include "usage_text.h"
+#include "app/cli/batch_report.h"
+#include "app/cli/cli_error.h"
+#include "app/cli/data_module_start.h"
+#include "core/data_module.h"
+#include "app/cli/json_writer.h"
+#include "log/log.h"
+#include "core/text/messages.h"
+#include "app/cli/rule_lookup.h"
+#include "app/cli/source_walk.h"
+#include "app/cli/usage_text.h"
 
 namespace larkvault {
 

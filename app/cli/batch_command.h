@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "output_folder.h"
-#include "password_source.h"
+#include "app/cli/command.h"
+#include "app/cli/output_folder.h"
+#include "app/cli/password_source.h"
 
 namespace larkvault {
 

@@ -1,7 +1,7 @@
-#include "batch_report.h"
+#include "app/cli/batch_report.h"
 
-#include "interrupt.h"
-#include "json_writer.h"
+#include "app/cli/interrupt.h"
+#include "app/cli/json_writer.h"
 
 namespace larkvault {
 

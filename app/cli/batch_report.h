@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "batch_observer.h"
-#include "command.h"
-#include "progress_bar.h"
-#include "source_walk.h"
+#include "core/batch/batch_observer.h"
+#include "app/cli/command.h"
+#include "app/cli/progress_bar.h"
+#include "app/cli/source_walk.h"
 
 namespace larkvault {
 

@@ -1,17 +1,17 @@
-#include "cli_app.h"
+#include "app/cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <memory>
 
-#include "batch_command.h"
-#include "cli_error.h"
-#include "dm_common.h"
-#include "md5_command.h"
-#include "password_command.h"
-#include "rules_command.h"
-#include "usage_text.h"
+#include "app/cli/batch_command.h"
+#include "app/cli/cli_error.h"
+#include "core/data_module.h"
+#include "app/cli/md5_command.h"
+#include "app/cli/password_command.h"
+#include "app/cli/rules_command.h"
+#include "app/cli/usage_text.h"
 
 namespace larkvault {
 

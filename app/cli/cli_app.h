@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
+#include "app/cli/command.h"
 
 namespace larkvault {
 

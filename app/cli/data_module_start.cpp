@@ -1,8 +1,8 @@
-#include "data_module_start.h"
+#include "app/cli/data_module_start.h"
 
-#include "cli_error.h"
-#include "dm_common.h"
-#include "ini_file.h"
+#include "app/cli/cli_error.h"
+#include "core/data_module.h"
+#include "core/config/ini_file.h"
 
 namespace larkvault {
 

@@ -1,10 +1,10 @@
-#include "md5_command.h"
+#include "app/cli/md5_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "cli_error.h"
-#include "data_module_start.h"
-#include "dm_common.h"
+#include "app/cli/cli_error.h"
+#include "app/cli/data_module_start.h"
+#include "core/data_module.h"
 
 namespace larkvault {
 

@@ -1,10 +1,10 @@
-#include "output_folder.h"
+#include "app/cli/output_folder.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "cli_error.h"
-#include "log.h"
+#include "app/cli/cli_error.h"
+#include "log/log.h"
 
 namespace larkvault {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dm_common.h"
-#include "file_row.h"
+#include "core/data_module.h"
+#include "core/batch/file_row.h"
 
 namespace larkvault {
 

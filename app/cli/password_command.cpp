@@ -1,11 +1,11 @@
-#include "password_command.h"
+#include "app/cli/password_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "cli_error.h"
-#include "data_module_start.h"
-#include "dm_common.h"
-#include "log.h"
+#include "app/cli/cli_error.h"
+#include "app/cli/data_module_start.h"
+#include "core/data_module.h"
+#include "log/log.h"
 
 namespace larkvault {
 

@@ -1,4 +1,4 @@
-#include "password_source.h"
+#include "app/cli/password_source.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli_error.h"
-#include "interrupt.h"
-#include "messages.h"
+#include "app/cli/cli_error.h"
+#include "app/cli/interrupt.h"
+#include "core/text/messages.h"
 
 namespace larkvault {
 

@@ -1,4 +1,4 @@
-#include "progress_bar.h"
+#include "app/cli/progress_bar.h"
 
 #include <sys/ioctl.h>
 

@@ -1,11 +1,11 @@
-#include "rule_lookup.h"
+#include "app/cli/rule_lookup.h"
 
 #include <strings.h>
 
 #include <vector>
 
-#include "dm_common.h"
-#include "rule_check.h"
+#include "core/data_module.h"
+#include "core/rules/rule_check.h"
 
 namespace larkvault {
 

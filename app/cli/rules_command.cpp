@@ -1,12 +1,12 @@
-#include "rules_command.h"
+#include "app/cli/rules_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "cli_error.h"
-#include "data_module_start.h"
-#include "dm_common.h"
-#include "rule_lookup.h"
-#include "rule_type_lists.h"
+#include "app/cli/cli_error.h"
+#include "app/cli/data_module_start.h"
+#include "core/data_module.h"
+#include "app/cli/rule_lookup.h"
+#include "core/rules/rule_type_lists.h"
 
 namespace larkvault {
 

@@ -1,4 +1,4 @@
-#include "source_walk.h"
+#include "app/cli/source_walk.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli_error.h"
+#include "app/cli/cli_error.h"
 
 namespace larkvault {
 

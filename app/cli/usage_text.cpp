@@ -1,4 +1,4 @@
-#include "usage_text.h"
+#include "app/cli/usage_text.h"
 
 namespace larkvault {
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "aes_block.h"
-#include "aes_kernels.h"
-#include "aes_tables.h"
+#include "cipher/aes_block.h"
+#include "cipher/aes_kernels.h"
+#include "cipher/aes_tables.h"
 #include "vector_file.h"
 
 namespace larkvault {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "aes_stream_runners.h"
-#include "cipher_errors.h"
+#include "cipher/aes_stream_runners.h"
+#include "cipher/cipher_errors.h"
 #include "stream_test_support.h"
 
 // Stopping part-way: Cancel, a callback that throws, streams that fail. The runs span

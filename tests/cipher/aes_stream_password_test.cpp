@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 #include "stream_test_support.h"
 
 // A wrong password or wrong cipher settings under PKCS7 padding: the last block then

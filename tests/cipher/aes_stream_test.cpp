@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "aes_kernels.h"
-#include "cipher_errors.h"
+#include "cipher/aes_kernels.h"
+#include "cipher/cipher_errors.h"
 #include "stream_test_support.h"
 
 // The observable behaviour of the stream operations: lengths, padding, progress calls,

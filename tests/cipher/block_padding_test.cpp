@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "block_padding.h"
-#include "cipher_errors.h"
+#include "cipher/block_padding.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "byte_stream.h"
-#include "cipher_errors.h"
+#include "cipher/byte_stream.h"
+#include "cipher/cipher_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

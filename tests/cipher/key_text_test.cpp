@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "key_text.h"
+#include "cipher/key_text.h"
 
 namespace larkvault {
 namespace {

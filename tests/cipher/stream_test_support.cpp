@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 
 namespace larkvault::test {
 

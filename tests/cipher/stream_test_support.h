@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "aes_stream.h"
-#include "byte_stream.h"
+#include "cipher/aes_stream.h"
+#include "cipher/byte_stream.h"
 
 namespace larkvault::test {
 

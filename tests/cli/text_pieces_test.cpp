@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "flat_json.h"
-#include "json_writer.h"
-#include "password_source.h"
-#include "progress_bar.h"
+#include "app/cli/json_writer.h"
+#include "app/cli/password_source.h"
+#include "app/cli/progress_bar.h"
 
 namespace larkvault {
 namespace {

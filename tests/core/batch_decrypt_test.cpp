@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_test_support.h"
-#include "cipher_errors.h"
+#include "cipher/cipher_errors.h"
 #include "log_capture.h"
 
 namespace larkvault {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "batch_observer.h"
-#include "dm_common.h"
-#include "file_row.h"
+#include "core/batch/batch_observer.h"
+#include "core/data_module.h"
+#include "core/batch/file_row.h"
 #include "file_test_support.h"
 #include "scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "delimited_text.h"
+#include "core/text/delimited_text.h"
 
 #include <ostream>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "rule_type_lists.h"
+#include "core/rules/rule_type_lists.h"
 
 namespace larkvault {
 namespace {

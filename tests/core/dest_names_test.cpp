@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_names.h"
-#include "dm_common.h"
+#include "core/batch/dest_names.h"
+#include "core/data_module.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dm_common.h"
+#include "core/data_module.h"
 #include "file_test_support.h"
 #include "scratch_folder.h"
 

@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "aes_stream_runners.h"
-#include "cipher_errors.h"
-#include "dm_common.h"
+#include "cipher/aes_stream_runners.h"
+#include "cipher/cipher_errors.h"
+#include "core/data_module.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 #include "file_test_support.h"

@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "core/config/ini_file.h"
 
 #include <sys/stat.h>
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cipher_errors.h"
-#include "dm_common.h"
+#include "cipher/cipher_errors.h"
+#include "core/data_module.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

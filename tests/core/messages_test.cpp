@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "core/text/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "log.h"
+#include "log/log.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

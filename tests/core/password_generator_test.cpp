@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dm_common.h"
+#include "core/data_module.h"
 
 namespace larkvault {
 namespace {

@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dm_common.h"
+#include "core/data_module.h"
 #include "log_capture.h"
-#include "messages.h"
-#include "rule_check.h"
-#include "rule_type_lists.h"
+#include "core/text/messages.h"
+#include "core/rules/rule_check.h"
+#include "core/rules/rule_type_lists.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

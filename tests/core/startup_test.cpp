@@ -7,9 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app_paths.h"
-#include "dm_common.h"
-#include "ini_file.h"
+#include "core/config/app_paths.h"
+#include "core/data_module.h"
+#include "core/config/ini_file.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 

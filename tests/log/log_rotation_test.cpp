@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "log.h"
+#include "log/log.h"
 #include "log_test_support.h"
 
 namespace larkvault {

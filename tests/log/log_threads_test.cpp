@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "log.h"
+#include "log/log.h"
 #include "log_test_support.h"
 
 namespace larkvault {

@@ -1,0 +1,57 @@
+// Decryption of a list of files by rule.
+#include "core/batch/batch_rule.h"
+#include "core/batch/batch_run.h"
+#include "core/data_module.h"
+
+namespace larkvault {
+
+TBatchOutcome TDMCommon::DecryptFiles(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& RuleSection,
+                                      std::vector<std::string>& FileStat, TBatchObserver* Observer,
+                                      const TBatchOptions& Options) {
+    const TRuleValues rule = ReadRuleValues(*this, RuleSection, Options);
+    LogBatchStart("DecryptFiles", RuleSection, rule, FileLstItems.size(), DestPath);
+    if (rule.EncryptFileSW) {
+        return DecryptFilesEncList(FileLstItems, DestPath, Key, rule.EncryptFileType,
+                                   rule.EncryptMethod, FileStat, Observer);
+    }
+    if (rule.IgnoreFileSW) {
+        return DecryptFilesIgnList(FileLstItems, DestPath, Key, rule.IgnoreFileType,
+                                   rule.EncryptMethod, FileStat, Observer);
+    }
+    return DecryptFilesAll(FileLstItems, DestPath, Key, rule.EncryptMethod, FileStat, Observer);
+}
+
+TBatchOutcome TDMCommon::DecryptFilesAll(std::vector<TFileRow>& FileLstItems,
+                                         const std::string& DestPath, const std::string& Key,
+                                         std::int32_t EncryptMethod,
+                                         std::vector<std::string>& FileStat,
+                                         TBatchObserver* Observer) {
+    return TBatchRun(*this, TBatchDirection::Decrypt, FileLstItems, DestPath)
+        .Run(FileLstItems, Key, MakeAllRule(EncryptMethod), FileStat, Observer, "DecryptFilesAll");
+}
+
+TBatchOutcome TDMCommon::DecryptFilesEncList(std::vector<TFileRow>& FileLstItems,
+                                             const std::string& DestPath, const std::string& Key,
+                                             const std::string& EncryptFileType,
+                                             std::int32_t EncryptMethod,
+                                             std::vector<std::string>& FileStat,
+                                             TBatchObserver* Observer) {
+    return TBatchRun(*this, TBatchDirection::Decrypt, FileLstItems, DestPath)
+        .Run(FileLstItems, Key, MakeEncListRule(EncryptFileType, EncryptMethod), FileStat,
+             Observer, "DecryptFilesEncList");
+}
+
+TBatchOutcome TDMCommon::DecryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
+                                             const std::string& DestPath, const std::string& Key,
+                                             const std::string& IgnoreFileType,
+                                             std::int32_t EncryptMethod,
+                                             std::vector<std::string>& FileStat,
+                                             TBatchObserver* Observer) {
+    return TBatchRun(*this, TBatchDirection::Decrypt, FileLstItems, DestPath)
+        .Run(FileLstItems, Key, MakeIgnListRule(IgnoreFileType, EncryptMethod), FileStat,
+             Observer, "DecryptFilesIgnList");
+}
+
+}  // namespace larkvault

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/batch/batch_observer.h"
+#include "core/batch/batch_options.h"
+#include "core/batch/batch_rule.h"
+#include "core/batch/dest_names.h"
+#include "core/batch/file_row.h"
+#include "core/files/file_transforms.h"
+
+namespace larkvault {
+
+class TDMCommon;
+
+// One batch in one direction: the settings as they were when it started, the
+// output names, and the loop over the rows that the dry-run plan shares.
+class TBatchRun final {
+public:
+    TBatchRun(const TDMCommon& Module, TBatchDirection Direction,
+              const std::vector<TFileRow>& Rows, const std::string& DestPath);
+
+    // What each row would become; writes nothing. An output restored by signature
+    // is shown under the name it has before its extension is known.
+    std::vector<TPlannedRow> Plan(const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
+
+    // VariantName ("EncryptFilesAll", ...) begins the variant's log lines.
+    TBatchOutcome Run(std::vector<TFileRow>& Rows, const std::string& Key, const TBatchRule& Rule,
+                      std::vector<std::string>& FileStat, TBatchObserver* Observer,
+                      std::string_view VariantName);
+
+private:
+    struct TRowWork {
+        TRowDecision Decision;
+        std::string Output;
+    };
+
+    TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
+    // Returns false when the observer stopped the row's transform.
+    bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
+                TRowResult& Result);
+    void CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
+                 TRowResult& Result);
+    TTransformKind TransformKind(std::int32_t EncryptMethod) const;
+    void EnsureOutputFolder(const std::string& Output);
+
+    TBatchDirection m_direction;
+    TCipherArgs m_cipher;
+    TDestNames m_names;
+    // Set for a run: where the rows, the file line and the progress go.
+    TBatchObserver* m_observer = nullptr;
+    TAESProgressEvent m_progress;
+    // Set by m_progress when the observer stopped the current transform.
+    bool m_stopped = false;
+    bool m_logCopies = false;
+    // The output folder made (or found) for the row before.
+    std::string m_lastFolder;
+};
+
+}  // namespace larkvault

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/aes_stream.h"
+#include "core/batch/batch_observer.h"
+#include "core/batch/batch_options.h"
+#include "cipher/byte_stream.h"
+#include "core/batch/file_row.h"
+#include "core/config/secret_store.h"
+
+namespace larkvault {
+
+// The program's one data module: settings, paths, rules and the file operations.
+// Its methods are defined in one source file per subject.
+class TDMCommon {
+public:
+    // ---- Settings fields (settings.cpp); initial values 0, empty, false ----
+    int KeyBitIdx = 0;
+    int ModeIdx = 0;
+    int KeyEncodingIdx = 0;
+    int PaddingModeIdx = 0;
+    int RuleIdx = 0;
+    int SkinIdx = 0;
+    int OutputIndex = 0;
+    std::string EncSuffix;
+    std::string DecSuffix;
+    std::string CustomPath;
+    std::string OnlineHelpLink;
+    bool OnStartCheckUpdate = false;
+    bool PswLow = false;
+    bool PswNum = false;
+    bool PswUpper = false;
+
+    // ---- Settings file (settings.cpp) ----
+    // Where the remembered password is kept instead of the settings file; not
+    // owned. Null in the command line, which remembers no password.
+    TSecretStore* SecretStore = nullptr;
+    // Switches the skin off when the defaults are restored; set by the window.
+    std::function<void()> OnSkinOff;
+
+    // Creates the missing sections with their defaults, then fills the fields.
+    // Raises EIniFileException when the settings file cannot be written.
+    void LoadIniSetting();
+    // The remembered password comes from SecretStore, only while RememberPsw is set.
+    void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw, std::string& Psw) const;
+    // Writes one key and lets no error out; Configure/Password goes to SecretStore.
+    void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
+    void SaveIniSetting();
+    void SaveIniASEOption();
+    void SetIniDefault();
+    const std::string& GetAUInfoFileURL() const { return AUInfoFileURL; }
+
+    // ---- Folders and files (startup.cpp) ----
+    std::string AppPath;
+    std::string AppDataPath;
+    std::string AppIniFileName;
+    std::string AppRuleFileName;
+    // The rule file installed with the program, read when the data folder has none.
+    std::string DefaultRuleFileName;
+
+    // Registers the message texts, fixes the folders (dataDirOverride, when
+    // given, replaces the data folder), points the log there and loads the
+    // settings. Raises EIniFileException when the settings file cannot be
+    // written; the settings fields then keep their initial values.
+    void DataModuleCreate(const std::string& dataDirOverride = {});
+    // The program's four-part version, major.minor.release.build.
+    static std::string GetBuildInfo();
+
+    // ---- Rule file (rules.cpp) ----
+    // AppRuleFileName when it exists, otherwise the default rule file installed
+    // with the program.
+    std::string RuleFileToRead() const;
+    void GetRuleList(std::vector<std::string>& RuleSections) const;
+    void GetRuleValue(const std::string& Section, std::int32_t& EncryptMethod, bool& IgnoreFileSW,
+                      bool& EncryptFileSW, std::string& IgnoreFileType,
+                      std::string& EncryptFileType) const;
+
+    // ---- Password generator (password_generator.cpp) ----
+    // A password as long as the key in bytes from the enabled classes; empty
+    // when KeyBitIdx is outside 0 to 2 or no class is enabled.
+    std::string GetPassword() const;
+    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled,
+                                    bool NumEnabled);
+
+    // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
+    //      batch_*.cpp, md5.cpp) ====
+
+    // The IV text of every file transform; CBC chains every file (and every Fast
+    // head) from it afresh.
+    static constexpr std::string_view AESInitVector = "tq5rmaz7kdwe9huo";
+
+    // The four single-file transforms. The output is written to a temporary file in
+    // the destination's folder and renamed onto DestFileName only when complete;
+    // on failure or cancel nothing is left and an older DestFileName survives.
+    // Return false when OnProgress cancelled the run, true when the file is done;
+    // every failure raises (the file-open / file-create errors name the file).
+    static bool AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+    static bool AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+    // Head only: 16 source bytes through the cipher, the rest copied by the kernel.
+    static bool AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode);
+    // Takes a 32-byte head under PKCS7Padding and a 16-byte head under ZeroPadding.
+    static bool AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode);
+
+    // The extension a file's leading bytes deserve (".zip", ...), or empty.
+    static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
+    static void StreamToHex(const MemoryStream& Stream, std::string& Hex);
+
+    // The output name of one file added on its own or under SrcPath (its base
+    // folder), with the same rules as a batch: inside DestPath, never the source.
+    // Creates the output's folder when missing.
+    void GetDestFileName(const std::string& FileName, const std::string& SrcPath,
+                         const std::string& DestPath, std::string& DestFileName) const;
+
+    // The batches. DestPath is the output folder. RuleSection names the rule; an
+    // empty RuleSection runs without a rule (every file, whole, unless Options says
+    // otherwise). A rule that cannot be run raises before any file is touched. The
+    // every-file variant reports failing files in their rows and goes on; the list
+    // variants stop at a failing file and raise its error. After a batch that raised
+    // nothing, FileStat holds three more counts: ignored, encrypted (decrypted), not
+    // encrypted (not decrypted) — for a cancelled batch, those of the rows done.
+    // Settings fields are read once when the batch starts.
+    TBatchOutcome EncryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                               const std::string& Key, const std::string& RuleSection,
+                               std::vector<std::string>& FileStat,
+                               TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {});
+    TBatchOutcome DecryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                               const std::string& Key, const std::string& RuleSection,
+                               std::vector<std::string>& FileStat,
+                               TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {});
+
+    // What the batch would do with each row, computed by the batch's own rules and
+    // naming; writes nothing (no folders either) and needs no password.
+    std::vector<TPlannedRow> PlanEncryptFiles(const std::vector<TFileRow>& FileLstItems,
+                                              const std::string& DestPath,
+                                              const std::string& RuleSection,
+                                              const TBatchOptions& Options = {}) const;
+    std::vector<TPlannedRow> PlanDecryptFiles(const std::vector<TFileRow>& FileLstItems,
+                                              const std::string& DestPath,
+                                              const std::string& RuleSection,
+                                              const TBatchOptions& Options = {}) const;
+
+    // MD5 of the whole file as 32 upper-case hex digits; empty when hashing failed.
+    // Raises the file-open error when the file cannot be opened.
+    std::string GetFileMD5(const std::string& FileName) const;
+    // ==== end of file encryption ====
+
+private:
+    std::string AUInfoFileURL;
+    // ==== File encryption: the batch variants (batch_encrypt.cpp, batch_decrypt.cpp) ====
+    TBatchOutcome EncryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                  const std::string& Key, std::int32_t EncryptMethod,
+                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
+    TBatchOutcome EncryptFilesEncList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& EncryptFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome EncryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& IgnoreFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                  const std::string& Key, std::int32_t EncryptMethod,
+                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesEncList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& EncryptFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    TBatchOutcome DecryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
+                                      const std::string& DestPath, const std::string& Key,
+                                      const std::string& IgnoreFileType,
+                                      std::int32_t EncryptMethod,
+                                      std::vector<std::string>& FileStat,
+                                      TBatchObserver* Observer);
+    // ==== end of file encryption ====
+};
+
+}  // namespace larkvault

@@ -1,0 +1,41 @@
+#include "core/files/file_signatures.h"
+
+#include "cipher/cipher_errors.h"
+#include "core/data_module.h"
+
+namespace larkvault {
+
+std::string FileExtByHeader(ByteStream& Stream) {
+    for (const TFileHeader& header : FileHeaders) {
+        const std::size_t count = header.Signature.size() / 2;
+        std::vector<std::uint8_t> bytes(count);
+        Stream.seek(0);
+        if (Stream.read(bytes.data(), count) != count) {
+            throw EStreamError("Stream read error");
+        }
+        std::string hex;
+        TDMCommon::StreamToHex(MemoryStream(std::move(bytes)), hex);
+        if (hex == header.Signature) {
+            return std::string(header.Ext);
+        }
+    }
+    return {};
+}
+
+void TDMCommon::GetFileExtByHeader(const std::string& FileName, std::string& Ext) {
+    Ext.clear();
+    FileStream file(FileName, FileStream::Mode::Read);
+    Ext = FileExtByHeader(file);
+}
+
+void TDMCommon::StreamToHex(const MemoryStream& Stream, std::string& Hex) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    Hex.clear();
+    Hex.reserve(Stream.bytes().size() * 2);
+    for (const std::uint8_t byte : Stream.bytes()) {
+        Hex += Digits[byte >> 4];
+        Hex += Digits[byte & 0x0F];
+    }
+}
+
+}  // namespace larkvault

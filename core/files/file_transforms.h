@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cipher/aes_stream.h"
+#include "core/files/output_file.h"
+
+namespace larkvault {
+
+enum class TTransformKind { EncryptWhole, DecryptWhole, EncryptFast, DecryptFast };
+
+struct TCipherArgs {
+    std::string_view KeyText;
+    TKeyEncoding KeyEncoding = TKeyEncoding::UTF8;
+    TKeySize KeySize = TKeySize::AES128;
+    std::string_view IVText;
+    TPaddingMode Padding = TPaddingMode::ZeroPadding;
+    TChainingMode Mode = TChainingMode::ECB;
+};
+
+// Opens the source, creates the output beside DestFileName and runs the transform
+// into it, leaving the caller to commit it (under DestFileName or another name in
+// its folder) or to drop it, which leaves nothing behind. A caller whose OnProgress
+// stops the run must drop the output: it is incomplete. OnProgress is called every
+// ProgressInterval bytes, as AESEncryptStream calls it. Fast transforms report no
+// progress. Every failure raises.
+std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
+                                           const std::string& DestFileName,
+                                           const TCipherArgs& Args,
+                                           const TAESProgressEvent& OnProgress,
+                                           std::uint64_t ProgressInterval = AESProgressEveryBlock);
+
+}  // namespace larkvault

@@ -1,0 +1,166 @@
+// The four single-file transforms of the data module.
+#include <cstdint>
+#include <vector>
+
+#include "cipher/cipher_errors.h"
+#include "core/data_module.h"
+#include "core/files/file_copy.h"
+#include "core/files/file_transforms.h"
+#include "log/format.h"
+#include "log/log.h"
+
+namespace larkvault {
+
+namespace {
+
+constexpr std::size_t FastPlainHead = 16;
+constexpr std::size_t FastPaddedHead = 32;
+
+using TStreamRunner = void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize,
+                               std::string_view, TPaddingMode, TChainingMode,
+                               const TAESProgressEvent&, std::uint64_t);
+
+void RunCipher(TStreamRunner runner, ByteStream& in, ByteStream& out, const TCipherArgs& args,
+               const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
+    runner(&in, &out, args.KeyText, args.KeyEncoding, args.KeySize, args.IVText, args.Padding,
+           args.Mode, onProgress, progressInterval);
+}
+
+std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& SrcFileName) {
+    try {
+        return std::make_unique<FileStream>(SrcFileName, FileStream::Mode::Read);
+    } catch (const std::exception& e) {
+        if (kind == TTransformKind::DecryptWhole) {
+            Log().LogException(&e, FormatText("AESDecryptFile: open input %s", {SrcFileName}));
+        }
+        throw;
+    }
+}
+
+std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source,
+                                          const std::string& DestFileName) {
+    CheckNotSameFile(source, DestFileName);
+    return std::make_unique<TOutputFile>(DestFileName);
+}
+
+std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
+                                       const std::string& DestFileName, const TCipherArgs& args,
+                                       const TAESProgressEvent& OnProgress,
+                                       std::uint64_t ProgressInterval) {
+    auto output = CreateOutput(source, DestFileName);
+    RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
+    return output;
+}
+
+std::vector<std::uint8_t> ReadHead(FileStream& source, std::size_t count) {
+    std::vector<std::uint8_t> head(count);
+    if (source.read(head.data(), count) != count) {
+        throw EStreamError("Stream read error");
+    }
+    return head;
+}
+
+// The cipher turns the head read from the source into the output's head; the
+// bytes after it are copied unchanged by the kernel.
+std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
+                                      const std::string& DestFileName, std::size_t headIn,
+                                      std::size_t headOut, const TCipherArgs& args) {
+    MemoryStream plainHead(ReadHead(source, headIn));
+    auto output = CreateOutput(source, DestFileName);
+    MemoryStream cipherHead;
+    RunCipher(runner, plainHead, cipherHead, args, nullptr, AESProgressEveryBlock);
+    std::vector<std::uint8_t> head = cipherHead.bytes();
+    // Zero padding strips a head's trailing zero bytes on the way back; the head's
+    // length is known, so they are put back and the file returns exactly.
+    if (headOut != 0) {
+        head.resize(headOut, 0);
+    }
+    if (output->Stream().write(head.data(), head.size()) != head.size()) {
+        throw EStreamError("Stream write error");
+    }
+    CopyFileTail(source.handle(), headIn, output->Stream().handle(), head.size(),
+                 source.fileName(), DestFileName);
+    return output;
+}
+
+// The four operations of the data module: transform, then commit unless
+// OnProgress stopped the run before its end.
+bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
+                   const std::string& DestFileName, const TCipherArgs& args,
+                   const TAESProgressEvent& OnProgress) {
+    bool cancelled = false;
+    TAESProgressEvent watch;
+    if (OnProgress) {
+        watch = [&](bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position) {
+            OnProgress(Cancel, Min, Max, Position);
+            // A stop asked at the last block comes after the output is complete.
+            cancelled = Cancel && Position < Max;
+        };
+    }
+    auto output = TransformInto(kind, SrcFileName, DestFileName, args, watch);
+    if (cancelled) {
+        return false;
+    }
+    output->Commit();
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
+                                           const std::string& DestFileName,
+                                           const TCipherArgs& Args,
+                                           const TAESProgressEvent& OnProgress,
+                                           std::uint64_t ProgressInterval) {
+    const auto source = OpenSource(Kind, SrcFileName);
+    const bool zeroPadding = Args.Padding == TPaddingMode::ZeroPadding;
+    switch (Kind) {
+        case TTransformKind::EncryptWhole:
+            return WholeInto(&AESEncryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
+        case TTransformKind::DecryptWhole:
+            return WholeInto(&AESDecryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
+        case TTransformKind::EncryptFast:
+            return FastInto(&AESEncryptStream, *source, DestFileName, FastPlainHead, 0, Args);
+        case TTransformKind::DecryptFast:
+            // Fast encryption under zero padding writes a 16-byte head, so that is
+            // what comes back; under PKCS7Padding the head carries a padding block.
+            return FastInto(&AESDecryptStream, *source, DestFileName,
+                            zeroPadding ? FastPlainHead : FastPaddedHead,
+                            zeroPadding ? FastPlainHead : 0, Args);
+    }
+    throw std::invalid_argument("unknown transform");
+}
+
+bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress) {
+    return TransformFile(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
+}
+
+bool TDMCommon::AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding,
+                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
+                               TChainingMode Mode, const TAESProgressEvent& OnProgress) {
+    return TransformFile(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
+}
+
+bool TDMCommon::AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode) {
+    return TransformFile(TTransformKind::EncryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
+}
+
+bool TDMCommon::AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
+                                   TKeySize KeySize, std::string_view IVText,
+                                   TPaddingMode Padding, TChainingMode Mode) {
+    return TransformFile(TTransformKind::DecryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
+}
+
+}  // namespace larkvault

@@ -1,0 +1,148 @@
+#include "core/text/messages.h"
+
+#include <array>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+#include "log/log.h"
+
+namespace larkvault {
+
+namespace {
+
+struct BuiltInMessage {
+    std::string_view key;
+    std::string_view text;
+};
+
+constexpr std::array BuiltInMessages = {
+    BuiltInMessage{SCnLangWarning, "Warning"},
+    BuiltInMessage{SCnLangInformation, "Information"},
+    BuiltInMessage{SCnLangDecrypt, "Decrypt"},
+    BuiltInMessage{SCnLangDecrypted, "Decrypted"},
+    BuiltInMessage{SCnLangUndecrypted, "Undecrypted"},
+    BuiltInMessage{SCnLangEncrypt, "Encrypt"},
+    BuiltInMessage{SCnLangEncrypted, "Encrypted"},
+    BuiltInMessage{SCnLangUnencrypted, "Unencrypted"},
+    BuiltInMessage{SCnLangWnRestoreSetting, "Do you want to restore the initial settings?"},
+    BuiltInMessage{SCnLangInfoEnterPsw, "Please enter a password!"},
+    BuiltInMessage{SCnLangInfoInputSuffix, "Please input file suffix!"},
+    BuiltInMessage{SCnLangInfoNotExceed, "Suffix character should not exceed 8"},
+    BuiltInMessage{SCnLangInfoNoDir, "Please select a file directory!"},
+    BuiltInMessage{SCnLangInfoDirNotExists, "Please select a valid directory!"},
+    BuiltInMessage{SCnLangFmtTaskMsg, "Completed/Total: %d/%d"},
+    BuiltInMessage{SCnLangFmtFileMsg, "Current File: %s"},
+    BuiltInMessage{SCnLangDecryptProgress, "Decrypt Progress"},
+    BuiltInMessage{SCnLangStatusDecrypted, "Decrypted"},
+    BuiltInMessage{SCnLangStatusUndecrypt, "Undecrypt"},
+    BuiltInMessage{SCnLangStatusIgnored, "Ignored"},
+    BuiltInMessage{SCnLangEncryptProgress, "Encrypt Progress"},
+    BuiltInMessage{SCnLangStatusEncrypted, "Encrypted"},
+    BuiltInMessage{SCnLangStatusUnencrypt, "Unencrypt"},
+    BuiltInMessage{SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
+    BuiltInMessage{SCnLangErrRuleBadMethod,
+                   "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+    BuiltInMessage{SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+};
+
+// A batch on its worker thread reads messages while the window may apply a
+// language, so the current texts sit behind a reader-writer lock.
+struct MessageTable {
+    std::shared_mutex mutex;
+    bool registered = false;
+    std::vector<std::string> current;  // in the order of BuiltInMessages
+
+    MessageTable() { ResetTexts(); }
+
+    void ResetTexts() {
+        current.clear();
+        for (const BuiltInMessage& message : BuiltInMessages) {
+            current.emplace_back(message.text);
+        }
+    }
+};
+
+MessageTable& Table() {
+    // Never destroyed, so that objects torn down at exit may still fetch texts.
+    static MessageTable* const table = new MessageTable();
+    return *table;
+}
+
+std::optional<std::size_t> IndexOf(std::string_view key) {
+    for (std::size_t i = 0; i < BuiltInMessages.size(); ++i) {
+        if (BuiltInMessages[i].key == key) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RegisterLanguageStrings() {
+    MessageTable& table = Table();
+    const std::unique_lock lock(table.mutex);
+    table.registered = true;
+}
+
+std::string Msg(std::string_view key) {
+    const auto index = IndexOf(key);
+    if (!index) {
+        return std::string(key);
+    }
+    MessageTable& table = Table();
+    const std::shared_lock lock(table.mutex);
+    return table.current[*index];
+}
+
+std::string FormatMsg(std::string_view key, std::initializer_list<FormatArg> args) {
+    const std::string text = Msg(key);
+    try {
+        return FormatText(text, args);
+    } catch (const EFormatError&) {
+        // Language files are outside input: a translation may not fit its arguments.
+        Log().WarnFmt("FormatMsg: text does not fit its arguments, key=%s",
+                      {key});
+    }
+    const auto index = IndexOf(key);
+    const std::string_view builtIn = index ? BuiltInMessages[*index].text : key;
+    try {
+        return FormatText(builtIn, args);
+    } catch (const EFormatError&) {
+        return std::string(builtIn);
+    }
+}
+
+std::vector<std::string> MessageKeys() {
+    MessageTable& table = Table();
+    const std::shared_lock lock(table.mutex);
+    std::vector<std::string> keys;
+    if (table.registered) {
+        keys.reserve(BuiltInMessages.size());
+        for (const BuiltInMessage& message : BuiltInMessages) {
+            keys.emplace_back(message.key);
+        }
+    }
+    return keys;
+}
+
+void SetMessageText(std::string_view key, std::string text) {
+    const auto index = IndexOf(key);
+    if (!index) {
+        return;
+    }
+    MessageTable& table = Table();
+    const std::unique_lock lock(table.mutex);
+    if (table.registered) {
+        table.current[*index] = std::move(text);
+    }
+}
+
+void ResetMessageTexts() {
+    MessageTable& table = Table();
+    const std::unique_lock lock(table.mutex);
+    table.ResetTexts();
+}
+
+}  // namespace larkvault
