@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cipher/aes_stream.h"
+#include "core/batch/batch_options.h"
+#include "core/batch/batch_rule.h"
+
+namespace larkvault {
+
+class TDMCommon;
+
+// Everything a batch reads, taken from the data module when the run is asked for.
+// The batch reads nothing else while it runs, so the front end may change its
+// settings, rule file or list meanwhile (or run the batch on another thread).
+struct TBatchSettings {
+    TKeySize KeySize = TKeySize::AES128;
+    TChainingMode Mode = TChainingMode::ECB;
+    TKeyEncoding KeyEncoding = TKeyEncoding::ASCII;
+    TPaddingMode Padding = TPaddingMode::ZeroPadding;
+    std::string EncSuffix;
+    std::string DecSuffix;
+    // The rule's name as chosen (empty: no rule, every file whole) and its values,
+    // read once and checked, with the options applied.
+    std::string RuleSection;
+    TRuleValues Rule;
+};
+
+// The settings fields and the rule as they are now. Raises ERuleError (naming the
+// rule) when the rule cannot be run; nothing has been touched then.
+TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
+                                 const TBatchOptions& Options = {});
+
+// The three counts of a finished batch, in the order of the run's summary.
+struct TFileStat {
+    std::int64_t Ignored = 0;
+    // Files encrypted (decrypted).
+    std::int64_t Done = 0;
+    // Files not encrypted (not decrypted).
+    std::int64_t NotDone = 0;
+
+    // As decimal texts, in the order above: what the status bar panels show.
+    std::vector<std::string> Texts() const;
+};
+
+}  // namespace larkvault

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/batch/batch_rule.h"
+#include "core/batch/batch_settings.h"
+#include "core/batch/file_row.h"
+
+namespace larkvault {
+
+// The steps around a batch that every front end takes the same way: the output
+// folder by the settings' policy and the run's log lines.
+
+// OutputIndex: 0 asks for a folder before each run, 1 puts outputs beside their
+// sources, 2 uses CustomPath.
+inline constexpr int OutputAsk = 0;
+inline constexpr int OutputBeside = 1;
+inline constexpr int OutputCustomPath = 2;
+
+// Asks the user for the output folder (policy 0); an empty answer cancels the run.
+using TFolderPicker = std::function<std::string()>;
+
+// The output folder of a run, ending with a separator, or nothing when none can be
+// settled (the picker was cancelled, CustomPath is empty, or the policy is unknown).
+// Beside the sources, every row's BasePath becomes the rows' common folder, so each
+// output lands beside its own source and takes the suffix. Creates nothing.
+std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& CustomPath,
+                                          std::vector<TFileRow>& Rows,
+                                          const TFolderPicker& PickFolder);
+
+// "Encrypt: start, files=%d rule=%s outputIndex=%d" (Decrypt: ...).
+void LogRunStart(TBatchDirection Direction, std::size_t Files, const std::string& RuleSection,
+                 int OutputIndex);
+// "Encrypt: no destination path, operation cancelled" (Decrypt: ...).
+void LogRunNoDestination(TBatchDirection Direction);
+// "Encrypt: done, dest=%s ignored=%s encrypted=%s unencrypted=%s" (Decrypt: ...).
+void LogRunDone(TBatchDirection Direction, const std::string& DestPath, const TFileStat& FileStat);
+
+}  // namespace larkvault
