@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev hyperfine time
   xvfb xauth
+  gnome-keyring dbus-x11
 )
 
 missing=()

@@ -1,0 +1,205 @@
+#include "ui/run/batch_worker.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/batch/run_batch.h"
+#include "log/log.h"
+
+namespace larkvault {
+
+namespace {
+
+// Overwrites the whole buffer, the bytes a moved-from short string may keep included.
+void Wipe(std::string& text) {
+    text.resize(text.capacity());
+    volatile char* bytes = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[i] = 0;
+    }
+    text.clear();
+}
+
+std::int64_t SizeOf(const std::string& fileName) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileName, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+// Lives on the batch's thread: keeps the counters current and hands every report
+// over to the owner's thread.
+class TBatchWorker::Observer final : public TBatchObserver {
+public:
+    Observer(TBatchWorker& worker, std::vector<std::int64_t> sizes)
+        : m_worker(worker), m_sizes(std::move(sizes)) {}
+
+    void BatchStarted(const std::string& Title, std::int32_t Style, std::size_t Total) override {
+        m_worker.post([&worker = m_worker, title = ToQString(Title), Style, Total] {
+            emit worker.batchStarted(title, Style, static_cast<int>(Total));
+        });
+    }
+
+    void RowFinished(const TRowResult& Row) override {
+        m_worker.m_filePosition.store(0, std::memory_order_relaxed);
+        m_worker.m_fileSize.store(0, std::memory_order_relaxed);
+        if (Row.Index < m_sizes.size()) {
+            m_worker.m_bytesFinished.fetch_add(m_sizes[Row.Index], std::memory_order_relaxed);
+        }
+        if (Row.Status != TRowStatus::None) {
+            m_worker.m_rowsDone.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!Row.Error.empty()) {
+            m_lastFailedSource = Row.Source;
+        }
+        m_worker.post([&worker = m_worker, index = static_cast<int>(Row.Index),
+                       status = ToQString(Row.StatusText), output = ToQString(Row.Output),
+                       error = ToQString(Row.Error)] {
+            emit worker.rowFinished(index, status, output, error);
+        });
+    }
+
+    void SetTaskMsg(const std::string& Msg) override {
+        m_worker.post([&worker = m_worker, text = ToQString(Msg)] { emit worker.taskMessage(text); });
+    }
+
+    void SetFileMsg(const std::string& Msg) override {
+        m_worker.m_filePosition.store(0, std::memory_order_relaxed);
+        m_worker.post([&worker = m_worker, text = ToQString(Msg)] { emit worker.fileMessage(text); });
+    }
+
+    // Runs every 256 KiB of a file: two stores and a load, nothing more.
+    void FileProgress(std::int64_t Position, std::int64_t Max) override {
+        m_worker.m_fileSize.store(Max, std::memory_order_relaxed);
+        m_worker.m_filePosition.store(Position, std::memory_order_relaxed);
+    }
+
+    bool CancelRequested() override { return m_worker.m_cancel.load(std::memory_order_relaxed); }
+
+    // The message of the error that stopped a list batch, with the file it stopped at.
+    std::string StopMessage(const std::exception& error) const {
+        const std::string message = error.what();
+        if (m_lastFailedSource.empty() || message.find(m_lastFailedSource) != std::string::npos) {
+            return message;
+        }
+        return m_lastFailedSource + ": " + message;
+    }
+
+private:
+    TBatchWorker& m_worker;
+    const std::vector<std::int64_t> m_sizes;
+    std::string m_lastFailedSource;
+};
+
+TBatchWorker::TBatchWorker(QObject* parent) : QObject(parent) {}
+
+TBatchWorker::~TBatchWorker() {
+    if (m_thread) {
+        m_cancel.store(true);
+        m_thread->wait();
+    }
+}
+
+bool TBatchWorker::start(TBatchRequest request) {
+    if (m_running) {
+        return false;
+    }
+    if (m_thread) {
+        // The last batch has emitted finished(); its thread is ending or gone.
+        m_thread->wait();
+    }
+    m_running = true;
+    m_cancel.store(false);
+    m_filePosition.store(0);
+    m_fileSize.store(0);
+    m_bytesFinished.store(0);
+    m_bytesTotal.store(0);
+    m_rowsDone.store(0);
+    m_rowsTotal.store(static_cast<int>(request.Rows.size()));
+    TBatchRequest owned = std::move(request);
+    Wipe(request.Key);
+    m_thread.reset(QThread::create([this, owned = std::move(owned)]() mutable { run(owned); }));
+    m_thread->setObjectName(QStringLiteral("batch"));
+    m_thread->start();
+    return true;
+}
+
+void TBatchWorker::cancel() {
+    m_cancel.store(true);
+}
+
+bool TBatchWorker::isRunning() const {
+    return m_running;
+}
+
+void TBatchWorker::waitForFinished() {
+    if (!m_thread) {
+        return;
+    }
+    m_thread->wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+TBatchWorker::Progress TBatchWorker::progress() const {
+    Progress now;
+    now.filePosition = m_filePosition.load(std::memory_order_relaxed);
+    now.fileSize = m_fileSize.load(std::memory_order_relaxed);
+    now.bytesTotal = m_bytesTotal.load(std::memory_order_relaxed);
+    // A file that grew since the batch measured it must not push the total past 100 %.
+    now.bytesDone = std::min(m_bytesFinished.load(std::memory_order_relaxed) + now.filePosition,
+                             now.bytesTotal);
+    now.rowsDone = m_rowsDone.load(std::memory_order_relaxed);
+    now.rowsTotal = m_rowsTotal.load(std::memory_order_relaxed);
+    return now;
+}
+
+template <typename Call>
+void TBatchWorker::post(Call call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void TBatchWorker::run(TBatchRequest& request) {
+    std::vector<std::int64_t> sizes;
+    sizes.reserve(request.Rows.size());
+    std::int64_t total = 0;
+    for (const TFileRow& row : request.Rows) {
+        sizes.push_back(SizeOf(row.FileName));
+        total += sizes.back();
+    }
+    m_bytesTotal.store(total, std::memory_order_relaxed);
+
+    Observer observer(*this, std::move(sizes));
+    TFileStat fileStat;
+    bool cancelled = false;
+    QString failed;
+    const char* const stopContext =
+        request.Direction == TBatchDirection::Encrypt ? "Encrypt: stopped" : "Decrypt: stopped";
+    try {
+        cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath,
+                             request.Key, fileStat, observer) == TBatchOutcome::Cancelled;
+    } catch (const std::exception& error) {
+        Log().LogException(&error, stopContext);
+        failed = ToQString(observer.StopMessage(error));
+    } catch (...) {
+        Log().LogException(nullptr, stopContext);
+        failed = QStringLiteral("unknown error");
+    }
+    Wipe(request.Key);
+    post([this, cancelled, fileStat, failed] {
+        m_running = false;
+        emit finished(cancelled, fileStat, failed);
+    });
+}
+
+}  // namespace larkvault

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/batch/batch_rule.h"
+#include "core/batch/batch_settings.h"
+#include "core/batch/file_row.h"
+
+class QThread;
+
+namespace larkvault {
+
+struct TBatchRequest {
+    TBatchDirection Direction = TBatchDirection::Encrypt;
+    // MakeBatchSettings on the UI thread: the batch reads nothing else.
+    TBatchSettings Settings;
+    // A copy of the list's rows; the list may change while the batch runs.
+    std::vector<TFileRow> Rows;
+    // The output folder, ending with a separator (SettleDestPath).
+    std::string DestPath;
+    // The password text; overwritten when the batch is done with it.
+    std::string Key;
+};
+
+// Runs one batch at a time on its own thread, one file after another in list order.
+// Every signal is emitted on the thread that owns the worker (the UI thread), in the
+// order the batch produced them, so handlers may touch widgets; the per-block
+// progress stays in atomics that progress() reads.
+class TBatchWorker : public QObject {
+    Q_OBJECT
+public:
+    struct Progress {
+        std::int64_t filePosition = 0, fileSize = 0, bytesDone = 0, bytesTotal = 0;
+        int rowsDone = 0, rowsTotal = 0;
+    };
+
+    explicit TBatchWorker(QObject* parent = nullptr);
+    // Asks a running batch to stop and waits for it; its signals are not emitted.
+    ~TBatchWorker() override;
+
+    // False when a batch is running (from start() until finished() was emitted).
+    bool start(TBatchRequest request);
+    // Stops after the current block: the unfinished output is removed, the rows not
+    // reached keep their state, finished() reports the counts so far.
+    void cancel();
+    bool isRunning() const;
+    // Blocks until the batch's thread has ended, then emits the signals it left
+    // behind (finished() last). Returns at once when nothing runs.
+    void waitForFinished();
+
+    // Cheap enough for a timer; the values of one call may lag each other slightly.
+    Progress progress() const;
+
+signals:
+    void batchStarted(QString title, int style, int total);
+    void rowFinished(int index, QString statusText, QString output, QString error);
+    void taskMessage(QString text);
+    void fileMessage(QString text);
+    // cancelled: stopped by cancel(); failed: the error of a list variant that
+    // stopped the batch (empty otherwise).
+    void finished(bool cancelled, larkvault::TFileStat fileStat, QString failed);
+
+private:
+    class Observer;
+
+    void run(TBatchRequest& request);
+    // Emits on the owner's thread, after the signals posted before it.
+    template <typename Call>
+    void post(Call call);
+
+    std::unique_ptr<QThread> m_thread;
+    bool m_running = false;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<std::int64_t> m_filePosition{0};
+    std::atomic<std::int64_t> m_fileSize{0};
+    // Sizes of the rows finished so far; the current file's position comes on top.
+    std::atomic<std::int64_t> m_bytesFinished{0};
+    std::atomic<std::int64_t> m_bytesTotal{0};
+    std::atomic<int> m_rowsDone{0};
+    std::atomic<int> m_rowsTotal{0};
+};
+
+}  // namespace larkvault

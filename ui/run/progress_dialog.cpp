@@ -1,0 +1,152 @@
+#include "ui/run/progress_dialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "log/log.h"
+#include "ui/run/progress_figures.h"
+
+namespace larkvault {
+
+namespace {
+
+constexpr int Margin = 24;
+constexpr int BarWidth = 433;
+constexpr int BarHeight = 17;
+constexpr int LineGap = 23;
+// The task and rate lines end short of the Cancel button.
+constexpr int ButtonWidth = 80;
+constexpr int ButtonHeight = 26;
+constexpr int TextWidth = BarWidth - ButtonWidth - 12;
+
+QProgressBar* MakeBar(QWidget* parent, const char* name, int top) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setGeometry(Margin, top, BarWidth, BarHeight);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QLabel* MakeLine(QWidget* parent, const char* name, int top, int width) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(Margin, top, width, QFontMetrics(label->font()).height() + 2);
+    return label;
+}
+
+}  // namespace
+
+TfrmProgress::TfrmProgress(TBatchWorker& worker, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_worker(worker) {
+    setObjectName(QStringLiteral("frmProgress"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(483, 145);
+
+    spbFile = MakeBar(this, "spbFile", 25);
+    spbFile->setRange(0, FileBarRange);
+    spbFile->setAccessibleName(tr("Current file"));
+    slblFile = MakeLine(this, "slblFile", 48, BarWidth);
+    spbTask = MakeBar(this, "spbTask", 75);
+    spbTask->setAccessibleName(tr("Files of the batch"));
+    slblTask = MakeLine(this, "slblTask", 98, TextWidth);
+    slblRate = MakeLine(this, "slblRate", 98 + LineGap, TextWidth);
+
+    sbtnCancel = new QPushButton(tr("Cancel"), this);
+    sbtnCancel->setObjectName(QStringLiteral("sbtnCancel"));
+    sbtnCancel->setGeometry(Margin + BarWidth - ButtonWidth, 145 - 10 - ButtonHeight, ButtonWidth, ButtonHeight);
+    connect(sbtnCancel, &QPushButton::clicked, this, &TfrmProgress::requestCancel);
+
+    m_timer.setInterval(RefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, &TfrmProgress::refresh);
+    connect(&m_worker, &TBatchWorker::batchStarted, this, [this](const QString& title, int style, int total) {
+        InitProgress(title, style, 0, total, 0, 1);
+        show();
+        move(screen()->availableGeometry().center() - rect().center());
+    });
+    connect(&m_worker, &TBatchWorker::taskMessage, this, &TfrmProgress::SetTaskMsg);
+    connect(&m_worker, &TBatchWorker::fileMessage, this, &TfrmProgress::SetFileMsg);
+    connect(&m_worker, &TBatchWorker::finished, this, &TfrmProgress::batchFinished);
+}
+
+void TfrmProgress::InitProgress(const QString& Title, int Style, int Min, int Max, int Position, int Step) {
+    Log().DebugFmt("Progress: init title=%s style=%d min=%d max=%d pos=%d step=%d",
+                   {Title.toStdString(), Style, Min, Max, Position, Step});
+    setWindowTitle(Title);
+    spbTask->setRange(Min, Max);
+    spbTask->setValue(Position);
+    const bool fast = Style == 1;
+    spbFile->setVisible(!fast);
+    slblFile->setVisible(!fast);
+    if (fast) {
+        spbTask->move(Margin, 51);
+        placeLines(74);
+    } else {
+        spbTask->move(Margin, 75);
+        placeLines(98);
+    }
+    m_clock.start();
+    m_timer.start();
+}
+
+void TfrmProgress::placeLines(int taskTop) {
+    slblTask->move(Margin, taskTop);
+    slblRate->move(Margin, taskTop + LineGap);
+}
+
+void TfrmProgress::SetTaskMsg(const QString& Msg) {
+    slblTask->setText(Msg);
+}
+
+void TfrmProgress::SetFileMsg(const QString& Msg) {
+    // A long file name is shortened in the middle, where it says least.
+    slblFile->setText(QFontMetrics(slblFile->font()).elidedText(Msg, Qt::ElideMiddle, slblFile->width()));
+    slblFile->setToolTip(Msg);
+}
+
+void TfrmProgress::ShowProgress(const TBatchWorker::Progress& Progress, std::int64_t ElapsedMs) {
+    spbFile->setValue(FileBarValue(Progress.filePosition, Progress.fileSize));
+    spbTask->setValue(std::min(Progress.rowsDone, spbTask->maximum()));
+    slblRate->setText(RateLine(Progress.bytesDone, Progress.bytesTotal, ElapsedMs));
+}
+
+void TfrmProgress::refresh() {
+    ShowProgress(m_worker.progress(), m_clock.elapsed());
+}
+
+void TfrmProgress::requestCancel() {
+    if (m_done || !sbtnCancel->isEnabled()) {
+        return;
+    }
+    Log().Warn("Progress: cancel requested by the user");
+    sbtnCancel->setEnabled(false);
+    sbtnCancel->setText(tr("Stopping"));
+    m_worker.cancel();
+}
+
+void TfrmProgress::reject() {
+    requestCancel();
+}
+
+void TfrmProgress::closeEvent(QCloseEvent* event) {
+    if (m_done) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestCancel();
+}
+
+void TfrmProgress::batchFinished() {
+    m_done = true;
+    m_timer.stop();
+    refresh();
+    close();
+}
+
+}  // namespace larkvault
