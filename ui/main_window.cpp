@@ -28,6 +28,12 @@
 #include "ui/run/batch_worker.h"
 #include "ui/window_prompts.h"
 
+// The pictures are compiled into this static library, whose resources are not
+// registered before someone asks.
+static void InitIcons() {
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace larkvault {
 
 namespace {
@@ -62,6 +68,7 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
         m_ownPrompts = std::make_unique<TDialogPrompts>();
         m_prompts = m_ownPrompts.get();
     }
+    InitIcons();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lark Vault"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/icons/larkvault.svg")));

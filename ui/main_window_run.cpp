@@ -97,9 +97,8 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         return;
     }
     SetInputEnabled(false);
-    auto* progress = new TfrmProgress(*m_worker, this);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->show();
+    // Shows itself when the batch begins and goes when it ends.
+    new TfrmProgress(*m_worker, this);
 }
 
 void TfrmMain::RowFinished(int index, const QString& statusText, const QString& /*output*/,
