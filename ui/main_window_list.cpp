@@ -56,8 +56,9 @@ void TfrmMain::AppendFolder(const QString& folder, QStringList& failures) {
     for (const TWalkSkip& skip : walk.Unreadable) {
         failures.append(QStringLiteral("%1: %2").arg(UiPath(skip.Path), UiPath(skip.Reason)));
     }
+    // FIFOs, devices and links to folders are no files to process: left out quietly.
     for (const TWalkSkip& skip : walk.SpecialFiles) {
-        failures.append(QStringLiteral("%1: %2").arg(UiPath(skip.Path), UiPath(skip.Reason)));
+        Log().InfoFmt("AddFiles: left out %s (%s)", {skip.Path, skip.Reason});
     }
     m_files->Append(std::move(rows));
 }
