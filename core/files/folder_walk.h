@@ -8,15 +8,17 @@ namespace larkvault {
 // An entry of a walk that yields no file, and why.
 struct TWalkSkip {
     std::string Path;
-    // For a special file, what it is ("FIFO", "socket", "device", "symbolic link loop");
-    // for an entry that could not be read or vanished, the system's error text.
+    // For a special file, what it is ("FIFO", "socket", "device", "symbolic link loop",
+    // "symbolic link to a folder", "symbolic link to nothing"); for an entry that could
+    // not be read or vanished, the system's error text.
     std::string Reason;
 };
 
 struct TFolderWalk {
     // Every regular file found, in walk order, as absolute paths.
     std::vector<std::string> Files;
-    // FIFOs, sockets, devices and link loops: never processed.
+    // FIFOs, sockets, devices, link loops, and links to folders or to nothing: never
+    // processed, but worth telling the user about.
     std::vector<TWalkSkip> SpecialFiles;
     // Entries that could not be read or vanished during the walk; the rest of the
     // walk goes on without them.

@@ -1,0 +1,178 @@
+#include "core/files/folder_walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+namespace larkvault {
+
+namespace {
+
+// What a temporary output is named while a transform writes it: "." + name + tag +
+// ".lvtmp". Another run's unfinished output is no source.
+bool IsUnfinishedOutput(std::string_view Name) {
+    return Name.starts_with('.') && Name.ends_with(".lvtmp");
+}
+
+std::string SystemError(int Error) {
+    return std::strerror(Error);
+}
+
+std::string Joined(const std::string& Folder, const char* Name) {
+    std::string path = Folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path.append(Name);
+}
+
+// The kind of a file that is neither a folder nor a regular file.
+const char* SpecialKind(mode_t Mode) {
+    if (S_ISFIFO(Mode)) {
+        return "FIFO";
+    }
+    if (S_ISSOCK(Mode)) {
+        return "socket";
+    }
+    if (S_ISCHR(Mode) || S_ISBLK(Mode)) {
+        return "device";
+    }
+    return "not a regular file";
+}
+
+class TWalker {
+public:
+    TWalker(TFolderWalk& Result, const std::string& ExcludeFolder) : m_result(Result) {
+        // Compared by identity, so that any spelling of the folder (a link, "..")
+        // is left out; a folder that does not exist yet holds nothing to leave out.
+        struct stat facts {};
+        m_hasExclude = !ExcludeFolder.empty() && ::stat(ExcludeFolder.c_str(), &facts) == 0;
+        m_excludeDevice = facts.st_dev;
+        m_excludeInode = facts.st_ino;
+    }
+
+    void Walk(const std::string& Folder) {
+        for (const std::string& name : SortedNames(Folder)) {
+            if (!IsUnfinishedOutput(name)) {
+                Visit(Joined(Folder, name.c_str()));
+            }
+        }
+    }
+
+private:
+    // The entries of Folder; one it cannot read, wholly or from some entry on, is
+    // reported and walked as far as it was read.
+    std::vector<std::string> SortedNames(const std::string& Folder) {
+        std::vector<std::string> names;
+        DIR* const dir = ::opendir(Folder.c_str());
+        if (dir == nullptr) {
+            m_result.Unreadable.push_back({Folder, SystemError(errno)});
+            return names;
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* const entry = ::readdir(dir);
+            if (entry == nullptr) {
+                if (errno != 0) {
+                    m_result.Unreadable.push_back({Folder, SystemError(errno)});
+                }
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void Visit(const std::string& Path) {
+        struct stat facts {};
+        if (::lstat(Path.c_str(), &facts) != 0) {
+            // Typically the entry vanished since the folder was listed.
+            m_result.Unreadable.push_back({Path, SystemError(errno)});
+            return;
+        }
+        if (S_ISDIR(facts.st_mode)) {
+            if (!IsExcluded(facts)) {
+                Walk(Path);
+            }
+            return;
+        }
+        if (S_ISREG(facts.st_mode)) {
+            m_result.Files.push_back(Path);
+            return;
+        }
+        if (S_ISLNK(facts.st_mode)) {
+            VisitLink(Path);
+            return;
+        }
+        m_result.SpecialFiles.push_back({Path, SpecialKind(facts.st_mode)});
+    }
+
+    // A link counts as what it points to, except that a folder is not entered: a
+    // walk never loops or leaves the tree.
+    void VisitLink(const std::string& Path) {
+        struct stat target {};
+        if (::stat(Path.c_str(), &target) != 0) {
+            const int error = errno;
+            if (error == ELOOP) {
+                m_result.SpecialFiles.push_back({Path, "symbolic link loop"});
+            } else if (error == ENOENT) {
+                m_result.SpecialFiles.push_back({Path, "symbolic link to nothing"});
+            } else {
+                m_result.Unreadable.push_back({Path, SystemError(error)});
+            }
+            return;
+        }
+        if (S_ISREG(target.st_mode)) {
+            m_result.Files.push_back(Path);
+        } else if (S_ISDIR(target.st_mode)) {
+            m_result.SpecialFiles.push_back({Path, "symbolic link to a folder"});
+        } else {
+            m_result.SpecialFiles.push_back({Path, SpecialKind(target.st_mode)});
+        }
+    }
+
+    bool IsExcluded(const struct stat& Facts) const {
+        return m_hasExclude && Facts.st_dev == m_excludeDevice && Facts.st_ino == m_excludeInode;
+    }
+
+    TFolderWalk& m_result;
+    bool m_hasExclude = false;
+    dev_t m_excludeDevice = 0;
+    ino_t m_excludeInode = 0;
+};
+
+std::string AbsoluteFolder(const std::string& Folder) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(Folder, error).lexically_normal();
+    // "photos/" would otherwise give "photos//a.jpg".
+    if (!path.has_filename() && path != path.root_path()) {
+        path = path.parent_path();
+    }
+    return path.string();
+}
+
+}  // namespace
+
+TFolderWalk WalkFolder(const std::string& Folder, const std::string& ExcludeFolder) {
+    TFolderWalk result;
+    try {
+        const std::string root = AbsoluteFolder(Folder);
+        TWalker(result, ExcludeFolder.empty() ? std::string() : AbsoluteFolder(ExcludeFolder)).Walk(root);
+    } catch (const std::exception& error) {
+        // Out of memory, or a folder name the system cannot take: the walk ends here.
+        result.Unreadable.push_back({Folder, error.what()});
+    }
+    return result;
+}
+
+}  // namespace larkvault

@@ -1,0 +1,497 @@
+// The main window without runs: its layout and names, start-up and close, the
+// list commands, the selection rule, the password row, the rule box, the
+// shortcuts from the password box, drops and the settings commands.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "ui/file_list_model.h"
+#include "window_fixture.h"
+
+using namespace larkvault;
+using namespace larkvault::testing;
+
+namespace {
+
+constexpr char kRules[] =
+    "[Everything whole]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=0\nIgnoreFileType=\nEncryptFileType=\n"
+    "[Text only]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=1\nIgnoreFileType=\nEncryptFileType=txt\n";
+
+QStringList Column(TfrmMain& window, int column) {
+    QStringList values;
+    for (int i = 0; i < window.Files().Count(); ++i) {
+        values.append(window.Files().data(window.Files().index(i, column)).toString());
+    }
+    return values;
+}
+
+QStringList MenuEntries(QMenu* menu) {
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return entries;
+}
+
+void SetClipboardFiles(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data->setUrls(urls);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpAndCloseWriteTheirLogLines() {
+        TWindowFixture f("[Configure]\nRuleIndex=1\nSkinIndex=2\n", kRules);
+        f.Window->close();
+        const auto messages = f.LogMessages();
+        const std::vector<std::string> expected{
+            "Main form created, languageIndex=0", "Main form shown",
+            "Main form ready, ruleCount=2 currentRule=Text only skinIndex=2", "Main form closing, flush log"};
+        auto from = messages.begin();
+        for (const std::string& line : expected) {
+            from = std::find(from, messages.end(), line);
+            QVERIFY2(from != messages.end(), line.c_str());
+        }
+        QVERIFY(f.Action("actDarkTheme")->isChecked());
+        QVERIFY(!f.Action("actWinTheme")->isChecked());
+    }
+
+    void ruleIndexBeyondTheListLeavesTheRuleBoxEmpty() {
+        TWindowFixture f("[Configure]\nRuleIndex=7\n", kRules);
+        QCOMPARE(f.Find<QComboBox>("scbbRule")->count(), 2);
+        QCOMPARE(f.Find<QComboBox>("scbbRule")->currentIndex(), -1);
+        QVERIFY(f.Logged("Main form ready, ruleCount=2 currentRule= skinIndex=0"));
+    }
+
+    void commandsCarryTheirCaptionsAndShortcuts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        const struct {
+            const char* name;
+            const char* caption;
+            QKeySequence shortcut;
+        } commands[] = {
+            {"actNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {"actEncryptFiles", "Encrypt", QKeySequence(Qt::Key_F7)},
+            {"actDecryptFiles", "Decrypt", QKeySequence(Qt::Key_F8)},
+            {"actReadDefaultSettings", "Read Default Settings", {}},
+            {"actExit", "Exit", {}},
+            {"actPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+            {"actSelectAll", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A)},
+            {"actWinTheme", "Original", {}},
+            {"actLightTheme", "Light", {}},
+            {"actDarkTheme", "Dark", {}},
+            {"actSetting", "Setting", {}},
+            {"actRule", "Rule", {}},
+            {"actHelp", "Help", QKeySequence(Qt::Key_F1)},
+            {"actCheckUpdate", "Check Update On Startup", {}},
+            {"actContactMe", "Contact Me", {}},
+            {"actAbout", "About", {}},
+            {"actAddFiles", "Add Files", {}},
+            {"actRemove", "Remove", {}},
+            {"actGetPassword", "Get Password", {}},
+            {"actCheckSum", "Check Sum", {}},
+            {"actPreview", "Preview", {}},
+        };
+        for (const auto& c : commands) {
+            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.caption) << c.shortcut;
+        }
+    }
+    void commandsCarryTheirCaptionsAndShortcuts() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        TWindowFixture f;
+        auto* action = f.Window->findChild<QAction*>(name);
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    void menusToolBarAndStatusBarAreLaidOutInOrder() {
+        TWindowFixture f;
+        QCOMPARE(f.Window->windowTitle(), QStringLiteral("Lark Vault"));
+        QStringList menus;
+        for (QAction* menu : f.Window->menuBar()->actions()) {
+            menus.append(menu->text());
+        }
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Theme", "&Option", "&Help"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniFile")),
+                 (QStringList{"New", "-", "Encrypt", "Decrypt", "Preview", "-", "Read Default Settings", "-", "Exit"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniEdit")), (QStringList{"Paste", "-", "Select All"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniTheme")), (QStringList{"Original", "Light", "Dark"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniOption")), (QStringList{"Setting", "-", "Rule"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniHelp")),
+                 (QStringList{"Help", "-", "Check Update On Startup", "-", "Contact Me", "About"}));
+        int themesChecked = 0;
+        for (const char* theme : {"actWinTheme", "actLightTheme", "actDarkTheme"}) {
+            themesChecked += f.Action(theme)->isChecked() ? 1 : 0;
+        }
+        QCOMPARE(themesChecked, 1);
+
+        QStringList buttons;
+        auto* toolBar = f.Find<QToolBar>("stlbrMain");
+        for (QAction* action : toolBar->actions()) {
+            if (action->isSeparator()) {
+                buttons.append(QStringLiteral("-"));
+                continue;
+            }
+            QWidget* button = toolBar->widgetForAction(action);
+            buttons.append(button->objectName() + QLatin1Char(':') + action->text() +
+                           (action->isEnabled() ? QString() : QStringLiteral("(off)")));
+            QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
+        }
+        QCOMPARE(buttons, (QStringList{"btnEncrypt:Encrypt", "btnDecrypt:Decrypt", "-", "btnAddFiles:Add Files",
+                                       "btnPaste:Paste", "-", "btnCheckSum:Check Sum(off)", "btnRemove:Remove(off)"}));
+
+        QStringList panels;
+        for (int i = 0; i < TfrmMain::PanelCount; ++i) {
+            panels.append(f.Window->PanelText(i));
+        }
+        QCOMPARE(panels, (QStringList{"List", "", "Total", "", "Ignored", "", "Encrypted", "", "Unencrypted", "", ""}));
+        QCOMPARE(f.Window->statusBar()->objectName(), QStringLiteral("sstsbrMain"));
+
+        auto* view = f.Find<QTreeView>("slstvwFiles");
+        QStringList headers;
+        for (int i = 0; i < TFileListModel::ColumnCount; ++i) {
+            headers.append(view->model()->headerData(i, Qt::Horizontal).toString() + QLatin1Char('/') +
+                           QString::number(view->columnWidth(i)));
+        }
+        QCOMPARE(headers, (QStringList{"Name/150", "Status/70", "Size/60", "Type/150", "Date Modified/150", "Path/300"}));
+    }
+
+    void controlsAreNamedForAssistiveTechnologyAndTabTopToBottom() {
+        TWindowFixture f;
+        auto* password = f.Find<QLineEdit>("sedtPassword");
+        QCOMPARE(f.Find<QLabel>("slblPassword")->buddy(), password);
+        QCOMPARE(f.Find<QLabel>("slblRule")->buddy(), f.Find<QComboBox>("scbbRule"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        password->setText(QStringLiteral("s3cret-text"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(password);
+        QVERIFY(accessible != nullptr);
+        QVERIFY(accessible->state().passwordEdit);
+        QVERIFY(!accessible->text(QAccessible::Value).contains(QStringLiteral("s3cret")));
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+
+        auto* toolBar = f.Find<QToolBar>("stlbrMain");
+        for (QAction* action : toolBar->actions()) {
+            if (!action->isSeparator()) {
+                QCOMPARE(toolBar->widgetForAction(action)->accessibleName(), action->text());
+            }
+        }
+
+        const QStringList expected{"sedtPassword", "sbtnGet", "schkbxRemember", "schkbxShowPsw", "scbbRule",
+                                   "slstvwFiles"};
+        QStringList chain;
+        QWidget* widget = password;
+        for (int i = 0; i < expected.size(); ++i) {
+            chain.append(widget->objectName());
+            widget = widget->nextInFocusChain();
+            while (widget->focusPolicy() == Qt::NoFocus || widget->objectName().isEmpty()) {
+                widget = widget->nextInFocusChain();
+            }
+        }
+        QCOMPARE(chain, expected);
+    }
+
+    void addFolderBuildsRowsWithTheirFactsAndBase() {
+        TWindowFixture f;
+        f.MakeFile("tree/b.txt", "bb");
+        f.MakeFile("tree/sub/a.png", std::string(3000, 'a'));
+        f.MakeFile("tree/.hidden", "h");
+        const QString tree = Q(f.Files() / "tree");
+        f.Prompts.Folders = {tree};
+        f.Action("actAddFiles")->trigger();
+
+        QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{".hidden", "b.txt", "a.png"}));
+        QCOMPARE(Column(*f.Window, TFileListModel::ColPath),
+                 (QStringList{tree + "/.hidden", tree + "/b.txt", tree + "/sub/a.png"}));
+        QCOMPARE(Column(*f.Window, TFileListModel::ColSize), (QStringList{"1B", "2B", "3K"}));
+        QCOMPARE(Column(*f.Window, TFileListModel::ColStatus), (QStringList{"", "", ""}));
+        const TListRow& png = f.Window->Files().Row(2);
+        QCOMPARE(png.BasePath, tree);
+        QVERIFY(!png.Type.isEmpty());
+        QVERIFY(!png.Modified.isEmpty());
+        QVERIFY(png.Icon >= 0);
+        QCOMPARE(f.Window->SrcPath(), tree);
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QVERIFY(f.Logged("AddFiles: source path " + tree.toStdString()));
+        QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 3"));
+
+        // The same folder again doubles every row.
+        f.Prompts.Folders = {tree};
+        f.Action("actAddFiles")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 6);
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("6"));
+        QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 6"));
+
+        // A cancelled picker changes nothing.
+        f.Action("actAddFiles")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 6);
+        QVERIFY(!f.Prompts.Kinds().contains(QStringLiteral("error")));
+    }
+
+    void addFolderWithUnreadableEntriesAddsTheRestAndNamesThemOnce() {
+        TWindowFixture f;
+        f.MakeFile("tree/a.txt", "a");
+        f.MakeFile("tree/c.txt", "c");
+        // A link through a file: the system cannot resolve it, whoever asks.
+        std::filesystem::create_symlink(f.Files() / "tree/a.txt/inside", f.Files() / "tree/b-broken");
+        std::filesystem::create_symlink(f.Files() / "tree/a.txt/other", f.Files() / "tree/d-broken");
+        f.Window->AddFolder(Q(f.Files() / "tree"));
+
+        QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
+        const QString text = f.Prompts.Shown[0].Text;
+        QVERIFY2(text.contains(QStringLiteral("b-broken")) && text.contains(QStringLiteral("d-broken")), qPrintable(text));
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+    }
+
+    void pasteReplacesTheListOnlyWithFilesOnTheClipboard() {
+        TWindowFixture f;
+        const QString one = Q(f.MakeFile("one.txt", "1"));
+        const QString two = Q(f.MakeFile("two.txt", "22"));
+        f.Window->AddFolder(Q(f.Files()));
+        QCOMPARE(f.Window->Files().Count(), 2);
+
+        QApplication::clipboard()->setText(one);
+        f.Action("actPaste")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 2);
+        QVERIFY(f.Logged("Paste: 0 file(s) from clipboard"));
+        QVERIFY(f.Logged("Paste: clipboard contains no file list"));
+        QCOMPARE(f.Window->SrcPath(), Q(f.Files()));
+
+        SetClipboardFiles({two, one, two});
+        f.Action("actPaste")->trigger();
+        QCOMPARE(Column(*f.Window, TFileListModel::ColPath), (QStringList{two, one, two}));
+        QCOMPARE(f.Window->Files().Row(0).BasePath, QString());
+        QCOMPARE(f.Window->SrcPath(), QString());
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QVERIFY(f.Logged("Paste: 3 file(s) from clipboard"));
+    }
+
+    void newAndRemoveKeepTheCountPanel() {
+        TWindowFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+            f.MakeFile(name, name);
+        }
+        f.Window->AddFolder(Q(f.Files()));
+        auto* view = f.Find<QTreeView>("slstvwFiles");
+        view->selectionModel()->select(f.Window->Files().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(f.Window->Files().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f.Action("actRemove")->trigger();
+        QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
+        QVERIFY(f.Logged("Remove: delete 2 selected item(s)"));
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+        // Removing rows leaves the buttons as the last selection change set them.
+        QVERIFY(f.Action("actRemove")->isEnabled());
+
+        f.Action("actNew")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 0);
+        QVERIFY(f.Logged("New: clear file list, was 2 item(s)"));
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+    }
+
+    void rowButtonsFollowTheLastSelectionChange() {
+        TWindowFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            f.MakeFile(name, name);
+        }
+        f.Window->AddFolder(Q(f.Files()));
+        auto* selection = f.Find<QTreeView>("slstvwFiles")->selectionModel();
+        const auto rowIndex = [&](int row) { return f.Window->Files().index(row, 0); };
+        const auto buttons = [&] {
+            return std::make_pair(f.Action("actCheckSum")->isEnabled(), f.Action("actRemove")->isEnabled());
+        };
+        QCOMPARE(buttons(), std::make_pair(false, false));
+
+        f.Action("actSelectAll")->trigger();
+        QCOMPARE(selection->selectedRows().size(), 3);
+        QCOMPARE(buttons(), std::make_pair(true, true));
+
+        selection->select(rowIndex(1), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QCOMPARE(selection->selectedRows().size(), 2);
+        QCOMPARE(buttons(), std::make_pair(false, false));
+
+        selection->select(rowIndex(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(buttons(), std::make_pair(true, true));
+        f.Action("actCheckSum")->trigger();
+        QVERIFY(f.Logged("CheckSum: selected file " + (f.Files() / "a.txt").string()));
+
+        selection->clearSelection();
+        QCOMPARE(buttons(), std::make_pair(false, false));
+
+        // Removing the selected row leaves the buttons on with nothing selected.
+        selection->select(rowIndex(2), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        f.Action("actRemove")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 2);
+        QCOMPARE(buttons(), std::make_pair(true, true));
+        f.Action("actCheckSum")->trigger();
+        QVERIFY(f.Logged("CheckSum: no file selected, aborted"));
+        f.Action("actRemove")->trigger();
+        QCOMPARE(f.Window->Files().Count(), 2);
+        QVERIFY(f.Logged("Remove: delete 0 selected item(s)"));
+    }
+
+    void shortcutsInThePasswordBoxActOnTheList() {
+        TWindowFixture f;
+        const QString file = Q(f.MakeFile("x.txt", "x"));
+        f.Window->AddFolder(Q(f.Files()));
+        auto* password = f.Find<QLineEdit>("sedtPassword");
+        password->setText(QStringLiteral("typed"));
+        f.Window->activateWindow();
+        password->setFocus();
+        QTRY_VERIFY(password->hasFocus());
+
+        QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.Find<QTreeView>("slstvwFiles")->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(!password->hasSelectedText());
+
+        // Text on the clipboard: nothing is pasted anywhere.
+        QApplication::clipboard()->setText(QStringLiteral("clip"));
+        QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(password->text(), QStringLiteral("typed"));
+        QCOMPARE(f.Window->Files().Count(), 1);
+        QVERIFY(f.Logged("Paste: clipboard contains no file list"));
+
+        // Files on the clipboard replace the list.
+        SetClipboardFiles({file, file});
+        QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.Window->Files().Count(), 2);
+        QCOMPARE(password->text(), QStringLiteral("typed"));
+        // Other keys still type.
+        QTest::keyClicks(password, QStringLiteral("!"));
+        QCOMPARE(password->text(), QStringLiteral("typed!"));
+    }
+
+    void droppedFilesAndFoldersAreAdded() {
+        TWindowFixture f;
+        const QString single = Q(f.MakeFile("alone.txt", "1"));
+        f.MakeFile("tree/in.txt", "2");
+        const QString tree = Q(f.Files() / "tree");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(single), QUrl::fromLocalFile(tree)});
+        QWidget* viewport = f.Find<QTreeView>("slstvwFiles")->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"alone.txt", "in.txt"}));
+        QCOMPARE(f.Window->Files().Row(0).BasePath, QString());
+        QCOMPARE(f.Window->Files().Row(1).BasePath, tree);
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+
+        QMimeData text;
+        text.setText(QStringLiteral("not files"));
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void getPasswordFillsTheBoxAndLogsOnlyTheLength() {
+        TWindowFixture f("[Configure]\nPswLow=1\nPswNum=1\nPswUpper=0\n[AESOption]\nKeyBit=2\n");
+        f.Find<QPushButton>("sbtnGet")->click();
+        const QString password = f.Find<QLineEdit>("sedtPassword")->text();
+        QCOMPARE(password.size(), 32);
+        QVERIFY(f.Logged("GetPassword: generated, length=32 (content not logged)"));
+        const std::string log = ReadLogText(f.DataFolder() / "logs");
+        QVERIFY(log.find(password.toStdString()) == std::string::npos);
+    }
+
+    void showPasswordStartsAsStoredAndIsStoredWhenClicked() {
+        {
+            TWindowFixture f;
+            auto* show = f.Find<QCheckBox>("schkbxShowPsw");
+            QVERIFY(!show->isChecked());
+            QCOMPARE(f.Find<QLineEdit>("sedtPassword")->echoMode(), QLineEdit::Password);
+            show->click();
+            QCOMPARE(f.Find<QLineEdit>("sedtPassword")->echoMode(), QLineEdit::Normal);
+            QCOMPARE(f.Setting("Configure", "ShowPsw"), std::string("1"));
+            show->click();
+            QCOMPARE(f.Find<QLineEdit>("sedtPassword")->echoMode(), QLineEdit::Password);
+            QCOMPARE(f.Setting("Configure", "ShowPsw"), std::string("0"));
+        }
+        TWindowFixture shown("[Configure]\nShowPsw=1\n");
+        QVERIFY(shown.Find<QCheckBox>("schkbxShowPsw")->isChecked());
+        QCOMPARE(shown.Find<QLineEdit>("sedtPassword")->echoMode(), QLineEdit::Normal);
+    }
+
+    void rememberWithoutASecretStoreSaysSoAndStaysUnticked() {
+        TWindowFixture f;
+        f.Find<QLineEdit>("sedtPassword")->setText(QStringLiteral("pw"));
+        f.Find<QCheckBox>("schkbxRemember")->click();
+        QVERIFY(!f.Find<QCheckBox>("schkbxRemember")->isChecked());
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"information"});
+        QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
+        QCOMPARE(f.Setting("Configure", "Password"), std::string());
+    }
+
+    void ruleBoxIsStoredWhenItLosesTheFocus() {
+        TWindowFixture f({}, kRules);
+        auto* rule = f.Find<QComboBox>("scbbRule");
+        f.Window->activateWindow();
+        rule->setFocus();
+        QTRY_VERIFY(rule->hasFocus());
+        rule->setCurrentIndex(1);
+        QCOMPARE(f.Setting("Configure", "RuleIndex"), std::string("0"));
+        f.Find<QLineEdit>("sedtPassword")->setFocus();
+        QTRY_COMPARE(f.Setting("Configure", "RuleIndex"), std::string("1"));
+        QCOMPARE(f.Module.RuleIdx, 1);
+        QVERIFY(f.Logged("Rule: switched to Text only (index 1)"));
+    }
+
+    void readDefaultSettingsAsksFirst() {
+        TWindowFixture f("[Configure]\nOutputIndex=2\n");
+        f.Prompts.Answer = false;
+        f.Action("actReadDefaultSettings")->trigger();
+        QCOMPARE(f.Prompts.Shown.back().Caption, QStringLiteral("Warning"));
+        QCOMPARE(f.Prompts.Shown.back().Text, QStringLiteral("Do you want to restore the initial settings?"));
+        QVERIFY(f.Logged("Restore: cancelled by user"));
+        QCOMPARE(f.Setting("Configure", "OutputIndex"), std::string("2"));
+
+        f.Prompts.Answer = true;
+        f.Action("actReadDefaultSettings")->trigger();
+        QVERIFY(f.Logged("Restore: user confirmed restore default settings"));
+        QVERIFY(f.Logged("Restore: default settings applied"));
+        QCOMPARE(f.Setting("Configure", "OutputIndex"), std::string("0"));
+    }
+
+    void helpOpensTheOnlineHelpAndExitCloses() {
+        TWindowFixture f("[Hyperlink]\nOnlineHelp=https://help.example/lark\n");
+        f.Action("actHelp")->trigger();
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"url"});
+        QCOMPARE(f.Prompts.Shown[0].Text, QStringLiteral("https://help.example/lark"));
+
+        f.Action("actExit")->trigger();
+        QVERIFY(!f.Window->isVisible());
+        QVERIFY(f.Logged("Exit: user requested exit, list has 0 item(s)"));
+        QVERIFY(f.Logged("Main form closing, flush log"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QAction>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config/ini_file.h"
+#include "core/data_module.h"
+#include "scratch_folder.h"
+#include "tests/core/log_capture.h"
+#include "ui/main_window.h"
+#include "ui/window_prompts.h"
+
+namespace larkvault::testing {
+
+// Answers the window's questions from queues and records every box it would show.
+class TFakePrompts final : public TWindowPrompts {
+public:
+    struct TShown {
+        QString Kind;
+        QString Caption;
+        QString Text;
+    };
+
+    void Information(QWidget*, const QString& caption, const QString& text) override {
+        Shown.push_back({QStringLiteral("information"), caption, text});
+    }
+    bool Question(QWidget*, const QString& caption, const QString& text) override {
+        Shown.push_back({QStringLiteral("question"), caption, text});
+        return Answer;
+    }
+    void Error(QWidget*, const QString& text) override {
+        Shown.push_back({QStringLiteral("error"), QString(), text});
+    }
+    QString PickFolder(QWidget*, const QString& title) override {
+        Shown.push_back({QStringLiteral("folder"), title, QString()});
+        return Folders.empty() ? QString() : Take(Folders);
+    }
+    QStringList PickFiles(QWidget*) override {
+        Shown.push_back({QStringLiteral("files"), QString(), QString()});
+        return Files.empty() ? QStringList() : Take(Files);
+    }
+    void OpenUrl(const QUrl& url) override {
+        Shown.push_back({QStringLiteral("url"), QString(), url.toString()});
+    }
+    void ShowDialog(QDialog& dialog) override {
+        Shown.push_back({QStringLiteral("dialog"), dialog.windowTitle(), QString()});
+        if (OnDialog) {
+            OnDialog(dialog);
+        }
+    }
+
+    QStringList Kinds() const {
+        QStringList kinds;
+        for (const TShown& shown : Shown) {
+            kinds.append(shown.Kind);
+        }
+        return kinds;
+    }
+
+    bool Answer = false;
+    std::deque<QString> Folders;
+    std::deque<QStringList> Files;
+    std::function<void(QDialog&)> OnDialog;
+    std::vector<TShown> Shown;
+
+private:
+    template <typename T>
+    static T Take(std::deque<T>& queue) {
+        T front = queue.front();
+        queue.pop_front();
+        return front;
+    }
+};
+
+// A data folder of its own with the settings and rule file, the data module
+// started on it (the log goes there too), and the main window shown.
+class TWindowFixture {
+public:
+    // settingsIni: lines written into the settings file before start-up.
+    explicit TWindowFixture(const std::string& settingsIni = {}, const std::string& ruleIni = {}) {
+        std::filesystem::create_directories(DataFolder());
+        if (!settingsIni.empty()) {
+            WriteFileBytes(DataFolder() / "Larkvault.ini", settingsIni);
+        }
+        if (!ruleIni.empty()) {
+            WriteFileBytes(DataFolder() / "Rule.ini", ruleIni);
+        }
+        Module.DataModuleCreate(DataFolder().string());
+        Window = std::make_unique<TfrmMain>(Module, &Prompts);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    ~TWindowFixture() {
+        Window.reset();
+        Log().SetLogDir({});
+    }
+
+    std::filesystem::path DataFolder() const { return Scratch.path() / "data"; }
+    // A folder for the test's own files.
+    std::filesystem::path Files() const { return Scratch.path() / "files"; }
+    std::vector<std::string> LogMessages() const { return ReadLogMessages(DataFolder() / "logs"); }
+    bool Logged(const std::string& message) const {
+        const auto messages = LogMessages();
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+    std::string Setting(const std::string& section, const std::string& key) const {
+        return TIniFile((DataFolder() / "Larkvault.ini").string()).ReadString(section, key, "");
+    }
+
+    template <typename T>
+    T* Find(const char* name) const {
+        return Window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+    // Writes a file (its folders made) below Files().
+    std::filesystem::path MakeFile(const std::string& relative, const std::string& content) const {
+        const std::filesystem::path path = Files() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        WriteFileBytes(path, content);
+        return path;
+    }
+
+    TScratchFolder Scratch;
+    TDMCommon Module;
+    TFakePrompts Prompts;
+    std::unique_ptr<TfrmMain> Window;
+};
+
+inline QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace larkvault::testing

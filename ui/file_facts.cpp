@@ -1,0 +1,178 @@
+#include "ui/file_facts.h"
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QMimeType>
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkvault {
+
+namespace {
+
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = 1024 * kKiB;
+constexpr std::int64_t kGiB = 1024 * kMiB;
+
+// Digits of a whole number with the locale's separator every three digits.
+QString GroupedDigits(std::uint64_t value, const QLocale& locale) {
+    const QString digits = QString::number(value);
+    const QString separator = locale.groupSeparator();
+    QString text;
+    text.reserve(digits.size() + digits.size() / 3 * separator.size());
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += separator;
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
+// Rounds half away from zero, as the size masks do.
+std::uint64_t RoundedWhole(double value) {
+    return static_cast<std::uint64_t>(std::floor(value + 0.5));
+}
+
+QString FixedTwo(double value, const QLocale& locale) {
+    const std::uint64_t hundredths = RoundedWhole(value * 100.0);
+    return GroupedDigits(hundredths / 100, locale) + locale.decimalPoint() +
+           QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString TimeSeparator(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    qsizetype i = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+    if (i < 0) {
+        return QStringLiteral(":");
+    }
+    while (i < format.size() && format[i].toLower() == QLatin1Char('h')) {
+        ++i;
+    }
+    const qsizetype start = i;
+    while (i < format.size() && format[i] != QLatin1Char('m')) {
+        ++i;
+    }
+    const QString separator = format.mid(start, i - start).remove(QLatin1Char('\''));
+    return separator.isEmpty() ? QStringLiteral(":") : separator;
+}
+
+}  // namespace
+
+QString SizeText(std::int64_t size, const QLocale& locale) {
+    QString text;
+    if (size > kGiB) {
+        text = FixedTwo(static_cast<double>(size) / kGiB, locale) + QLatin1Char('G');
+    } else if (size > kMiB) {
+        text = FixedTwo(static_cast<double>(size) / kMiB, locale) + QLatin1Char('M');
+    } else if (size > kKiB) {
+        // At least two digits, then a leading zero dropped: 1K to 9K, never 01K.
+        text = GroupedDigits(RoundedWhole(static_cast<double>(size) / kKiB), locale);
+        if (text.size() < 2) {
+            text.prepend(QLatin1Char('0'));
+        }
+        text += QLatin1Char('K');
+    } else {
+        text = GroupedDigits(static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)), locale) +
+               QLatin1Char('B');
+    }
+    if (text.size() > 2 && text.startsWith(QLatin1Char('0'))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+QString DateText(const QDateTime& time, const QLocale& locale) {
+    const QString separator = TimeSeparator(locale);
+    const QDateTime local = time.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-dd ")) +
+           local.toString(QStringLiteral("HH")) + separator +
+           local.toString(QStringLiteral("mm")) + separator + local.toString(QStringLiteral("ss"));
+}
+
+std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& error) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct stat info {};
+    const bool statOk = ::fstat(fd, &info) == 0;
+    const int statErrno = errno;
+    ::close(fd);
+    if (!statOk) {
+        error = QStringLiteral("Cannot read the size of \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(statErrno)));
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
+        return std::nullopt;
+    }
+    const qint64 msecs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    TFileFacts facts;
+    facts.Size = SizeText(info.st_size, m_locale);
+    facts.Type = TypeName(path);
+    facts.Modified = DateText(QDateTime::fromMSecsSinceEpoch(msecs), m_locale);
+    return facts;
+}
+
+QString TFileFactsReader::TypeName(const QString& path) {
+    const QMimeType mime = m_mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!mime.isValid() || mime.isDefault()) {
+        // As the file managers name a type they do not know: by its extension.
+        const QString extension = ExtensionKey(path);
+        return extension.isEmpty() ? QStringLiteral("File")
+                                   : extension.mid(1).toUpper() + QStringLiteral(" File");
+    }
+    auto found = m_comments.constFind(mime.name());
+    if (found == m_comments.constEnd()) {
+        found = m_comments.insert(mime.name(), mime.comment());
+    }
+    return *found;
+}
+
+QString ExtensionKey(const QString& fileName) {
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) {
+        return {};
+    }
+    return fileName.mid(dot).toLower();
+}
+
+int TIconList::IndexFor(const QString& fileName) {
+    const QString key = ExtensionKey(fileName);
+    const auto found = m_byExtension.constFind(key);
+    if (found != m_byExtension.constEnd()) {
+        return *found;
+    }
+    const QIcon icon = LookUp(key);
+    if (icon.isNull()) {
+        return -1;
+    }
+    m_icons.push_back(icon);
+    const int index = static_cast<int>(m_icons.size()) - 1;
+    m_byExtension.insert(key, index);
+    return index;
+}
+
+QIcon TIconList::LookUp(const QString& extension) {
+    // The type by the extension alone, as for a file that need not exist.
+    const QMimeType mime = m_mimes.mimeTypeForFile(QStringLiteral("x") + extension, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull()) {
+        icon = QIcon::fromTheme(mime.genericIconName());
+    }
+    if (icon.isNull()) {
+        icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+    }
+    return icon;
+}
+
+}  // namespace larkvault

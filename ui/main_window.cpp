@@ -1,0 +1,436 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "core/data_module.h"
+#include "log/log.h"
+#include "ui/clipboard_files.h"
+#include "ui/file_list_model.h"
+#include "ui/language_index.h"
+#include "ui/run/batch_worker.h"
+#include "ui/window_prompts.h"
+
+// The pictures are compiled into this static library, whose resources are not
+// registered before someone asks.
+static void InitIcons() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace larkvault {
+
+namespace {
+
+struct TPanelLayout {
+    const char* Text;
+    int Width;
+    Qt::Alignment Align;
+};
+
+constexpr std::array<TPanelLayout, TfrmMain::PanelCount> kPanels{{
+    {"List", 50, Qt::AlignHCenter},
+    {"", 70, Qt::AlignHCenter},
+    {"Total", 50, Qt::AlignHCenter},
+    {"", 70, Qt::AlignRight},
+    {"Ignored", 60, Qt::AlignHCenter},
+    {"", 70, Qt::AlignRight},
+    {"Encrypted", 70, Qt::AlignHCenter},
+    {"", 70, Qt::AlignRight},
+    {"Unencrypted", 90, Qt::AlignHCenter},
+    {"", 70, Qt::AlignRight},
+    {"", 50, Qt::AlignLeft},
+}};
+
+constexpr std::array<int, TFileListModel::ColumnCount> kColumnWidths{150, 70, 60, 150, 150, 300};
+
+}  // namespace
+
+TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
+    : QMainWindow(parent), m_module(module), m_prompts(prompts) {
+    if (m_prompts == nullptr) {
+        m_ownPrompts = std::make_unique<TDialogPrompts>();
+        m_prompts = m_ownPrompts.get();
+    }
+    InitIcons();
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Lark Vault"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/icons/larkvault.svg")));
+    m_files = new TFileListModel(this);
+    m_worker = new TBatchWorker(this);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateTopPanel());
+    CreateFileList();
+    layout->addWidget(slstvwFiles, 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+
+    // Top to bottom, as the controls stand.
+    setTabOrder(sedtPassword, sbtnGet);
+    setTabOrder(sbtnGet, schkbxRemember);
+    setTabOrder(schkbxRemember, schkbxShowPsw);
+    setTabOrder(schkbxShowPsw, scbbRule);
+    setTabOrder(scbbRule, slstvwFiles);
+
+    connect(m_worker, &TBatchWorker::rowFinished, this, &TfrmMain::RowFinished);
+    connect(m_worker, &TBatchWorker::finished, this, &TfrmMain::BatchFinished);
+
+    resize(944, 541 + menuBar()->sizeHint().height() + stlbrMain->sizeHint().height() +
+                     statusBar()->sizeHint().height());
+    Log().InfoFmt("Main form created, languageIndex=%d", {HLFSLanguageIndex()});
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                             const QString& icon) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        // The shortcuts belong to the window, whichever control has the focus.
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (!icon.isEmpty()) {
+        action->setIcon(QIcon(QStringLiteral(":/icons/icons/%1.svg").arg(icon)));
+    }
+    addAction(action);
+    return action;
+}
+
+void TfrmMain::CreateActions() {
+    actNew = NewAction("actNew", tr("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    actEncryptFiles = NewAction("actEncryptFiles", tr("Encrypt"), QKeySequence(Qt::Key_F7), QStringLiteral("lock"));
+    actDecryptFiles = NewAction("actDecryptFiles", tr("Decrypt"), QKeySequence(Qt::Key_F8), QStringLiteral("lock_open"));
+    actPreview = NewAction("actPreview", tr("Preview"));
+    actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("Read Default Settings"));
+    actExit = NewAction("actExit", tr("Exit"));
+    actPaste = NewAction("actPaste", tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
+    actSelectAll = NewAction("actSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    actWinTheme = NewAction("actWinTheme", tr("Original"));
+    actLightTheme = NewAction("actLightTheme", tr("Light"));
+    actDarkTheme = NewAction("actDarkTheme", tr("Dark"));
+    actSetting = NewAction("actSetting", tr("Setting"));
+    actRule = NewAction("actRule", tr("Rule"));
+    actHelp = NewAction("actHelp", tr("Help"), QKeySequence(Qt::Key_F1));
+    actCheckUpdate = NewAction("actCheckUpdate", tr("Check Update On Startup"));
+    actContactMe = NewAction("actContactMe", tr("Contact Me"));
+    actAbout = NewAction("actAbout", tr("About"));
+    actAddFiles = NewAction("actAddFiles", tr("Add Files"), {}, QStringLiteral("folder_add"));
+    actRemove = NewAction("actRemove", tr("Remove"), {}, QStringLiteral("delete"));
+    actGetPassword = NewAction("actGetPassword", tr("Get Password"));
+    actCheckSum = NewAction("actCheckSum", tr("Check Sum"), {}, QStringLiteral("calculator"));
+
+    m_themes = new QActionGroup(this);
+    m_themes->setExclusive(true);
+    for (QAction* theme : {actWinTheme, actLightTheme, actDarkTheme}) {
+        theme->setCheckable(true);
+        m_themes->addAction(theme);
+    }
+    actCheckUpdate->setCheckable(true);
+    actCheckSum->setEnabled(false);
+    actRemove->setEnabled(false);
+
+    connect(actNew, &QAction::triggered, this, &TfrmMain::actNewExecute);
+    connect(actEncryptFiles, &QAction::triggered, this, &TfrmMain::actEncryptFilesExecute);
+    connect(actDecryptFiles, &QAction::triggered, this, &TfrmMain::actDecryptFilesExecute);
+    connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
+    connect(actReadDefaultSettings, &QAction::triggered, this, &TfrmMain::actReadDefaultSettingsExecute);
+    connect(actExit, &QAction::triggered, this, &TfrmMain::actExitExecute);
+    connect(actPaste, &QAction::triggered, this, &TfrmMain::actPasteExecute);
+    connect(actSelectAll, &QAction::triggered, this, &TfrmMain::actSelectAllExecute);
+    connect(actHelp, &QAction::triggered, this, &TfrmMain::actHelpExecute);
+    connect(actAddFiles, &QAction::triggered, this, &TfrmMain::actAddFilesExecute);
+    connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
+    connect(actGetPassword, &QAction::triggered, this, &TfrmMain::actGetPasswordExecute);
+    connect(actCheckSum, &QAction::triggered, this, &TfrmMain::btnCheckSumClick);
+    connect(actContactMe, &QAction::triggered, this,
+            [] { Log().Debug("ContactMe: opening QR code dialog"); });
+}
+
+void TfrmMain::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mniFile"));
+    file->addAction(actNew);
+    file->addSeparator();
+    file->addAction(actEncryptFiles);
+    file->addAction(actDecryptFiles);
+    file->addAction(actPreview);
+    file->addSeparator();
+    file->addAction(actReadDefaultSettings);
+    file->addSeparator();
+    file->addAction(actExit);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("mniEdit"));
+    edit->addAction(actPaste);
+    edit->addSeparator();
+    edit->addAction(actSelectAll);
+
+    QMenu* theme = menuBar()->addMenu(tr("&Theme"));
+    theme->setObjectName(QStringLiteral("mniTheme"));
+    theme->addActions(m_themes->actions());
+
+    QMenu* option = menuBar()->addMenu(tr("&Option"));
+    option->setObjectName(QStringLiteral("mniOption"));
+    option->addAction(actSetting);
+    option->addSeparator();
+    option->addAction(actRule);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mniHelp"));
+    help->addAction(actHelp);
+    help->addSeparator();
+    help->addAction(actCheckUpdate);
+    help->addSeparator();
+    help->addAction(actContactMe);
+    help->addAction(actAbout);
+}
+
+void TfrmMain::CreateToolBar() {
+    stlbrMain = addToolBar(tr("Main"));
+    stlbrMain->setObjectName(QStringLiteral("stlbrMain"));
+    stlbrMain->setMovable(false);
+    stlbrMain->setFloatable(false);
+    stlbrMain->setIconSize(QSize(32, 32));
+    stlbrMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    stlbrMain->setContextMenuPolicy(Qt::PreventContextMenu);
+    const auto addButton = [this](QAction* action, const char* name) {
+        stlbrMain->addAction(action);
+        QWidget* button = stlbrMain->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumSize(95, 38);
+        button->setAccessibleName(action->text());
+    };
+    addButton(actEncryptFiles, "btnEncrypt");
+    addButton(actDecryptFiles, "btnDecrypt");
+    stlbrMain->addSeparator();
+    addButton(actAddFiles, "btnAddFiles");
+    addButton(actPaste, "btnPaste");
+    stlbrMain->addSeparator();
+    addButton(actCheckSum, "btnCheckSum");
+    addButton(actRemove, "btnRemove");
+}
+
+QWidget* TfrmMain::CreateTopPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("spnlTop"));
+    panel->setMinimumHeight(41);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+
+    auto* passwordLabel = new QLabel(tr("&Password:"), panel);
+    passwordLabel->setObjectName(QStringLiteral("slblPassword"));
+    sedtPassword = new QLineEdit(panel);
+    sedtPassword->setObjectName(QStringLiteral("sedtPassword"));
+    sedtPassword->setFixedWidth(257);
+    sedtPassword->setEchoMode(QLineEdit::Password);
+    sedtPassword->setAccessibleName(tr("Password"));
+    passwordLabel->setBuddy(sedtPassword);
+    // Ctrl+V and Ctrl+A in the password box act on the file list, as everywhere.
+    sedtPassword->installEventFilter(this);
+
+    sbtnGet = new QPushButton(panel);
+    sbtnGet->setObjectName(QStringLiteral("sbtnGet"));
+    sbtnGet->setText(actGetPassword->text());
+    sbtnGet->setAccessibleName(actGetPassword->text());
+    connect(sbtnGet, &QPushButton::clicked, actGetPassword, &QAction::trigger);
+    connect(actGetPassword, &QAction::enabledChanged, sbtnGet, &QPushButton::setEnabled);
+
+    schkbxRemember = new QCheckBox(tr("Remember"), panel);
+    schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));
+    schkbxShowPsw = new QCheckBox(tr("Show Password"), panel);
+    schkbxShowPsw->setObjectName(QStringLiteral("schkbxShowPsw"));
+    connect(schkbxRemember, &QCheckBox::clicked, this, &TfrmMain::schkbxRememberClick);
+    connect(schkbxShowPsw, &QCheckBox::clicked, this, &TfrmMain::schkbxShowPswClick);
+
+    auto* ruleLabel = new QLabel(tr("&Rule:"), panel);
+    ruleLabel->setObjectName(QStringLiteral("slblRule"));
+    scbbRule = new QComboBox(panel);
+    scbbRule->setObjectName(QStringLiteral("scbbRule"));
+    scbbRule->setMinimumWidth(129);
+    scbbRule->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    scbbRule->setAccessibleName(tr("Rule"));
+    ruleLabel->setBuddy(scbbRule);
+    scbbRule->installEventFilter(this);
+
+    row->addWidget(passwordLabel);
+    row->addWidget(sedtPassword);
+    row->addWidget(sbtnGet);
+    row->addSpacing(8);
+    row->addWidget(schkbxRemember);
+    row->addWidget(schkbxShowPsw);
+    row->addSpacing(16);
+    row->addWidget(ruleLabel);
+    row->addWidget(scbbRule);
+    row->addStretch(1);
+    return panel;
+}
+
+void TfrmMain::CreateFileList() {
+    slstvwFiles = new QTreeView(this);
+    slstvwFiles->setObjectName(QStringLiteral("slstvwFiles"));
+    slstvwFiles->setAccessibleName(tr("Files"));
+    slstvwFiles->setModel(m_files);
+    slstvwFiles->setRootIsDecorated(false);
+    slstvwFiles->setItemsExpandable(false);
+    // Every row the same height, so a list of 100,000 rows lays out at once.
+    slstvwFiles->setUniformRowHeights(true);
+    slstvwFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    slstvwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    slstvwFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    slstvwFiles->setIconSize(QSize(16, 16));
+    slstvwFiles->setAllColumnsShowFocus(true);
+    slstvwFiles->header()->setStretchLastSection(false);
+    slstvwFiles->header()->setSectionsMovable(false);
+    slstvwFiles->viewport()->setAcceptDrops(true);
+    slstvwFiles->viewport()->installEventFilter(this);
+    connect(slstvwFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmMain::SelectionChanged);
+}
+
+void TfrmMain::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sstsbrMain"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* panel = new QLabel(tr(kPanels[i].Text), bar);
+        panel->setObjectName(QStringLiteral("sstsbrMainPanel%1").arg(i));
+        panel->setMinimumWidth(kPanels[i].Width);
+        panel->setAlignment(kPanels[i].Align | Qt::AlignVCenter);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        m_panels[i] = panel;
+        // The last panel is the spacer that takes what is left.
+        bar->addWidget(panel, i == PanelCount - 1 ? 1 : 0);
+    }
+}
+
+QString TfrmMain::PanelText(int panel) const {
+    return panel >= 0 && panel < PanelCount ? m_panels[panel]->text() : QString();
+}
+
+void TfrmMain::SetPanel(int panel, const QString& text) {
+    m_panels[panel]->setText(text);
+    m_panels[panel]->setAccessibleName(text);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ApplyShownState();
+    }
+}
+
+void TfrmMain::ApplyShownState() {
+    Log().Info("Main form shown");
+    for (int i = 0; i < TFileListModel::ColumnCount; ++i) {
+        slstvwFiles->setColumnWidth(i, kColumnWidths[i]);
+    }
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    bool remember = false;
+    bool showPsw = false;
+    std::string password;
+    m_module.GetIniFrmMain(remember, showPsw, password);
+    LoadRememberedPassword(remember);
+    schkbxRemember->setChecked(remember);
+    schkbxShowPsw->setChecked(showPsw);
+    sedtPassword->setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
+
+    std::vector<std::string> rules;
+    m_module.GetRuleList(rules);
+    scbbRule->clear();
+    for (const std::string& rule : rules) {
+        scbbRule->addItem(QString::fromStdString(rule));
+    }
+    scbbRule->setCurrentIndex(m_module.RuleIdx >= 0 && m_module.RuleIdx < scbbRule->count() ? m_module.RuleIdx : -1);
+
+    const std::array<QAction*, 3> themes{actWinTheme, actLightTheme, actDarkTheme};
+    themes[m_module.SkinIdx >= 0 && m_module.SkinIdx < 3 ? m_module.SkinIdx : 0]->setChecked(true);
+    actCheckUpdate->setChecked(m_module.OnStartCheckUpdate);
+    Log().InfoFmt("Main form ready, ruleCount=%d currentRule=%s skinIndex=%d",
+                  {scbbRule->count(), scbbRule->currentText().toStdString(), m_module.SkinIdx});
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (IsRunning()) {
+        // The batch stops after its current block and leaves no partial output;
+        // the window closes when it has.
+        m_closeAfterRun = true;
+        m_worker->cancel();
+        event->ignore();
+        return;
+    }
+    Log().Info("Main form closing, flush log");
+    Log().Flush();
+    event->accept();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sedtPassword && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll)) {
+            // Left unaccepted, the key goes to the window's shortcut.
+            event->ignore();
+            return true;
+        }
+    }
+    if (watched == scbbRule && event->type() == QEvent::FocusOut) {
+        scbbRuleExit();
+    }
+    if (slstvwFiles != nullptr && watched == slstvwFiles->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList paths = MimeFileList(drop->mimeData());
+            if (actAddFiles->isEnabled() && !paths.isEmpty()) {
+                drop->acceptProposedAction();
+                AddPaths(paths);
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace larkvault

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+#include "core/batch/batch_rule.h"
+#include "ui/file_facts.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QTreeView;
+
+namespace larkvault {
+
+class TDMCommon;
+class TFileListModel;
+class TWindowPrompts;
+class TBatchWorker;
+struct TFileStat;
+
+// The main window: the file list, the password and rule for the next run, the
+// status bar with the list size and the counts of the last run, and every command.
+// It reads and writes settings only through the data module.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 11;
+
+    // prompts answers the window's modal questions and pickers; null: real dialogs.
+    explicit TfrmMain(TDMCommon& module, TWindowPrompts* prompts = nullptr, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Adds a folder's files with the folder as their base, as Add Files does after
+    // its picker.
+    void AddFolder(const QString& folder);
+    // Adds files (each on its own) and folders (each as a base folder), as a drop does.
+    void AddPaths(const QStringList& paths);
+    // Replaces the list with the given files and folders.
+    void FillFileList(const QStringList& paths);
+
+    QString SrcPath() const { return m_srcPath; }
+    TFileListModel& Files() { return *m_files; }
+    QString PanelText(int panel) const;
+    bool IsRunning() const;
+    TBatchWorker& Worker() { return *m_worker; }
+
+signals:
+    // A run has ended and its counts (or its error) are shown.
+    void runFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    QWidget* CreateTopPanel();
+    void CreateFileList();
+    void CreateStatusBar();
+    QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
+                       const QString& icon = {});
+    void ApplyShownState();
+
+    // Commands.
+    void actNewExecute();
+    void actAddFilesExecute();
+    void actPasteExecute();
+    void actRemoveExecute();
+    void actSelectAllExecute();
+    void btnCheckSumClick();
+    void actGetPasswordExecute();
+    void schkbxRememberClick();
+    void schkbxShowPswClick();
+    void scbbRuleExit();
+    void actReadDefaultSettingsExecute();
+    void actHelpExecute();
+    void actExitExecute();
+    void actPreviewExecute();
+    void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void SetRowButtons(bool enabled);
+
+    // Rows: appended for files and folders; the paths that could not be added are
+    // named in one message afterwards.
+    int AppendPaths(const QStringList& paths, QStringList& failures);
+    void AppendFolder(const QString& folder, QStringList& failures);
+    void ReportFailures(const QStringList& failures);
+    void SetPanel(int panel, const QString& text);
+
+    // Runs.
+    void actEncryptFilesExecute();
+    void actDecryptFilesExecute();
+    void StartRun(TBatchDirection direction);
+    void RunBatch(TBatchDirection direction);
+    void RowFinished(int index, const QString& statusText, const QString& output, const QString& error);
+    void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
+    void SetInputEnabled(bool enabled);
+
+    // Remembered password.
+    void LoadRememberedPassword(bool remember);
+
+    TDMCommon& m_module;
+    std::unique_ptr<TWindowPrompts> m_ownPrompts;
+    TWindowPrompts* m_prompts;
+    TFileListModel* m_files = nullptr;
+    TFileFactsReader m_facts;
+    TBatchWorker* m_worker = nullptr;
+
+    QString m_srcPath;
+    QString m_destPath;
+    TBatchDirection m_runDirection = TBatchDirection::Encrypt;
+    std::vector<int> m_runRows;
+    bool m_shown = false;
+    bool m_closeAfterRun = false;
+    // Set while rows are removed or cleared, whose selection changes leave the row
+    // buttons as they are.
+    bool m_changingRows = false;
+
+    QAction* actNew = nullptr;
+    QAction* actEncryptFiles = nullptr;
+    QAction* actDecryptFiles = nullptr;
+    QAction* actPreview = nullptr;
+    QAction* actReadDefaultSettings = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actPaste = nullptr;
+    QAction* actSelectAll = nullptr;
+    QAction* actWinTheme = nullptr;
+    QAction* actLightTheme = nullptr;
+    QAction* actDarkTheme = nullptr;
+    QAction* actSetting = nullptr;
+    QAction* actRule = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actCheckUpdate = nullptr;
+    QAction* actContactMe = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actAddFiles = nullptr;
+    QAction* actRemove = nullptr;
+    QAction* actGetPassword = nullptr;
+    QAction* actCheckSum = nullptr;
+    QActionGroup* m_themes = nullptr;
+
+    QToolBar* stlbrMain = nullptr;
+    QLineEdit* sedtPassword = nullptr;
+    QPushButton* sbtnGet = nullptr;
+    QCheckBox* schkbxRemember = nullptr;
+    QCheckBox* schkbxShowPsw = nullptr;
+    QComboBox* scbbRule = nullptr;
+    QTreeView* slstvwFiles = nullptr;
+    std::array<QLabel*, PanelCount> m_panels{};
+};
+
+}  // namespace larkvault

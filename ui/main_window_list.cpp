@@ -1,0 +1,233 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QUrl>
+
+#include "core/data_module.h"
+#include "core/files/folder_walk.h"
+#include "core/text/messages.h"
+#include "log/log.h"
+#include "ui/clipboard_files.h"
+#include "ui/file_list_model.h"
+#include "ui/main_window.h"
+#include "ui/window_prompts.h"
+
+namespace larkvault {
+
+namespace {
+
+// How many of the paths that could not be added one message names.
+constexpr int kFailuresShown = 20;
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString UiPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString NormalFolder(const QString& folder) {
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+}  // namespace
+
+void TfrmMain::AppendFolder(const QString& folder, QStringList& failures) {
+    const TFolderWalk walk = WalkFolder(LocalPath(folder));
+    QVector<TListRow> rows;
+    rows.reserve(static_cast<qsizetype>(walk.Files.size()));
+    QString error;
+    for (const std::string& file : walk.Files) {
+        const QString path = UiPath(file);
+        if (std::optional<TListRow> row = BuildRow(m_facts, m_files->Icons(), path, folder, error)) {
+            rows.push_back(std::move(*row));
+        } else {
+            failures.append(error);
+        }
+    }
+    for (const TWalkSkip& skip : walk.Unreadable) {
+        failures.append(QStringLiteral("%1: %2").arg(UiPath(skip.Path), UiPath(skip.Reason)));
+    }
+    // FIFOs, devices and links to folders are no files to process: left out quietly.
+    for (const TWalkSkip& skip : walk.SpecialFiles) {
+        Log().InfoFmt("AddFiles: left out %s (%s)", {skip.Path, skip.Reason});
+    }
+    m_files->Append(std::move(rows));
+}
+
+int TfrmMain::AppendPaths(const QStringList& paths, QStringList& failures) {
+    const int before = m_files->Count();
+    QVector<TListRow> rows;
+    QString error;
+    for (const QString& given : paths) {
+        const QString path = QFileInfo(given).absoluteFilePath();
+        if (QFileInfo(path).isDir()) {
+            // Keep the list order: the files before the folder go in first.
+            m_files->Append(std::exchange(rows, {}));
+            AppendFolder(NormalFolder(path), failures);
+        } else if (std::optional<TListRow> row = BuildRow(m_facts, m_files->Icons(), path, QString(), error)) {
+            rows.push_back(std::move(*row));
+        } else {
+            failures.append(error);
+        }
+    }
+    m_files->Append(std::move(rows));
+    return m_files->Count() - before;
+}
+
+void TfrmMain::ReportFailures(const QStringList& failures) {
+    if (failures.isEmpty()) {
+        return;
+    }
+    for (const QString& failure : failures) {
+        Log().WarnFmt("AddFiles: skipped %s", {failure.toStdString()});
+    }
+    QString text = tr("%n file(s) could not be added:", nullptr, static_cast<int>(failures.size()));
+    for (int i = 0; i < failures.size() && i < kFailuresShown; ++i) {
+        text += QLatin1Char('\n') + failures[i];
+    }
+    if (failures.size() > kFailuresShown) {
+        text += QLatin1Char('\n') + tr("... and %n more (see the log).", nullptr,
+                                       static_cast<int>(failures.size()) - kFailuresShown);
+    }
+    m_prompts->Error(this, text);
+}
+
+void TfrmMain::AddFolder(const QString& folder) {
+    m_srcPath = NormalFolder(folder);
+    Log().InfoFmt("AddFiles: source path %s", {m_srcPath.toStdString()});
+    QStringList failures;
+    const int before = m_files->Count();
+    AppendFolder(m_srcPath, failures);
+    SetPanel(3, QString::number(m_files->Count()));
+    Log().InfoFmt("AddFiles: added %d file(s), list total %d", {m_files->Count() - before, m_files->Count()});
+    ReportFailures(failures);
+}
+
+void TfrmMain::AddPaths(const QStringList& paths) {
+    QStringList failures;
+    const int added = AppendPaths(paths, failures);
+    SetPanel(3, QString::number(m_files->Count()));
+    Log().InfoFmt("AddFiles: added %d file(s), list total %d", {added, m_files->Count()});
+    ReportFailures(failures);
+}
+
+void TfrmMain::FillFileList(const QStringList& paths) {
+    m_changingRows = true;
+    m_files->Clear();
+    m_changingRows = false;
+    QStringList failures;
+    AppendPaths(paths, failures);
+    SetPanel(3, QString::number(m_files->Count()));
+    ReportFailures(failures);
+}
+
+void TfrmMain::actAddFilesExecute() {
+    const QString folder = m_prompts->PickFolder(this, tr("Add Files"));
+    if (!folder.isEmpty()) {
+        AddFolder(folder);
+    }
+}
+
+void TfrmMain::actPasteExecute() {
+    const QStringList files = MimeFileList(QApplication::clipboard()->mimeData());
+    Log().InfoFmt("Paste: %d file(s) from clipboard", {files.size()});
+    if (files.isEmpty()) {
+        Log().Warn("Paste: clipboard contains no file list");
+        return;
+    }
+    FillFileList(files);
+    m_srcPath.clear();
+}
+
+void TfrmMain::actNewExecute() {
+    Log().InfoFmt("New: clear file list, was %d item(s)", {m_files->Count()});
+    m_changingRows = true;
+    m_files->Clear();
+    m_changingRows = false;
+}
+
+void TfrmMain::actRemoveExecute() {
+    const QModelIndexList selected = slstvwFiles->selectionModel()->selectedRows();
+    Log().InfoFmt("Remove: delete %d selected item(s)", {selected.size()});
+    QVector<int> rows;
+    rows.reserve(selected.size());
+    for (const QModelIndex& index : selected) {
+        rows.push_back(index.row());
+    }
+    m_changingRows = true;
+    m_files->Remove(std::move(rows));
+    m_changingRows = false;
+}
+
+void TfrmMain::actSelectAllExecute() {
+    slstvwFiles->selectAll();
+}
+
+void TfrmMain::SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (m_changingRows) {
+        return;
+    }
+    // The buttons follow the last change: a row selected enables them, a row
+    // unselected disables them, even when other rows stay selected.
+    if (!selected.isEmpty()) {
+        SetRowButtons(true);
+    } else if (!deselected.isEmpty()) {
+        SetRowButtons(false);
+    }
+}
+
+void TfrmMain::SetRowButtons(bool enabled) {
+    actCheckSum->setEnabled(enabled);
+    actRemove->setEnabled(enabled && !IsRunning());
+}
+
+void TfrmMain::btnCheckSumClick() {
+    const QModelIndexList selected = slstvwFiles->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        Log().Warn("CheckSum: no file selected, aborted");
+        return;
+    }
+    int first = selected.front().row();
+    for (const QModelIndex& index : selected) {
+        first = std::min(first, index.row());
+    }
+    Log().InfoFmt("CheckSum: selected file %s", {m_files->Row(first).Path.toStdString()});
+}
+
+void TfrmMain::scbbRuleExit() {
+    const int index = scbbRule->currentIndex();
+    m_module.SaveIniValue("Configure", "RuleIndex", std::to_string(index));
+    m_module.RuleIdx = index;
+    Log().InfoFmt("Rule: switched to %s (index %d)", {scbbRule->currentText().toStdString(), index});
+}
+
+void TfrmMain::actReadDefaultSettingsExecute() {
+    if (m_prompts->Question(this, QString::fromStdString(Msg(SCnLangWarning)),
+                            QString::fromStdString(Msg(SCnLangWnRestoreSetting)))) {
+        Log().Warn("Restore: user confirmed restore default settings");
+        m_module.SetIniDefault();
+        Log().Info("Restore: default settings applied");
+    } else {
+        Log().Info("Restore: cancelled by user");
+    }
+}
+
+void TfrmMain::actHelpExecute() {
+    m_prompts->OpenUrl(QUrl(QString::fromStdString(m_module.OnlineHelpLink)));
+}
+
+void TfrmMain::actExitExecute() {
+    Log().InfoFmt("Exit: user requested exit, list has %d item(s)", {m_files->Count()});
+    close();
+}
+
+}  // namespace larkvault

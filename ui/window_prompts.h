@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+namespace larkvault {
+
+// The modal questions and pickers of the main window, behind one seam so that
+// tests answer them without a modal box waiting for a click.
+class TWindowPrompts {
+public:
+    virtual ~TWindowPrompts() = default;
+
+    // Information icon, OK button.
+    virtual void Information(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Warning icon, Yes and No buttons; true for Yes.
+    virtual bool Question(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // An error box with the error's text.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A folder, or empty when the user cancelled.
+    virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
+    // Files to fill an empty list with ("All File|*.*", several allowed); empty
+    // when the user cancelled.
+    virtual QStringList PickFiles(QWidget* parent) = 0;
+    // Opens a web page in the user's browser.
+    virtual void OpenUrl(const QUrl& url) = 0;
+    // Shows a dialog of the window modally until the user closes it.
+    virtual void ShowDialog(QDialog& dialog) = 0;
+};
+
+// The real dialogs.
+class TDialogPrompts final : public TWindowPrompts {
+public:
+    void Information(QWidget* parent, const QString& caption, const QString& text) override;
+    bool Question(QWidget* parent, const QString& caption, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    QString PickFolder(QWidget* parent, const QString& title) override;
+    QStringList PickFiles(QWidget* parent) override;
+    void OpenUrl(const QUrl& url) override;
+    void ShowDialog(QDialog& dialog) override;
+};
+
+}  // namespace larkvault
