@@ -46,6 +46,8 @@ public:
     std::size_t rowsDone() const { return m_rowsDone; }
     // The source of the row that stopped a list batch; empty when none did.
     const std::string& stoppedSource() const { return m_stoppedSource; }
+    // Why that row failed, in the batch's words; empty when none did.
+    const std::string& stoppedError() const { return m_stoppedError; }
 
 private:
     CommandIo& m_io;
@@ -55,6 +57,7 @@ private:
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;
     std::string m_stoppedSource;
+    std::string m_stoppedError;
 };
 
 // "<file>: <message>", unless the message names the file already.
