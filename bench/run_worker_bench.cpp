@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     request.Settings = MakeBatchSettings(module, {});
     request.DestPath = std::string(argv[3]) + "/";
     for (int i = 4; i < argc; ++i) {
-        request.Rows.push_back({argv[i], {}, {}});
+        request.Rows.push_back({argv[i], {}});
     }
 
     TBatchWorker worker;

@@ -16,7 +16,9 @@ using namespace larkvault::testing;
 
 namespace {
 
-constexpr std::int64_t LargeFileSize = 32 * 1024 * 1024;
+// Large enough that the batch is still inside it when the test, sharing the machine,
+// gets to act; sparse, so it costs no disk.
+constexpr std::int64_t LargeFileSize = std::int64_t{1} << 30;
 
 TFileStat StatOf(const QSignalSpy& finished) {
     return finished.first().at(1).value<TFileStat>();
@@ -169,7 +171,7 @@ private slots:
     void oneBatchAtATime() {
         TScratchFolder sources;
         TScratchFolder dest;
-        MakeLargeFile(sources.File("large.bin"), LargeFileSize);
+        WriteFileBytes(sources.File("large.bin"), std::string(1 << 20, 'l'));
         WriteFileBytes(sources.File("small.txt"), "small");
 
         TBatchWorker worker;

@@ -22,8 +22,8 @@ using namespace larkvault::testing;
 
 namespace {
 
-constexpr std::int64_t GiB = std::int64_t{1} << 30;
-constexpr std::int64_t MiB = std::int64_t{1} << 20;
+constexpr qint64 GiB = qint64{1} << 30;
+constexpr qint64 MiB = qint64{1} << 20;
 
 template <typename Widget>
 Widget* Child(QWidget& dialog, const char* name) {
@@ -214,7 +214,7 @@ private slots:
 
     void cancelStopsTheBatch() {
         QFETCH(bool, byEscape);
-        constexpr std::int64_t size = 32 * MiB;
+        constexpr std::int64_t size = GiB;
         TScratchFolder sources;
         TScratchFolder dest;
         MakeLargeFile(sources.File("large.bin"), size);

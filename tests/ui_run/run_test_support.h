@@ -34,7 +34,7 @@ inline TBatchSettings MakeSettings(std::int32_t encryptMethod = EncryptMethodWho
 inline std::vector<TFileRow> MakeRows(const TScratchFolder& sources, const std::vector<std::string>& names) {
     std::vector<TFileRow> rows;
     for (const std::string& name : names) {
-        rows.push_back({sources.File(name), {}, {}});
+        rows.push_back({sources.File(name), {}});
     }
     return rows;
 }
@@ -58,13 +58,13 @@ inline void MakeLargeFile(const std::string& fileName, std::int64_t size) {
 }
 
 // Spins on the worker's counters (no events) until the cipher has reported a first
-// stretch of the file of fileSize bytes: the batch is then inside that file. False
-// when the batch did not get there within a few seconds.
+// stretch of a file of fileSize bytes (its count may include the padding): the batch
+// is then inside that file. False when the batch did not get there within seconds.
 inline bool WaitUntilInsideFile(const TBatchWorker& worker, std::int64_t fileSize) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
         const TBatchWorker::Progress now = worker.progress();
-        if (now.fileSize == fileSize && now.filePosition > 0) {
+        if (now.fileSize >= fileSize && now.filePosition > 0) {
             return true;
         }
         if (std::chrono::steady_clock::now() > deadline) {

@@ -24,6 +24,8 @@ using namespace larkvault::testing;
 namespace {
 
 constexpr std::int64_t LargeFileSize = 48 * 1024 * 1024;
+// Large enough that the batch is still inside it when the test gets to act; sparse.
+constexpr std::int64_t HugeFileSize = std::int64_t{1} << 30;
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -69,13 +71,21 @@ private slots:
         password->setText(QStringLiteral("window test"));
         m_prompts.Folder = Q(encrypted.path());
         QSignalSpy runs(m_window.get(), &TfrmMain::runFinished);
+        // Looked at while the batch reports, between the dialog's opening and closing.
+        bool dialogShown = false;
+        bool inputLocked = true;
+        connect(&m_window->Worker(), &TBatchWorker::rowFinished, this, [&] {
+            dialogShown = IsDialogShown();
+            inputLocked = inputLocked && !password->isEnabled() &&
+                          !m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->isEnabled() &&
+                          !m_window->findChild<QAction*>(QStringLiteral("actNew"))->isEnabled();
+        });
         QTest::keyClick(password, Qt::Key_F7);
 
         QVERIFY(m_window->IsRunning());
-        QTRY_VERIFY(IsDialogShown());
-        QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->isEnabled());
-        QVERIFY(!password->isEnabled());
         QVERIFY(runs.wait(60000));
+        QVERIFY(dialogShown);
+        QVERIFY(inputLocked);
         QVERIFY2(m_prompts.Messages.isEmpty(), qPrintable(m_prompts.Messages.join('\n')));
         QCOMPARE(m_window->PanelText(5), QStringLiteral("0"));
         QCOMPARE(m_window->PanelText(7), QStringLiteral("3"));
@@ -104,14 +114,14 @@ private slots:
     void closingDuringARunStopsIt() {
         TScratchFolder sources;
         TScratchFolder encrypted;
-        MakeLargeFile(sources.File("large.bin"), LargeFileSize);
-        MakeLargeFile(sources.File("second.bin"), LargeFileSize);
+        MakeLargeFile(sources.File("large.bin"), HugeFileSize);
+        MakeLargeFile(sources.File("second.bin"), HugeFileSize);
         m_window->AddFolder(Q(sources.path()));
         m_window->findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("pw"));
         m_prompts.Folder = Q(encrypted.path());
         QSignalSpy runs(m_window.get(), &TfrmMain::runFinished);
         m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
-        QVERIFY(WaitUntilInsideFile(m_window->Worker(), LargeFileSize));
+        QVERIFY(WaitUntilInsideFile(m_window->Worker(), HugeFileSize));
 
         m_window->close();
         QVERIFY(runs.wait(60000));
