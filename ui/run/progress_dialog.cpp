@@ -72,6 +72,13 @@ TfrmProgress::TfrmProgress(TBatchWorker& worker, QWidget* parent)
     connect(&m_worker, &TBatchWorker::taskMessage, this, &TfrmProgress::SetTaskMsg);
     connect(&m_worker, &TBatchWorker::fileMessage, this, &TfrmProgress::SetFileMsg);
     connect(&m_worker, &TBatchWorker::finished, this, &TfrmProgress::batchFinished);
+    // A worker destroyed first (its window is closing) has stopped its batch: the
+    // timer must not read it any more.
+    connect(&m_worker, &QObject::destroyed, this, [this] {
+        m_timer.stop();
+        m_done = true;
+        close();
+    });
 }
 
 void TfrmProgress::InitProgress(const QString& Title, int Style, int Min, int Max, int Position, int Step) {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Pictures of the main window on a private X server: the window with a list of
+# files (window.png) and with a run and its progress dialog (window-run.png).
+#
+#   scripts/screenshot.sh [OUTPUT_DIR]     (default: build/screenshots)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/build/screenshots}")
+"$root/scripts/setup.sh"
+if [ ! -d "$root/build" ]; then
+  (cd "$root" && cmake --preset default)
+fi
+cmake --build "$root/build" --target window_screenshots -j2
+mkdir -p "$out"
+"$root/tests/ui_run/with_xvfb.sh" "$root/build/bin/window_screenshots" "$out"

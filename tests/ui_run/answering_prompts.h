@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "ui/window_prompts.h"
+
+namespace larkvault::testing {
+
+// Answers the main window's questions and pickers without a modal box: the folder
+// picker gives Folder, every message is kept for the test to look at.
+class TAnsweringPrompts final : public TWindowPrompts {
+public:
+    QString Folder;
+    QStringList Messages;
+
+    void Information(QWidget*, const QString&, const QString& text) override { Messages << text; }
+    bool Question(QWidget*, const QString&, const QString& text) override {
+        Messages << text;
+        return false;
+    }
+    void Error(QWidget*, const QString& text) override { Messages << text; }
+    QString PickFolder(QWidget*, const QString&) override { return Folder; }
+    QStringList PickFiles(QWidget*) override { return {}; }
+    void OpenUrl(const QUrl&) override {}
+    void ShowDialog(QDialog&) override {}
+};
+
+}  // namespace larkvault::testing

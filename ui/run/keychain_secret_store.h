@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "core/config/secret_store.h"
+
+namespace QKeychain {
+class Job;
+}
+
+namespace larkvault {
+
+// The remembered password in the operating system's secret store (the Secret
+// Service on Linux, the Keychain on macOS, the Credential Store on Windows), under
+// the service "Larkvault". Every completion runs later on this object's thread,
+// never inside the call, and never after the store is gone.
+class TKeychainSecretStore : public QObject, public TSecretStore {
+    Q_OBJECT
+public:
+    static constexpr const char* Service = "Larkvault";
+
+    explicit TKeychainSecretStore(QObject* parent = nullptr, QString key = QStringLiteral("Password"));
+
+    void ReadPassword(TReadDone Done) override;
+    void WritePassword(const std::string& Password, TWriteDone Done) override;
+    void ErasePassword(TWriteDone Done) override;
+
+    // Whether a secret store answers: Done gets an empty text when one does, or the
+    // reason, ready for the user, when none does (no secret service running, locked
+    // out, ...). Reads nothing the caller gets to see.
+    void CheckAvailable(TWriteDone Done);
+
+private:
+    // Starts job; Finished runs with its error text, failedWhat and the store's reason
+    // (empty: success, or no entry for a read, which is not a failure).
+    void run(QKeychain::Job* job, const char* failedWhat, std::function<void(QKeychain::Job&, std::string)> Finished);
+
+    QString m_key;
+};
+
+}  // namespace larkvault
