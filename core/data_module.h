@@ -52,6 +52,10 @@ public:
     // is not in the settings file: while RememberPsw is set, the window asks
     // SecretStore->ReadPassword for it.
     void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
+    // A password an older version kept in the settings file (Configure/Password),
+    // or empty; the window moves it into SecretStore, then removes it from the file.
+    std::string LegacyPassword() const;
+    void RemoveLegacyPassword();
     // Writes one key and lets no error out; Configure/Password goes to SecretStore
     // (an empty value erases it), whose failure is logged without the password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);

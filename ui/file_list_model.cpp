@@ -152,7 +152,7 @@ std::vector<TFileRow> TFileListModel::FileRows() const {
     rows.reserve(m_rows.size());
     for (const TListRow& row : m_rows) {
         rows.push_back(TFileRow{QFile::encodeName(row.Path).toStdString(),
-                                QFile::encodeName(row.BasePath).toStdString(), row.Status.toStdString()});
+                                QFile::encodeName(row.BasePath).toStdString()});
     }
     return rows;
 }

@@ -357,8 +357,7 @@ void TfrmMain::ApplyShownState() {
 
     bool remember = false;
     bool showPsw = false;
-    std::string password;
-    m_module.GetIniFrmMain(remember, showPsw, password);
+    m_module.GetIniFrmMain(remember, showPsw);
     LoadRememberedPassword(remember);
     schkbxRemember->setChecked(remember);
     schkbxShowPsw->setChecked(showPsw);

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/data_module.h"
 #include "core/text/messages.h"
@@ -21,32 +22,89 @@ void TfrmMain::actGetPasswordExecute() {
 }
 
 void TfrmMain::LoadRememberedPassword(bool remember) {
-    if (!remember || m_module.SecretStore == nullptr) {
+    TSecretStore* store = m_module.SecretStore;
+    const std::string legacy = m_module.LegacyPassword();
+    QPointer<TfrmMain> self(this);
+    if (!legacy.empty()) {
+        // An older version kept the password in the settings file: it moves into
+        // the secret store, and leaves the file once the store has it.
+        if (remember) {
+            sedtPassword->setText(QString::fromStdString(legacy));
+        }
+        if (store == nullptr) {
+            Log().Warn("Remember: a password is still in the settings file, and no secret store is there to take it");
+            return;
+        }
+        store->WritePassword(legacy, [self](const std::string& error) {
+            if (self == nullptr) {
+                return;
+            }
+            if (error.empty()) {
+                self->m_module.RemoveLegacyPassword();
+                Log().Info("Remember: password moved from the settings file to the secret store (content not logged)");
+            } else {
+                Log().WarnFmt("Remember: the password stays in the settings file, the secret store failed: %s", {error});
+            }
+        });
         return;
     }
-    const std::optional<std::string> password = m_module.SecretStore->ReadPassword();
-    if (password) {
-        sedtPassword->setText(QString::fromStdString(*password));
+    if (!remember || store == nullptr) {
+        return;
     }
+    store->ReadPassword([self](std::optional<std::string> password, const std::string& error) {
+        if (self == nullptr) {
+            return;
+        }
+        if (password && self->sedtPassword->text().isEmpty()) {
+            self->sedtPassword->setText(QString::fromStdString(*password));
+        } else if (!error.empty()) {
+            Log().WarnFmt("Remember: the secret store failed: %s", {error});
+        }
+    });
 }
 
 void TfrmMain::schkbxRememberClick() {
-    if (schkbxRemember->isChecked()) {
-        if (m_module.SecretStore == nullptr) {
-            schkbxRemember->setChecked(false);
-            m_prompts->Information(this, QString::fromStdString(Msg(SCnLangInformation)),
-                                   tr("No secret store is available on this system, so the password "
-                                      "cannot be remembered."));
+    TSecretStore* store = m_module.SecretStore;
+    if (!schkbxRemember->isChecked()) {
+        m_module.SaveIniValue("Configure", "RememberPsw", "0");
+        if (store != nullptr) {
+            store->ErasePassword([](const std::string& error) {
+                if (!error.empty()) {
+                    Log().WarnFmt("Remember: the secret store failed: %s", {error});
+                }
+            });
+        }
+        Log().Info("Remember: saved password cleared");
+        return;
+    }
+    const auto refuse = [this](const QString& reason) {
+        schkbxRemember->setChecked(false);
+        m_module.SaveIniValue("Configure", "RememberPsw", "0");
+        Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
+        m_prompts->Information(this, QString::fromStdString(Msg(SCnLangInformation)),
+                               tr("The password cannot be remembered: no secret store is available (%1).")
+                                   .arg(reason));
+    };
+    if (store == nullptr) {
+        refuse(tr("this system has none"));
+        return;
+    }
+    // The text at the moment of ticking is what is remembered; the box is not
+    // ticked for good until the store has it.
+    schkbxRemember->setEnabled(false);
+    QPointer<TfrmMain> self(this);
+    store->WritePassword(sedtPassword->text().toStdString(), [self, refuse](const std::string& error) {
+        if (self == nullptr) {
             return;
         }
-        m_module.SaveIniValue("Configure", "Password", sedtPassword->text().toStdString());
-        m_module.SaveIniValue("Configure", "RememberPsw", "1");
+        self->schkbxRemember->setEnabled(true);
+        if (!error.empty()) {
+            refuse(QString::fromStdString(error));
+            return;
+        }
+        self->m_module.SaveIniValue("Configure", "RememberPsw", "1");
         Log().Info("Remember: password saved to config (content not logged)");
-    } else {
-        m_module.SaveIniValue("Configure", "Password", "");
-        m_module.SaveIniValue("Configure", "RememberPsw", "0");
-        Log().Info("Remember: saved password cleared");
-    }
+    });
 }
 
 void TfrmMain::schkbxShowPswClick() {

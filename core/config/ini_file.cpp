@@ -254,6 +254,21 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
     return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
+namespace {
+
+void WriteLines(const std::string& fileName, const TIniText& text) {
+    std::string content;
+    for (const std::string& line : text.Lines) {
+        content += line;
+        content += text.Eol;
+    }
+    if (!ReplaceFileAtomically(fileName, content)) {
+        throw WriteError(fileName);
+    }
+}
+
+}  // namespace
+
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
     TIniText text = LoadForWriting(m_fileName);
     std::vector<std::string>& lines = text.Lines;
@@ -275,15 +290,18 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         lines.push_back("[" + section + "]");
         lines.push_back(ident + "=" + value);
     }
+    WriteLines(m_fileName, text);
+}
 
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-        content += text.Eol;
+void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
+    TIniText text = LoadForReading(m_fileName);
+    const auto range = FindSection(text.Lines, section);
+    const auto line = range ? FindKey(text.Lines, *range, ident) : std::nullopt;
+    if (!line) {
+        return;
     }
-    if (!ReplaceFileAtomically(m_fileName, content)) {
-        throw WriteError(m_fileName);
-    }
+    text.Lines.erase(text.Lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    WriteLines(m_fileName, text);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, std::int32_t value) {

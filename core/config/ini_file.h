@@ -43,6 +43,9 @@ public:
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& ident, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& ident, bool value);
+    // Takes the key's line out of its section; a missing key changes nothing.
+    // Raises as WriteString does.
+    void DeleteKey(const std::string& section, const std::string& ident);
 
     // Every section name in file order, including sections that hold no key.
     std::vector<std::string> ReadSections() const;

@@ -166,6 +166,18 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
     }
 }
 
+std::string TDMCommon::LegacyPassword() const {
+    return TIniFile(AppIniFileName).ReadString(kConfigure, kPassword, "");
+}
+
+void TDMCommon::RemoveLegacyPassword() {
+    try {
+        TIniFile(AppIniFileName).DeleteKey(kConfigure, kPassword);
+    } catch (const std::exception& e) {
+        Log().LogException(&e, "RemoveLegacyPassword");
+    }
+}
+
 void TDMCommon::SaveIniSetting() {
     TIniFile ini(AppIniFileName);
     WriteAESOption(*this, ini);

@@ -1,0 +1,313 @@
+// Encrypt and decrypt runs through the main window on the offscreen platform:
+// the file pick of an empty list, the password message, the three output
+// policies, the status panels, failed rows, a stopping list batch, cancel,
+// closing during a run, the preview, and sources left as they were.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QThread>
+#include <chrono>
+
+#include "ui/file_list_model.h"
+#include "ui/preview_dialog.h"
+#include "ui/run/batch_worker.h"
+#include "window_fixture.h"
+
+using namespace larkvault;
+using namespace larkvault::testing;
+
+namespace {
+
+constexpr char kRules[] =
+    "[Everything whole]\nEncryptMethod=0\n"
+    "[Text only]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n"
+    "[Broken]\nEncryptMethod=7\n";
+
+std::string Settings(int outputIndex, const std::string& customPath = {}) {
+    return "[Configure]\nOutputIndex=" + std::to_string(outputIndex) + "\nCustomPath=" + customPath + "\n";
+}
+
+// Every file below a folder, relative to it, sorted.
+std::vector<std::string> Tree(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    if (std::filesystem::exists(folder)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files.push_back(std::filesystem::relative(entry.path(), folder).string());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+QStringList Statuses(TfrmMain& window) {
+    QStringList statuses;
+    for (int i = 0; i < window.Files().Count(); ++i) {
+        statuses.append(window.Files().Row(i).Status);
+    }
+    return statuses;
+}
+
+QStringList CountPanels(TfrmMain& window) {
+    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
+}
+
+// Runs a command and waits until the run it starts has ended.
+bool RunAndWait(TWindowFixture& f, const char* command) {
+    QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+    f.Action(command)->trigger();
+    return finished.wait(30000);
+}
+
+void SetPassword(TWindowFixture& f, const QString& password) {
+    f.Find<QLineEdit>("sedtPassword")->setText(password);
+}
+
+// A file of size zero bytes that takes no disk space; the cipher still goes
+// through every block of it.
+void MakeLargeFile(const std::filesystem::path& path, std::uintmax_t size) {
+    std::filesystem::create_directories(path.parent_path());
+    WriteFileBytes(path, {});
+    std::filesystem::resize_file(path, size);
+}
+
+}  // namespace
+
+class WindowRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyListPicksFilesThenAsksForThePassword() {
+        TWindowFixture f(Settings(1), kRules);
+        const QString a = Q(f.MakeFile("pick/a.txt", "aaa"));
+        const QString b = Q(f.MakeFile("pick/b.doc", "bbb"));
+        f.Prompts.Files = {QStringList{a, b}};
+        f.Action("actEncryptFiles")->trigger();
+
+        QCOMPARE(f.Window->Files().Count(), 2);
+        QCOMPARE(f.Window->SrcPath(), QString());
+        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Prompts.Kinds(), (QStringList{"files", "information"}));
+        QCOMPARE(f.Prompts.Shown[1].Caption, QStringLiteral("Information"));
+        QCOMPARE(f.Prompts.Shown[1].Text, QStringLiteral("Please enter a password!"));
+        QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"pick/a.txt", "pick/b.doc"}));
+        QVERIFY(!f.Window->IsRunning());
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"", "", ""}));
+
+        // Nothing picked: no run, no message.
+        f.Action("actNew")->trigger();
+        f.Prompts.Shown.clear();
+        f.Action("actDecryptFiles")->trigger();
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"files"});
+        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
+    }
+
+    void besideTheSourcesThenBackFromAFixedFolder() {
+        TWindowFixture f(Settings(1), kRules);
+        const std::string plain = "the plain text of a file that spans more than one block";
+        f.MakeFile("data/sub/a.txt", plain);
+        f.MakeFile("data/b.bin", std::string(5000, '\x07'));
+        f.Window->AddFolder(Q(f.Files() / "data"));
+        SetPassword(f, QStringLiteral("pässword"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+
+        QCOMPARE(Tree(f.Files() / "data"),
+                 (std::vector<std::string>{"b.bin", "b_encpt.bin", "sub/a.txt", "sub/a_encpt.txt"}));
+        QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Encrypted"}));
+        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Encrypted"));
+        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Unencrypted"));
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "0"}));
+        QCOMPARE(ReadFileBytes(f.Files() / "data/sub/a.txt"), plain);
+        QVERIFY(ReadFileBytes(f.Files() / "data/sub/a_encpt.txt") != plain);
+        QVERIFY(f.Logged("Encrypt: start, files=2 rule=Everything whole outputIndex=1"));
+        const auto messages = f.LogMessages();
+        QVERIFY(std::any_of(messages.begin(), messages.end(), [](const std::string& line) {
+            return line.starts_with("Encrypt: done, dest=") && line.ends_with("ignored=0 encrypted=2 unencrypted=0");
+        }));
+
+        // The encrypted files back into a fixed folder, the tree below the base kept.
+        const std::filesystem::path back = f.Files() / "back";
+        f.Module.OutputIndex = 2;
+        f.Module.CustomPath = back.string();
+        f.Action("actNew")->trigger();
+        f.Window->AddPaths({Q(f.Files() / "data/sub/a_encpt.txt")});
+        QVERIFY(RunAndWait(f, "actDecryptFiles"));
+        QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});
+        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Decrypted"));
+        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Undecrypted"));
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
+        QCOMPARE(Tree(back), std::vector<std::string>{"a_encpt.txt"});
+        QCOMPARE(ReadFileBytes(back / "a_encpt.txt"), plain);
+    }
+
+    void fixedFolderMirrorsTheTreeBelowTheBase() {
+        const TScratchFolder out;
+        TWindowFixture f(Settings(2, out.path().string()), kRules);
+        f.MakeFile("data/x/y/deep.txt", "deep");
+        f.MakeFile("alone.txt", "alone");
+        f.Window->AddFolder(Q(f.Files() / "data"));
+        f.Window->AddPaths({Q(f.Files() / "alone.txt")});
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(Tree(out.path()), (std::vector<std::string>{"alone.txt", "x/y/deep.txt"}));
+        QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"alone.txt", "data/x/y/deep.txt"}));
+    }
+
+    void askedFolderOrNone() {
+        TWindowFixture f(Settings(0), kRules);
+        f.MakeFile("src/a.txt", "a");
+        f.Window->AddFolder(Q(f.Files() / "src"));
+        SetPassword(f, QStringLiteral("pw"));
+
+        // Cancelled picker: nothing written, nothing said, a warning logged.
+        f.Action("actEncryptFiles")->trigger();
+        QVERIFY(!f.Window->IsRunning());
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"folder"});
+        QVERIFY(f.Logged("Encrypt: no destination path, operation cancelled"));
+        QCOMPARE(Tree(f.Files()), std::vector<std::string>{"src/a.txt"});
+
+        const std::filesystem::path picked = f.Files() / "picked";
+        std::filesystem::create_directories(picked);
+        f.Prompts.Folders = {Q(picked)};
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(Tree(picked), std::vector<std::string>{"a.txt"});
+
+        // An output policy the program does not know: no run either.
+        f.Module.OutputIndex = 5;
+        f.Prompts.Shown.clear();
+        f.Action("actDecryptFiles")->trigger();
+        QVERIFY(!f.Window->IsRunning());
+        QVERIFY(f.Prompts.Shown.empty());
+        QVERIFY(f.Logged("Decrypt: no destination path, operation cancelled"));
+    }
+
+    void failedRowShowsItsErrorAndCountsAsNotDone() {
+        TWindowFixture f(Settings(1), kRules);
+        f.MakeFile("d/a.txt", "a");
+        f.MakeFile("d/b.txt", "b");
+        f.MakeFile("d/c.txt", "c");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        std::filesystem::remove(f.Files() / "d/b.txt");
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "1"}));
+        const QModelIndex status = f.Window->Files().index(1, TFileListModel::ColStatus);
+        const QString tooltip = f.Window->Files().data(status, Qt::ToolTipRole).toString();
+        QVERIFY2(tooltip.contains(Q(f.Files() / "d/b.txt")), qPrintable(tooltip));
+        QCOMPARE(f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColStatus), Qt::ToolTipRole),
+                 QVariant());
+        QVERIFY(f.Prompts.Shown.empty());
+    }
+
+    void listBatchThatStopsShowsItsErrorAndKeepsThePanels() {
+        TWindowFixture f(Settings(1), kRules);
+        f.MakeFile("d/a.txt", "a");
+        f.MakeFile("d/b.txt", "b");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
+        std::filesystem::remove(f.Files() / "d/a.txt");
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
+        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("a.txt")), qPrintable(f.Prompts.Shown[0].Text));
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"", "", ""}));
+        QVERIFY(f.Action("actEncryptFiles")->isEnabled());
+    }
+
+    void ruleThatCannotRunIsShownBeforeAnyFile() {
+        TWindowFixture f(Settings(1), kRules);
+        f.MakeFile("d/a.txt", "a");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(2);
+        SetPassword(f, QStringLiteral("pw"));
+        f.Action("actEncryptFiles")->trigger();
+        QVERIFY(!f.Window->IsRunning());
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
+        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("Broken")), qPrintable(f.Prompts.Shown[0].Text));
+        QCOMPARE(Tree(f.Files()), std::vector<std::string>{"d/a.txt"});
+    }
+
+    void inputsAreOffWhileARunsAndCancelLeavesNoPartialOutput() {
+        TWindowFixture f(Settings(1), kRules);
+        f.MakeFile("d/a.txt", "small");
+        MakeLargeFile(f.Files() / "d/big.bin", std::uintmax_t{1} << 30);
+        f.MakeFile("d/z.txt", "not reached");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        SetPassword(f, QStringLiteral("pw"));
+        QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+        f.Action("actEncryptFiles")->trigger();
+        QVERIFY(f.Window->IsRunning());
+        for (const char* command : {"actEncryptFiles", "actDecryptFiles", "actNew", "actRemove", "actAddFiles",
+                                    "actPaste", "actSetting", "actReadDefaultSettings", "actGetPassword"}) {
+            QVERIFY2(!f.Action(command)->isEnabled(), command);
+        }
+        QVERIFY(!f.Find<QLineEdit>("sedtPassword")->isEnabled());
+        QVERIFY(!f.Find<QComboBox>("scbbRule")->isEnabled());
+        QVERIFY(f.Action("actSelectAll")->isEnabled());
+
+        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().progress().filePosition > 0, 20000);
+        f.Window->Worker().cancel();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "", ""}));
+        QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
+        QCOMPARE(Tree(f.Files() / "d"), (std::vector<std::string>{"a.txt", "a_encpt.txt", "big.bin", "z.txt"}));
+        for (const char* command : {"actEncryptFiles", "actNew", "actAddFiles", "actPaste", "actGetPassword"}) {
+            QVERIFY2(f.Action(command)->isEnabled(), command);
+        }
+        QVERIFY(f.Find<QLineEdit>("sedtPassword")->isEnabled());
+    }
+
+    void closingDuringARunStopsItThenCloses() {
+        TWindowFixture f(Settings(1), kRules);
+        MakeLargeFile(f.Files() / "d/big.bin", std::uintmax_t{1} << 30);
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        SetPassword(f, QStringLiteral("pw"));
+        QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+        f.Action("actEncryptFiles")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().progress().filePosition > 0, 20000);
+        f.Window->close();
+        QVERIFY(f.Window->isVisible());
+        QVERIFY(!f.Logged("Main form closing, flush log"));
+        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY(!f.Window->isVisible());
+        QVERIFY(f.Logged("Main form closing, flush log"));
+        QCOMPARE(Tree(f.Files() / "d"), std::vector<std::string>{"big.bin"});
+    }
+
+    void previewShowsThePlanAndWritesNothing() {
+        TWindowFixture f(Settings(1), kRules);
+        f.MakeFile("d/a.txt", "a");
+        f.MakeFile("d/b.png", "b");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
+        QStringList encryptPlan;
+        QStringList decryptPlan;
+        f.Prompts.OnDialog = [&](QDialog& dialog) {
+            auto& preview = static_cast<TfrmPreview&>(dialog);
+            const auto rows = [&] {
+                QStringList lines;
+                for (int i = 0; i < preview.RowCount(); ++i) {
+                    lines.append(preview.Cell(i, 1) + QLatin1Char(' ') + preview.Cell(i, 2));
+                }
+                return lines;
+            };
+            encryptPlan = rows();
+            preview.ShowDirection(TBatchDirection::Decrypt);
+            decryptPlan = rows();
+        };
+        f.Action("actPreview")->trigger();
+        const QString d = Q(f.Files() / "d");
+        QCOMPARE(encryptPlan, (QStringList{"Encrypt " + d + "/a_encpt.txt", "Copy " + d + "/b_encpt.png"}));
+        QCOMPARE(decryptPlan, (QStringList{"Decrypt " + d + "/a_decpt.txt", "Copy " + d + "/b_decpt.png"}));
+        QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"d/a.txt", "d/b.png"}));
+        QCOMPARE(Statuses(*f.Window), (QStringList{"", ""}));
+    }
+};
+
+QTEST_MAIN(WindowRunTest)
+#include "window_run_test.moc"
