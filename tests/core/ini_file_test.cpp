@@ -179,6 +179,19 @@ TEST_F(IniFileTest, WritesKeysWhereTheProfileFunctionsWould) {
     }
 }
 
+TEST_F(IniFileTest, DeletesOnlyTheNamedKeyOfTheNamedSection) {
+    const std::string before = "[Configure]\r\nRememberPsw=1\r\npassword=old\r\nShowPsw=0\r\n[Other]\r\nPassword=kept\r\n";
+    Given(before);
+    m_ini.DeleteKey("configure", "PASSWORD");
+    EXPECT_EQ(Content(), "[Configure]\r\nRememberPsw=1\r\nShowPsw=0\r\n[Other]\r\nPassword=kept\r\n");
+
+    // A key or section that is not there leaves the file untouched.
+    const std::string after = Content();
+    m_ini.DeleteKey("Configure", "Password");
+    m_ini.DeleteKey("Missing", "ShowPsw");
+    EXPECT_EQ(Content(), after);
+}
+
 TEST_F(IniFileTest, WritesIntegersAndBooleansAsDecimalText) {
     m_ini.WriteInteger("Configure", "RuleIndex", -1);
     m_ini.WriteBool("Configure", "PswLow", true);

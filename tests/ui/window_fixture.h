@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/config/ini_file.h"
+#include "core/config/secret_store.h"
 #include "core/data_module.h"
 #include "scratch_folder.h"
 #include "tests/core/log_capture.h"
@@ -82,12 +84,44 @@ private:
     }
 };
 
+// The remembered password in memory; answers later on the event loop, as the
+// operating system's store does, or fails with Failure when it is set.
+class TFakeSecretStore final : public TSecretStore {
+public:
+    void ReadPassword(TReadDone Done) override {
+        Later([this, Done] { Done(Failure.empty() ? Stored : std::nullopt, Failure); });
+    }
+    void WritePassword(const std::string& Password, TWriteDone Done) override {
+        Later([this, Password, Done] {
+            if (Failure.empty()) {
+                Stored = Password;
+            }
+            Done(Failure);
+        });
+    }
+    void ErasePassword(TWriteDone Done) override {
+        Later([this, Done] {
+            if (Failure.empty()) {
+                Stored.reset();
+            }
+            Done(Failure);
+        });
+    }
+
+    std::optional<std::string> Stored;
+    std::string Failure;
+
+private:
+    static void Later(std::function<void()> call) { QTimer::singleShot(0, std::move(call)); }
+};
+
 // A data folder of its own with the settings and rule file, the data module
 // started on it (the log goes there too), and the main window shown.
 class TWindowFixture {
 public:
     // settingsIni: lines written into the settings file before start-up.
-    explicit TWindowFixture(const std::string& settingsIni = {}, const std::string& ruleIni = {}) {
+    explicit TWindowFixture(const std::string& settingsIni = {}, const std::string& ruleIni = {},
+                            TSecretStore* store = nullptr) {
         std::filesystem::create_directories(DataFolder());
         if (!settingsIni.empty()) {
             WriteFileBytes(DataFolder() / "Larkvault.ini", settingsIni);
@@ -96,6 +130,7 @@ public:
             WriteFileBytes(DataFolder() / "Rule.ini", ruleIni);
         }
         Module.DataModuleCreate(DataFolder().string());
+        Module.SecretStore = store;
         Window = std::make_unique<TfrmMain>(Module, &Prompts);
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
