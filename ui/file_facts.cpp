@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,21 @@ QString FixedTwo(double value, const QLocale& locale) {
            QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString LocalTimeText(std::time_t time, const QString& separator) {
+    std::tm parts{};
+    ::localtime_r(&time, &parts);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour);
+    char minutes[4];
+    std::snprintf(minutes, sizeof minutes, "%02d", parts.tm_min);
+    char seconds[4];
+    std::snprintf(seconds, sizeof seconds, "%02d", parts.tm_sec);
+    return QLatin1String(date) + separator + QLatin1String(minutes) + separator + QLatin1String(seconds);
+}
+
+}  // namespace
+
 QString TimeSeparator(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::ShortFormat);
     qsizetype i = format.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
@@ -61,8 +78,6 @@ QString TimeSeparator(const QLocale& locale) {
     const QString separator = format.mid(start, i - start).remove(QLatin1Char('\''));
     return separator.isEmpty() ? QStringLiteral(":") : separator;
 }
-
-}  // namespace
 
 QString SizeText(std::int64_t size, const QLocale& locale) {
     QString text;
@@ -88,12 +103,10 @@ QString SizeText(std::int64_t size, const QLocale& locale) {
 }
 
 QString DateText(const QDateTime& time, const QLocale& locale) {
-    const QString separator = TimeSeparator(locale);
-    const QDateTime local = time.toLocalTime();
-    return local.toString(QStringLiteral("yyyy-MM-dd ")) +
-           local.toString(QStringLiteral("HH")) + separator +
-           local.toString(QStringLiteral("mm")) + separator + local.toString(QStringLiteral("ss"));
+    return LocalTimeText(static_cast<std::time_t>(time.toSecsSinceEpoch()), TimeSeparator(locale));
 }
+
+TFileFactsReader::TFileFactsReader() : m_timeSeparator(TimeSeparator(m_locale)) {}
 
 std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& error) {
     const QByteArray name = QFile::encodeName(path);
@@ -114,15 +127,29 @@ std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& e
         error = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
         return std::nullopt;
     }
-    const qint64 msecs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     TFileFacts facts;
     facts.Size = SizeText(info.st_size, m_locale);
     facts.Type = TypeName(path);
-    facts.Modified = DateText(QDateTime::fromMSecsSinceEpoch(msecs), m_locale);
+    facts.Modified = LocalTimeText(info.st_mtim.tv_sec, m_timeSeparator);
     return facts;
 }
 
 QString TFileFactsReader::TypeName(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.indexOf(QLatin1Char('.'), slash + 1);
+    if (dot < 0) {
+        // A name without any dot has no type, as in the file managers' type column.
+        return QStringLiteral("File");
+    }
+    const QString suffix = path.mid(dot + 1);
+    auto known = m_bySuffix.constFind(suffix);
+    if (known == m_bySuffix.constEnd()) {
+        known = m_bySuffix.insert(suffix, TypeNameByDatabase(path));
+    }
+    return *known;
+}
+
+QString TFileFactsReader::TypeNameByDatabase(const QString& path) {
     const QMimeType mime = m_mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault()) {
         // As the file managers name a type they do not know: by its extension.

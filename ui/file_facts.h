@@ -20,6 +20,9 @@ QString SizeText(std::int64_t size, const QLocale& locale = QLocale());
 // separator between hours, minutes and seconds.
 QString DateText(const QDateTime& time, const QLocale& locale = QLocale());
 
+// The character(s) between hours, minutes and seconds in the locale's times.
+QString TimeSeparator(const QLocale& locale);
+
 // The texts of one file in the list. Open fails (and no facts are given) for a
 // file that cannot be read.
 struct TFileFacts {
@@ -33,15 +36,24 @@ struct TFileFacts {
 class TFileFactsReader {
 public:
     // The facts, or nothing with Error set to the reason naming the file.
+    TFileFactsReader();
+
     std::optional<TFileFacts> Read(const QString& path, QString& error);
 
-    // The type name of a file by its name ("PNG image"); empty when none is known.
+    // The type name of a file by its name ("PNG image"); "File" for a name without
+    // a dot and "XYZ File" for an extension of no known type.
     QString TypeName(const QString& path);
 
 private:
+    QString TypeNameByDatabase(const QString& path);
+
     QMimeDatabase m_mimes;
+    // Type names by the name's part from its first dot ("tar.gz", "txt"), which
+    // decides the type of most names: the type database matches patterns slowly.
+    QHash<QString, QString> m_bySuffix;
     QHash<QString, QString> m_comments;
     QLocale m_locale;
+    QString m_timeSeparator;
 };
 
 // The small icon of a file type, one per extension (compared without case), kept

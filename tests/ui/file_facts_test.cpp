@@ -84,10 +84,27 @@ private slots:
         QVERIFY(error.isEmpty());
     }
 
-    void typeNameOfUnknownTypesNamesTheExtension() {
+    void typeNames_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("type");
+        const QMimeDatabase types;
+        const auto comment = [&](const char* mime) { return types.mimeTypeForName(QString::fromLatin1(mime)).comment(); };
+        // Asked in this order of one reader, so that a cached answer for one name
+        // must not leak to another.
+        QTest::newRow("unknown extension") << QStringList{"/x/data.zqx"} << "ZQX File";
+        QTest::newRow("no dot") << QStringList{"/x.d/data", "/x/Makefile"} << "File";
+        QTest::newRow("double extension") << QStringList{"/x/a.tar.gz", "/y/b.tar.gz"} << comment("application/x-compressed-tar");
+        QTest::newRow("single of a double") << QStringList{"/x/a.gz"} << comment("application/gzip");
+        QTest::newRow("case of the extension") << QStringList{"/x/a.PNG", "/x/b.png"} << comment("image/png");
+    }
+    void typeNames() {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, type);
         TFileFactsReader reader;
-        QCOMPARE(reader.TypeName(QStringLiteral("/x/data.zqx")), QStringLiteral("ZQX File"));
-        QCOMPARE(reader.TypeName(QStringLiteral("/x/data")), QStringLiteral("File"));
+        reader.TypeName(QStringLiteral("/x/first.gz"));
+        for (const QString& path : paths) {
+            QCOMPARE(reader.TypeName(path), type);
+        }
     }
 
     void fileThatCannotBeReadGivesNoRowAndNamesTheFile() {
