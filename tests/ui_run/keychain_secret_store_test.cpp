@@ -31,7 +31,8 @@ TReadAnswer Read(TKeychainSecretStore& store) {
         qWarning("ReadPassword answered inside the call");
         return {};
     }
-    QTest::qWaitFor([&] { return answer.answered; }, 15000);
+    // The caller checks answered, which stays false when the store never answers.
+    static_cast<void>(QTest::qWaitFor([&] { return answer.answered; }, 15000));
     return answer;
 }
 
@@ -43,7 +44,8 @@ TWriteAnswer Await(Call call) {
         qWarning("the secret store answered inside the call");
         return {};
     }
-    QTest::qWaitFor([&] { return answer.answered; }, 15000);
+    // The caller checks answered, which stays false when the store never answers.
+    static_cast<void>(QTest::qWaitFor([&] { return answer.answered; }, 15000));
     return answer;
 }
 

@@ -127,9 +127,11 @@ bool TBatchWorker::start(TBatchRequest request) {
     m_bytesTotal.store(0);
     m_rowsDone.store(0);
     m_rowsTotal.store(static_cast<int>(request.Rows.size()));
-    TBatchRequest owned = std::move(request);
+    // On the heap, so that the key's bytes stay in one place until run() wipes them,
+    // however often the thread's function is moved.
+    auto owned = std::make_shared<TBatchRequest>(std::move(request));
     Wipe(request.Key);
-    m_thread.reset(QThread::create([this, owned = std::move(owned)]() mutable { run(owned); }));
+    m_thread.reset(QThread::create([this, owned] { run(*owned); }));
     m_thread->setObjectName(QStringLiteral("batch"));
     m_thread->start();
     return true;
