@@ -13,6 +13,7 @@
 #include "core/data_module.h"
 #include "log/log.h"
 #include "ui/main_window.h"
+#include "ui/run/keychain_secret_store.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ int main(int argc, char* argv[]) {
         // As the settings cannot be written, the window starts with the defaults.
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromStdString(error.what()));
     }
+    // The remembered password lives in the operating system's secret store.
+    larkvault::TKeychainSecretStore secretStore;
+    dataModule.SecretStore = &secretStore;
 
     larkvault::TfrmMain window(dataModule);
     window.show();
