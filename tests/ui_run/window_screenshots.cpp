@@ -38,15 +38,18 @@ bool Save(const QRect& area, const QString& fileName) {
     return true;
 }
 
-void MakeFiles(const TScratchFolder& folder) {
-    std::filesystem::create_directories(folder.path() / "Reports" / "2026");
-    WriteFileBytes(folder.File("Notes.txt"), "Meeting at nine.\n");
-    WriteFileBytes(folder.File("Budget.csv"), "item,amount\nrent,1200\n");
-    WriteFileBytes(folder.File("Reports/Summary.pdf"), std::string(48000, 'p'));
-    WriteFileBytes(folder.File("Reports/2026/Plan.odt"), std::string(23000, 'o'));
-    WriteFileBytes(folder.File("Photo.png"), std::string(350000, 'i'));
+// A folder of a few everyday files below Parent; returns its path.
+std::filesystem::path MakeFiles(const TScratchFolder& parent) {
+    const std::filesystem::path folder = parent.path() / "Documents";
+    std::filesystem::create_directories(folder / "Reports" / "2026");
+    WriteFileBytes(folder / "Notes.txt", "Meeting at nine.\n");
+    WriteFileBytes(folder / "Budget.csv", "item,amount\nrent,1200\n");
+    WriteFileBytes(folder / "Reports" / "Summary.pdf", std::string(48000, 'p'));
+    WriteFileBytes(folder / "Reports" / "2026" / "Plan.odt", std::string(23000, 'o'));
+    WriteFileBytes(folder / "Photo.png", std::string(350000, 'i'));
     // Large, so that the run is still going when it is pictured.
-    MakeLargeFile(folder.File("Holiday video.mkv"), std::int64_t{6} << 30);
+    MakeLargeFile((folder / "Holiday video.mkv").string(), std::int64_t{6} << 30);
+    return folder;
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     TScratchFolder data;
     TScratchFolder files;
     TScratchFolder outputs;
-    MakeFiles(files);
+    const std::filesystem::path documents = MakeFiles(files);
 
     TDMCommon module;
     module.DataModuleCreate(data.path().string());
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_screenshots: the window was not shown\n");
         return 1;
     }
-    window.AddFolder(QString::fromStdString(files.path().string()));
+    window.AddFolder(QString::fromStdString(documents.string()));
     window.findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("correct horse"));
     QTest::qWait(500);
     if (!Save(window.frameGeometry(), outputDir + QStringLiteral("/window.png"))) {
