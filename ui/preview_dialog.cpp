@@ -58,6 +58,7 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(0, 300);
     m_table->setColumnWidth(1, 140);
