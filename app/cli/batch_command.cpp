@@ -9,11 +9,12 @@
 #include "app/cli/data_module_start.h"
 #include "core/data_module.h"
 #include "app/cli/json_writer.h"
+#include "app/cli/path_arguments.h"
 #include "log/log.h"
 #include "core/text/messages.h"
 #include "app/cli/rule_lookup.h"
-#include "app/cli/source_walk.h"
 #include "app/cli/usage_text.h"
+#include "core/run/run_steps.h"
 
 namespace larkvault {
 
@@ -37,6 +38,28 @@ void AddChoice(CLI::App& command, const std::string& flags, const std::map<std::
             flags, [&choices, &target](const std::string& name) { target = choices.at(name); }, help)
         ->check(CLI::IsMember(names))
         ->type_name("");
+}
+
+// The output folder when it is known before the sources are, so that a folder walk
+// can leave it out; empty when outputs go beside their sources.
+std::string FixedOutputFolder(const OutputChoice& choice, const TDMCommon& dataModule) {
+    if (!choice.folder.empty()) {
+        return choice.folder;
+    }
+    const bool custom = !choice.beside && dataModule.OutputIndex == OutputCustomPath;
+    return custom ? dataModule.CustomPath : std::string();
+}
+
+// "; skipped 2, unreadable 1" for the summary line, or nothing.
+std::string PassedOverText(const PathSources& sources) {
+    std::string text;
+    if (!sources.skipped.empty()) {
+        text += "skipped " + std::to_string(sources.skipped.size());
+    }
+    if (!sources.unreadable.empty()) {
+        text += (text.empty() ? "" : ", ") + std::string("unreadable ") + std::to_string(sources.unreadable.size());
+    }
+    return text.empty() ? text : "; " + text;
 }
 
 std::int64_t CountOf(const std::vector<std::string>& fileStat, std::size_t index) {
@@ -129,22 +152,20 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
     StartDataModule(dataModule, global);
     applyCipherOverrides(dataModule);
 
-    const std::vector<SourceFile> sources = CollectSources(m_paths);
-    std::vector<TFileRow> rows;
-    rows.reserve(sources.size());
-    for (const SourceFile& source : sources) {
-        rows.push_back({source.path, source.baseFolder, {}});
-    }
+    PathSources sources = CollectPathSources(m_paths, FixedOutputFolder(m_output, dataModule));
+    std::vector<TFileRow>& rows = sources.rows;
     const std::string lineFormat =
         m_dryRun ? ": dry run, files=%d rule=%s outputIndex=%d" : ": start, files=%d rule=%s outputIndex=%d";
     Log().InfoFmt(operation() + lineFormat, {rows.size(), m_rule, dataModule.OutputIndex});
 
+    ReportPassedOver(io, sources, m_quiet, operation());
     checkRule(dataModule, io);
     const std::string destPath = SettleOutputFolder(m_output, dataModule, operation(), rows);
     if (m_dryRun) {
-        return previewRun(dataModule, rows, destPath, io);
+        const int status = previewRun(dataModule, rows, destPath, io);
+        return sources.unreadable.empty() ? status : kExitFailed;
     }
-    return runBatch(dataModule, rows, sources, destPath, io);
+    return runBatch(dataModule, sources, destPath, io);
 }
 
 int BatchCommand::previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows,
@@ -172,13 +193,14 @@ int BatchCommand::previewRun(TDMCommon& dataModule, const std::vector<TFileRow>&
     return kExitOk;
 }
 
-int BatchCommand::runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows,
-                           const std::vector<SourceFile>& sources, const std::string& destPath, CommandIo& io) {
+int BatchCommand::runBatch(TDMCommon& dataModule, PathSources& sources, const std::string& destPath,
+                           CommandIo& io) {
+    std::vector<TFileRow>& rows = sources.rows;
     const bool encrypt = m_direction == Direction::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
     CreateOutputFolder(destPath);
 
-    BatchReport report(io, sources,
+    BatchReport report(io, rows,
                        {m_json, m_quiet, Msg(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt)});
     TBatchOptions options;
     options.EncryptMethod = m_method;
@@ -216,16 +238,19 @@ int BatchCommand::runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows,
                       .add("ignored", CountOf(fileStat, 0))
                       .add(encrypt ? "encrypted" : "decrypted", CountOf(fileStat, 1))
                       .add(encrypt ? "unencrypted" : "undecrypted", CountOf(fileStat, 2))
+                      .addIfNonZero("skipped", static_cast<std::int64_t>(sources.skipped.size()))
+                      .addIfNonZero("unreadable", static_cast<std::int64_t>(sources.unreadable.size()))
                       .str()
                << '\n';
     } else if (!m_quiet) {
         io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.at(0) << ", " << Msg(doneKey) << ' '
-               << fileStat.at(1) << ", " << Msg(notDoneKey) << ' ' << fileStat.at(2) << "; output in "
+               << fileStat.at(1) << ", " << Msg(notDoneKey) << ' ' << fileStat.at(2) << PassedOverText(sources)
+               << "; output in "
                << destPath << '\n';
     }
     io.out.flush();
     const bool stopped = outcome == TBatchOutcome::Cancelled;
-    return stopped || report.anyRowFailed() ? kExitFailed : kExitOk;
+    return stopped || report.anyRowFailed() || !sources.unreadable.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace larkvault

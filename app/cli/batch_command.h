@@ -12,7 +12,7 @@
 namespace larkvault {
 
 class TDMCommon;
-struct SourceFile;
+struct PathSources;
 struct TFileRow;
 
 // encrypt and decrypt: the same run in two directions, as the window's Encrypt
@@ -35,8 +35,7 @@ private:
     void checkRule(TDMCommon& dataModule, CommandIo& io) const;
     int previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows, const std::string& destPath,
                    CommandIo& io) const;
-    int runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows, const std::vector<SourceFile>& sources,
-                 const std::string& destPath, CommandIo& io);
+    int runBatch(TDMCommon& dataModule, PathSources& sources, const std::string& destPath, CommandIo& io);
 
     const Direction m_direction;
     std::vector<std::string> m_paths;

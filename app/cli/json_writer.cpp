@@ -120,6 +120,10 @@ JsonLine& JsonLine::add(std::string_view key, std::int64_t value) {
     return *this;
 }
 
+JsonLine& JsonLine::addIfNonZero(std::string_view key, std::int64_t value) {
+    return value == 0 ? *this : add(key, value);
+}
+
 std::string JsonLine::str() const {
     return "{" + m_body + "}";
 }

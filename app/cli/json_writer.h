@@ -13,6 +13,8 @@ class JsonLine final {
 public:
     JsonLine& add(std::string_view key, std::string_view value);
     JsonLine& add(std::string_view key, std::int64_t value);
+    // A count that is seldom anything but 0 is left out when it is 0.
+    JsonLine& addIfNonZero(std::string_view key, std::int64_t value);
     std::string str() const;
 
 private:
