@@ -25,7 +25,8 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
         m_sizes.push_back(::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0);
         totalBytes += m_sizes.back();
     }
-    m_progress = std::make_unique<ProgressBar>(m_io.err, m_io.errTerminalFd, totalBytes,
+    std::ostream& terminal = m_io.rawErr != nullptr ? *m_io.rawErr : m_io.err;
+    m_progress = std::make_unique<ProgressBar>(terminal, m_io.errTerminalFd, totalBytes,
                                                static_cast<std::int64_t>(Total));
 }
 

@@ -10,6 +10,7 @@
 #include "core/data_module.h"
 #include "app/cli/md5_command.h"
 #include "app/cli/password_command.h"
+#include "app/cli/printable_stream.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
 
@@ -37,9 +38,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
     return commands;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
+int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
     const std::vector<std::unique_ptr<Command>> commands = MakeCommands();
     GlobalOptions global;
     bool help = false;
@@ -109,6 +108,20 @@ int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
     }
     PrintError(io.err, "no command given", kHelpHint);
     return kExitUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
+    // The one way out for text: names and values from outside reach the terminal
+    // with their control characters escaped, wherever a command prints them.
+    PrintableStreamBuf outText(io.out.rdbuf());
+    PrintableStreamBuf errText(io.err.rdbuf());
+    std::ostream out(&outText);
+    std::ostream err(&errText);
+    err.setf(io.err.flags() & std::ios::unitbuf);
+    CommandIo printable{io.in, out, err, io.errTerminalFd, &io.err};
+    return RunCommand(arguments, printable);
 }
 
 }  // namespace larkvault
