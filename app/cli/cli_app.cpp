@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "app/cli/batch_command.h"
 #include "app/cli/cli_error.h"
@@ -26,6 +27,17 @@ void PrintError(std::ostream& err, const std::string& message, const std::string
         err << "hint: " << hint << '\n';
     }
     err.flush();
+}
+
+// A help text, one line per write, as the text output takes line breaks.
+void PrintLines(std::ostream& out, const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        out << std::string_view(text).substr(start, next - start);
+        start = next;
+    }
 }
 
 std::vector<std::unique_ptr<Command>> MakeCommands() {
@@ -80,12 +92,12 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
 
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (commandHelp[i]) {
-            io.out << commands[i]->usage();
+            PrintLines(io.out, commands[i]->usage());
             return kExitOk;
         }
     }
     if (help) {
-        io.out << ProgramUsage();
+        PrintLines(io.out, ProgramUsage());
         return kExitOk;
     }
     if (version) {

@@ -33,7 +33,13 @@ bool PrintableStreamBuf::pass(std::string text, bool final) {
     const std::size_t whole = final ? text.size() : CutCharacterStart(text);
     m_pending = text.substr(whole);
     text.resize(whole);
-    const std::string printable = PrintableText(text, "\n");
+    // The program ends its lines with a line break at the end of a write: a name
+    // is written whole, so a line break inside a write is part of a name.
+    const bool endsLine = !text.empty() && text.back() == '\n';
+    std::string printable = PrintableText(endsLine ? std::string_view(text).substr(0, text.size() - 1) : text);
+    if (endsLine) {
+        printable += '\n';
+    }
     return m_target->sputn(printable.data(), static_cast<std::streamsize>(printable.size())) ==
            static_cast<std::streamsize>(printable.size());
 }

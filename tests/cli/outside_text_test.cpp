@@ -13,12 +13,14 @@ const std::string kForgedLine = "\n2026-01-01 00:00:00.000 [ERROR] [T1] forged";
 TEST_F(OutsideTextTest, TerminalGetsNoControlCharactersFromNames) {
     writeFile("src/evil\x1b[2J\r\xC2\x9B.txt", "to be listed");
     writeFile("src/broken\x07.bin", "twenty bytes, not 16");
+    writeFile("src/two" + kForgedLine, "a name of two lines");
 
     const ProcessResult dryRun =
         cli({"encrypt", "--dry-run", "-r", "No\x1b]0;title\x07rule", "-o", path("out"), path("src")});
     ASSERT_EQ(dryRun.status, 0) << dryRun.err;
     EXPECT_NE(dryRun.out.find("evil\\x1b[2J\\x0d\\xc2\\x9b.txt"), std::string::npos) << dryRun.out;
     EXPECT_NE(dryRun.err.find("no rule \"No\\x1b]0;title\\x07rule\""), std::string::npos) << dryRun.err;
+    EXPECT_NE(dryRun.out.find("two\\x0a2026-01-01"), std::string::npos) << dryRun.out;
 
     const ProcessResult failed = cli({"decrypt", "-o", path("out"), "--password-stdin", path("src")}, "pw");
     EXPECT_EQ(failed.status, 1);
@@ -28,7 +30,14 @@ TEST_F(OutsideTextTest, TerminalGetsNoControlCharactersFromNames) {
         for (const char c : text) {
             EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
         }
+        for (const std::string& line : Lines(text)) {
+            EXPECT_FALSE(line.starts_with("2026-01-01")) << text;
+        }
     }
+    // The program's own texts of many lines still come out as lines.
+    const ProcessResult help = cli({"encrypt", "--help"});
+    EXPECT_EQ(help.out.find("\\x0a"), std::string::npos) << help.out;
+    EXPECT_GT(Lines(help.out).size(), 20u);
 }
 
 TEST_F(OutsideTextTest, NameWithALineBreakCannotForgeALogLine) {

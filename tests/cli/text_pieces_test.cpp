@@ -42,8 +42,9 @@ TEST(JsonLineTest, KeepsTheKeysInOrder) {
               "{\"ignored\": 0, \"encrypted\": 12, \"unencrypted\": 3}");
 }
 
-// What the command line prints: line breaks kept, every other control escaped,
-// and a character that arrives in pieces kept whole.
+// What the command line prints: a line break ending a write kept, one inside a
+// write (a name's) and every other control escaped, and a character that arrives
+// in pieces kept whole.
 TEST(PrintableStreamTest, EscapesControlsAndKeepsLinesAndCharacters) {
     std::ostringstream target;
     {
@@ -53,9 +54,13 @@ TEST(PrintableStreamTest, EscapesControlsAndKeepsLinesAndCharacters) {
         for (const char byte : std::string("中文")) {
             out.put(byte);
         }
-        out << "\n" << "cut \xE4\xB8";
+        out << "\n" << std::string("a\nforged line.txt") << "\n";
+        out << std::string("ends with a break\n") << std::string("forged") << '\n';
+        out << "cut \xE4\xB8";
     }
-    EXPECT_EQ(target.str(), "error: evil\\x1b[2J\\x0dname\\xc2\\x9b.txt\n中文\ncut \\xe4\\xb8");
+    EXPECT_EQ(target.str(),
+              "error: evil\\x1b[2J\\x0dname\\xc2\\x9b.txt\n中文\na\\x0aforged line.txt\n"
+              "ends with a break\nforged\ncut \\xe4\\xb8");
 }
 
 TEST(ProgressLineTest, FitsTheTerminalAndShowsSpeedAndTimeLeft) {
