@@ -124,6 +124,7 @@ public:
 
     // The extension a file's leading bytes deserve (".zip", ...), or empty.
     static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
+    // The stream's bytes as upper-case hex, two digits a byte (ToHex over a stream).
     static void StreamToHex(const MemoryStream& Stream, std::string& Hex);
 
     // The output name of one file added on its own or under SrcPath (its base
