@@ -63,7 +63,7 @@ std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding)
         fits = others <= 1;
     }
     if (!fits) {
-        throw EAESError("Wrong password or cipher settings");
+        throw EAESWrongPassword();
     }
     return BlockSize - pad;
 }

@@ -21,7 +21,7 @@ void fillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding);
 // non-zero byte, or all 16 when the block is all zero. PKCS7Padding: 16 - P, after
 // checking that the block has a shape fillPadding makes (last byte P in 1..16, the
 // byte at 16 - P also P, at most one other pad byte different); any other block
-// raises EAESError "Wrong password or cipher settings".
+// raises EAESWrongPassword "Wrong password or cipher settings".
 std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding);
 
 }  // namespace larkvault

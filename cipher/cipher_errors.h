@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The last block's padding does not hold: the password or the cipher settings are
+// not those that encrypted the data. Its own type so that a front end can show the
+// message in the user's language.
+class EAESWrongPassword : public EAESError {
+public:
+    EAESWrongPassword() : EAESError("Wrong password or cipher settings") {}
+};
+
 // A stream that could not deliver or accept the bytes asked of it.
 class EStreamError : public std::runtime_error {
 public:

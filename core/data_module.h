@@ -10,8 +10,10 @@
 #include "core/batch/batch_observer.h"
 #include "core/batch/batch_options.h"
 #include "cipher/byte_stream.h"
+#include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
+#include "core/rules/rule_values.h"
 
 namespace larkvault {
 
@@ -46,9 +48,12 @@ public:
     // Creates the missing sections with their defaults, then fills the fields.
     // Raises EIniFileException when the settings file cannot be written.
     void LoadIniSetting();
-    // The remembered password comes from SecretStore, only while RememberPsw is set.
-    void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw, std::string& Psw) const;
-    // Writes one key and lets no error out; Configure/Password goes to SecretStore.
+    // Whether the password is remembered and shown. The remembered password itself
+    // is not in the settings file: while RememberPsw is set, the window asks
+    // SecretStore->ReadPassword for it.
+    void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
+    // Writes one key and lets no error out; Configure/Password goes to SecretStore
+    // (an empty value erases it), whose failure is logged without the password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
     void SaveIniSetting();
     void SaveIniASEOption();
@@ -76,9 +81,8 @@ public:
     // with the program.
     std::string RuleFileToRead() const;
     void GetRuleList(std::vector<std::string>& RuleSections) const;
-    void GetRuleValue(const std::string& Section, std::int32_t& EncryptMethod, bool& IgnoreFileSW,
-                      bool& EncryptFileSW, std::string& IgnoreFileType,
-                      std::string& EncryptFileType) const;
+    // The rule's five keys; a missing rule, key or file gives the defaults.
+    TRuleValues GetRuleValue(const std::string& Section) const;
 
     // ---- Password generator (password_generator.cpp) ----
     // A password as long as the key in bytes from the enabled classes; empty
@@ -88,7 +92,7 @@ public:
                                     bool NumEnabled);
 
     // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
-    //      batch_*.cpp, md5.cpp) ====
+    //      batch_entries.cpp, md5.cpp) ====
 
     // The IV text of every file transform; CBC chains every file (and every Fast
     // head) from it afresh.
@@ -120,6 +124,7 @@ public:
 
     // The extension a file's leading bytes deserve (".zip", ...), or empty.
     static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
+    // The stream's bytes as upper-case hex, two digits a byte (ToHex over a stream).
     static void StreamToHex(const MemoryStream& Stream, std::string& Hex);
 
     // The output name of one file added on its own or under SrcPath (its base
@@ -128,35 +133,21 @@ public:
     void GetDestFileName(const std::string& FileName, const std::string& SrcPath,
                          const std::string& DestPath, std::string& DestFileName) const;
 
-    // The batches. DestPath is the output folder. RuleSection names the rule; an
-    // empty RuleSection runs without a rule (every file, whole, unless Options says
-    // otherwise). A rule that cannot be run raises before any file is touched. The
-    // every-file variant reports failing files in their rows and goes on; the list
-    // variants stop at a failing file and raise its error. After a batch that raised
-    // nothing, FileStat holds three more counts: ignored, encrypted (decrypted), not
-    // encrypted (not decrypted) — for a cancelled batch, those of the rows done.
-    // Settings fields are read once when the batch starts.
-    TBatchOutcome EncryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+    // The batches as the program's documents name them: the settings fields and
+    // the rule RuleSection taken now (MakeBatchSettings), then RunBatch, on this
+    // thread. An empty RuleSection runs without a rule (every file, whole, unless
+    // Options says otherwise). A rule that cannot be run raises ERuleError before
+    // any file is touched; the list variants raise the error of the file they stop
+    // at. After a batch that raised nothing, FileStat holds its counts (for a
+    // cancelled batch, those of the rows done).
+    TBatchOutcome EncryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
                                const std::string& Key, const std::string& RuleSection,
-                               std::vector<std::string>& FileStat,
-                               TBatchObserver* Observer = nullptr,
-                               const TBatchOptions& Options = {});
-    TBatchOutcome DecryptFiles(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                               TFileStat& FileStat, TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {}) const;
+    TBatchOutcome DecryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
                                const std::string& Key, const std::string& RuleSection,
-                               std::vector<std::string>& FileStat,
-                               TBatchObserver* Observer = nullptr,
-                               const TBatchOptions& Options = {});
-
-    // What the batch would do with each row, computed by the batch's own rules and
-    // naming; writes nothing (no folders either) and needs no password.
-    std::vector<TPlannedRow> PlanEncryptFiles(const std::vector<TFileRow>& FileLstItems,
-                                              const std::string& DestPath,
-                                              const std::string& RuleSection,
-                                              const TBatchOptions& Options = {}) const;
-    std::vector<TPlannedRow> PlanDecryptFiles(const std::vector<TFileRow>& FileLstItems,
-                                              const std::string& DestPath,
-                                              const std::string& RuleSection,
-                                              const TBatchOptions& Options = {}) const;
+                               TFileStat& FileStat, TBatchObserver* Observer = nullptr,
+                               const TBatchOptions& Options = {}) const;
 
     // MD5 of the whole file as 32 upper-case hex digits; empty when hashing failed.
     // Raises the file-open error when the file cannot be opened.
@@ -165,38 +156,6 @@ public:
 
 private:
     std::string AUInfoFileURL;
-    // ==== File encryption: the batch variants (batch_encrypt.cpp, batch_decrypt.cpp) ====
-    TBatchOutcome EncryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
-                                  const std::string& Key, std::int32_t EncryptMethod,
-                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
-    TBatchOutcome EncryptFilesEncList(std::vector<TFileRow>& FileLstItems,
-                                      const std::string& DestPath, const std::string& Key,
-                                      const std::string& EncryptFileType,
-                                      std::int32_t EncryptMethod,
-                                      std::vector<std::string>& FileStat,
-                                      TBatchObserver* Observer);
-    TBatchOutcome EncryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
-                                      const std::string& DestPath, const std::string& Key,
-                                      const std::string& IgnoreFileType,
-                                      std::int32_t EncryptMethod,
-                                      std::vector<std::string>& FileStat,
-                                      TBatchObserver* Observer);
-    TBatchOutcome DecryptFilesAll(std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
-                                  const std::string& Key, std::int32_t EncryptMethod,
-                                  std::vector<std::string>& FileStat, TBatchObserver* Observer);
-    TBatchOutcome DecryptFilesEncList(std::vector<TFileRow>& FileLstItems,
-                                      const std::string& DestPath, const std::string& Key,
-                                      const std::string& EncryptFileType,
-                                      std::int32_t EncryptMethod,
-                                      std::vector<std::string>& FileStat,
-                                      TBatchObserver* Observer);
-    TBatchOutcome DecryptFilesIgnList(std::vector<TFileRow>& FileLstItems,
-                                      const std::string& DestPath, const std::string& Key,
-                                      const std::string& IgnoreFileType,
-                                      std::int32_t EncryptMethod,
-                                      std::vector<std::string>& FileStat,
-                                      TBatchObserver* Observer);
-    // ==== end of file encryption ====
 };
 
 }  // namespace larkvault

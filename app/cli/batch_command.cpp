@@ -10,11 +10,12 @@
 #include "core/data_module.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/path_arguments.h"
-#include "log/log.h"
-#include "core/text/messages.h"
-#include "app/cli/rule_lookup.h"
 #include "app/cli/usage_text.h"
+#include "core/batch/run_batch.h"
+#include "core/rules/rule_lookup.h"
 #include "core/run/run_steps.h"
+#include "core/text/messages.h"
+#include "log/log.h"
 
 namespace larkvault {
 
@@ -62,14 +63,14 @@ std::string PassedOverText(const PathSources& sources) {
     return text.empty() ? text : "; " + text;
 }
 
-std::int64_t CountOf(const std::vector<std::string>& fileStat, std::size_t index) {
-    return index < fileStat.size() ? std::stoll(fileStat[index]) : 0;
-}
-
 }  // namespace
 
 std::string BatchCommand::operation() const {
     return m_direction == Direction::Encrypt ? "Encrypt" : "Decrypt";
+}
+
+TBatchDirection BatchCommand::direction() const {
+    return m_direction == Direction::Encrypt ? TBatchDirection::Encrypt : TBatchDirection::Decrypt;
 }
 
 std::string BatchCommand::usage() const {
@@ -117,25 +118,28 @@ void BatchCommand::addOptions(CLI::App& command) {
     command.add_flag("-q,--quiet", m_quiet, "errors only");
 }
 
-void BatchCommand::applyCipherOverrides(TDMCommon& dataModule) const {
-    // The fields only: nothing here writes the settings file.
-    dataModule.KeyBitIdx = m_keyBitIdx.value_or(dataModule.KeyBitIdx);
-    dataModule.ModeIdx = m_modeIdx.value_or(dataModule.ModeIdx);
-    dataModule.KeyEncodingIdx = m_keyEncodingIdx.value_or(dataModule.KeyEncodingIdx);
-    dataModule.PaddingModeIdx = m_paddingModeIdx.value_or(dataModule.PaddingModeIdx);
-}
-
-void BatchCommand::checkRule(TDMCommon& dataModule, CommandIo& io) const {
-    if (m_rule.empty()) {
-        return;
+TBatchSettings BatchCommand::batchSettings(const TDMCommon& dataModule, CommandIo& io) const {
+    TBatchOptions options;
+    options.EncryptMethod = m_method;
+    options.KeyBitIdx = m_keyBitIdx;
+    options.ModeIdx = m_modeIdx;
+    options.KeyEncodingIdx = m_keyEncodingIdx;
+    options.PaddingModeIdx = m_paddingModeIdx;
+    const std::string hint = "larkvault-cli rules \"" + m_rule + "\" shows the rule";
+    if (!m_rule.empty()) {
+        if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
+            throw CliError(kExitUsage, *problem, hint);
+        }
+        if (!m_quiet && !FindRule(dataModule, m_rule)) {
+            io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
+                   << "; every file is processed whole\n"
+                   << "hint: larkvault-cli rules lists the rules\n";
+        }
     }
-    if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
-        throw CliError(kExitUsage, *problem, "larkvault-cli rules \"" + m_rule + "\" shows the rule");
-    }
-    if (!m_quiet && !FindRule(dataModule, m_rule)) {
-        io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
-               << "; every file is processed whole\n"
-               << "hint: larkvault-cli rules lists the rules\n";
+    try {
+        return MakeBatchSettings(dataModule, m_rule, options);
+    } catch (const ERuleError& error) {
+        throw CliError(kExitUsage, error.what(), hint);
     }
 }
 
@@ -150,31 +154,29 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
     }
     TDMCommon dataModule;
     StartDataModule(dataModule, global);
-    applyCipherOverrides(dataModule);
 
     PathSources sources = CollectPathSources(m_paths, FixedOutputFolder(m_output, dataModule));
     std::vector<TFileRow>& rows = sources.rows;
-    const std::string lineFormat =
-        m_dryRun ? ": dry run, files=%d rule=%s outputIndex=%d" : ": start, files=%d rule=%s outputIndex=%d";
-    Log().InfoFmt(operation() + lineFormat, {rows.size(), m_rule, dataModule.OutputIndex});
+    if (m_dryRun) {
+        Log().InfoFmt(operation() + ": dry run, files=%d rule=%s outputIndex=%d",
+                      {rows.size(), m_rule, dataModule.OutputIndex});
+    } else {
+        LogRunStart(direction(), rows.size(), m_rule, dataModule.OutputIndex);
+    }
 
     ReportPassedOver(io, sources, m_quiet, operation());
-    checkRule(dataModule, io);
-    const std::string destPath = SettleOutputFolder(m_output, dataModule, operation(), rows);
+    const TBatchSettings settings = batchSettings(dataModule, io);
+    const std::string destPath = SettleOutputFolder(m_output, dataModule, direction(), rows);
     if (m_dryRun) {
-        const int status = previewRun(dataModule, rows, destPath, io);
+        const int status = previewRun(settings, rows, destPath, io);
         return sources.unreadable.empty() ? status : kExitFailed;
     }
-    return runBatch(dataModule, sources, destPath, io);
+    return runBatch(settings, sources, destPath, io);
 }
 
-int BatchCommand::previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows,
+int BatchCommand::previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
                              const std::string& destPath, CommandIo& io) const {
-    TBatchOptions options;
-    options.EncryptMethod = m_method;
-    const std::vector<TPlannedRow> plan = m_direction == Direction::Encrypt
-                                              ? dataModule.PlanEncryptFiles(rows, destPath, m_rule, options)
-                                              : dataModule.PlanDecryptFiles(rows, destPath, m_rule, options);
+    const std::vector<TPlannedRow> plan = PlanBatch(direction(), settings, rows, destPath);
     for (const TPlannedRow& row : plan) {
         if (m_json) {
             io.out << JsonLine()
@@ -193,30 +195,24 @@ int BatchCommand::previewRun(TDMCommon& dataModule, const std::vector<TFileRow>&
     return kExitOk;
 }
 
-int BatchCommand::runBatch(TDMCommon& dataModule, PathSources& sources, const std::string& destPath,
-                           CommandIo& io) {
-    std::vector<TFileRow>& rows = sources.rows;
+int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& sources,
+                           const std::string& destPath, CommandIo& io) {
+    const std::vector<TFileRow>& rows = sources.rows;
     const bool encrypt = m_direction == Direction::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
     CreateOutputFolder(destPath);
 
     BatchReport report(io, rows,
                        {m_json, m_quiet, Msg(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt)});
-    TBatchOptions options;
-    options.EncryptMethod = m_method;
-    std::vector<std::string> fileStat;
+    TFileStat fileStat;
     TBatchOutcome outcome = TBatchOutcome::Completed;
     try {
-        outcome = encrypt
-                      ? dataModule.EncryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options)
-                      : dataModule.DecryptFiles(rows, destPath, password.str(), m_rule, fileStat, &report, options);
-    } catch (const ERuleError& error) {
-        // Checked before the password was asked for; the rule file changed since.
-        throw CliError(kExitUsage, error.what());
+        outcome = RunBatch(direction(), settings, rows, destPath, password.str(), fileStat, report);
     } catch (const std::exception& error) {
         report.finish();
         Log().LogException(&error, operation() + ": stopped");
-        throw CliError(kExitFailed, WithFileName(report.stoppedSource(), error.what()),
+        const std::string message = report.stoppedError().empty() ? error.what() : report.stoppedError();
+        throw CliError(kExitFailed, WithFileName(report.stoppedSource(), message),
                        "a rule with a type list stops at the first file that fails; " +
                            std::to_string(report.rowsDone()) + " of " + std::to_string(rows.size()) +
                            " file(s) were done before it");
@@ -227,24 +223,22 @@ int BatchCommand::runBatch(TDMCommon& dataModule, PathSources& sources, const st
         report.printError("interrupted: stopped after " + std::to_string(report.rowsDone()) + " of " +
                           std::to_string(rows.size()) + " file(s); the unfinished output was removed");
     }
-    Log().InfoFmt(encrypt ? "Encrypt: done, dest=%s ignored=%s encrypted=%s unencrypted=%s"
-                          : "Decrypt: done, dest=%s ignored=%s decrypted=%s undecrypted=%s",
-                  {destPath, fileStat.at(0), fileStat.at(1), fileStat.at(2)});
+    LogRunDone(direction(), destPath, fileStat);
 
     const std::string_view doneKey = encrypt ? SCnLangEncrypted : SCnLangDecrypted;
     const std::string_view notDoneKey = encrypt ? SCnLangUnencrypted : SCnLangUndecrypted;
     if (m_json) {
         io.out << JsonLine()
-                      .add("ignored", CountOf(fileStat, 0))
-                      .add(encrypt ? "encrypted" : "decrypted", CountOf(fileStat, 1))
-                      .add(encrypt ? "unencrypted" : "undecrypted", CountOf(fileStat, 2))
+                      .add("ignored", fileStat.Ignored)
+                      .add(encrypt ? "encrypted" : "decrypted", fileStat.Done)
+                      .add(encrypt ? "unencrypted" : "undecrypted", fileStat.NotDone)
                       .addIfNonZero("skipped", static_cast<std::int64_t>(sources.skipped.size()))
                       .addIfNonZero("unreadable", static_cast<std::int64_t>(sources.unreadable.size()))
                       .str()
                << '\n';
     } else if (!m_quiet) {
-        io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.at(0) << ", " << Msg(doneKey) << ' '
-               << fileStat.at(1) << ", " << Msg(notDoneKey) << ' ' << fileStat.at(2) << PassedOverText(sources)
+        io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.Ignored << ", " << Msg(doneKey) << ' '
+               << fileStat.Done << ", " << Msg(notDoneKey) << ' ' << fileStat.NotDone << PassedOverText(sources)
                << "; output in "
                << destPath << '\n';
     }

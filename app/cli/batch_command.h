@@ -8,6 +8,8 @@
 #include "app/cli/command.h"
 #include "app/cli/output_folder.h"
 #include "app/cli/password_source.h"
+#include "core/batch/batch_rule.h"
+#include "core/batch/batch_settings.h"
 
 namespace larkvault {
 
@@ -31,11 +33,14 @@ protected:
 private:
     // The operation's name in log lines and messages: "Encrypt" or "Decrypt".
     std::string operation() const;
-    void applyCipherOverrides(TDMCommon& dataModule) const;
-    void checkRule(TDMCommon& dataModule, CommandIo& io) const;
-    int previewRun(TDMCommon& dataModule, const std::vector<TFileRow>& rows, const std::string& destPath,
+    TBatchDirection direction() const;
+    // The settings and the rule for this run, with the command line's overrides;
+    // raises CliError when the rule cannot be run.
+    TBatchSettings batchSettings(const TDMCommon& dataModule, CommandIo& io) const;
+    int previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows, const std::string& destPath,
                    CommandIo& io) const;
-    int runBatch(TDMCommon& dataModule, PathSources& sources, const std::string& destPath, CommandIo& io);
+    int runBatch(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
+                 CommandIo& io);
 
     const Direction m_direction;
     std::vector<std::string> m_paths;

@@ -35,6 +35,7 @@ void BatchReport::RowFinished(const TRowResult& Row) {
     m_rowsDone += stoppedBatch ? 0 : 1;
     if (stoppedBatch) {
         m_stoppedSource = Row.Source;
+        m_stoppedError = Row.Error;
     }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
     if (m_progress && Row.Index < m_sizes.size()) {

@@ -47,6 +47,8 @@ public:
     std::size_t rowsDone() const { return m_rowsDone; }
     // The source of the row that stopped a list batch; empty when none did.
     const std::string& stoppedSource() const { return m_stoppedSource; }
+    // Why that row failed, in the batch's words; empty when none did.
+    const std::string& stoppedError() const { return m_stoppedError; }
 
 private:
     CommandIo& m_io;
@@ -58,6 +60,7 @@ private:
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;
     std::string m_stoppedSource;
+    std::string m_stoppedError;
 };
 
 // Names on standard error, and in the log, every entry the folder walks passed

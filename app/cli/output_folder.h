@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data_module.h"
+#include "core/batch/batch_rule.h"
 #include "core/batch/file_row.h"
+#include "core/data_module.h"
 
 namespace larkvault {
 
@@ -15,14 +16,12 @@ struct OutputChoice {
 };
 
 // The output folder of a run, ending with a separator: --output, --beside, or
-// else the settings' policy (OutputIndex 1 beside the sources, 2 CustomPath).
-// Beside the sources means every row mirrored onto its own tree: the output folder
-// is the sources' common folder and each row's base folder that same folder, so
-// every output lands beside its source and takes the suffix. Raises CliError when
-// no folder can be settled (OutputIndex 0 or unknown), after logging `Operation`'s
-// "no destination path" warning. Creates nothing.
+// else the settings' output policy as the window applies it, except that the
+// command line asks for no folder (policy 0 is an error here). Raises CliError
+// when no folder can be settled, after logging the run's "no destination path"
+// warning. Creates nothing.
 std::string SettleOutputFolder(const OutputChoice& choice, const TDMCommon& dataModule,
-                               const std::string& Operation, std::vector<TFileRow>& rows);
+                               TBatchDirection direction, std::vector<TFileRow>& rows);
 
 // Creates the output folder and its missing parents; raises CliError naming it.
 void CreateOutputFolder(const std::string& folder);

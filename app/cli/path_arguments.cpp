@@ -32,7 +32,7 @@ PathSources CollectPathSources(const std::vector<std::string>& arguments, const 
             throw CliError(kExitUsage, "cannot read \"" + argument + "\": " + error.message());
         }
         if (fs::is_regular_file(status)) {
-            sources.rows.push_back({path.string(), {}, {}});
+            sources.rows.push_back({path.string(), {}});
             continue;
         }
         if (!fs::is_directory(status)) {
@@ -42,7 +42,7 @@ PathSources CollectPathSources(const std::vector<std::string>& arguments, const 
         const std::string folder = FolderName(path);
         TFolderWalk walk = WalkFolder(folder, outputFolder);
         for (std::string& file : walk.Files) {
-            sources.rows.push_back({std::move(file), folder, {}});
+            sources.rows.push_back({std::move(file), folder});
         }
         sources.skipped.insert(sources.skipped.end(), walk.SpecialFiles.begin(), walk.SpecialFiles.end());
         sources.unreadable.insert(sources.unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());

@@ -5,7 +5,7 @@
 #include "app/cli/cli_error.h"
 #include "app/cli/data_module_start.h"
 #include "core/data_module.h"
-#include "app/cli/rule_lookup.h"
+#include "core/rules/rule_lookup.h"
 #include "core/rules/rule_type_lists.h"
 
 namespace larkvault {
@@ -80,30 +80,27 @@ int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
                        "larkvault-cli rules lists the rules");
     }
 
-    std::int32_t method = EncryptMethodWhole;
-    bool ignoreSwitch = false;
-    bool encryptSwitch = false;
-    std::string ignoreTypes;
-    std::string encryptTypes;
-    dataModule.GetRuleValue(m_rule, method, ignoreSwitch, encryptSwitch, ignoreTypes, encryptTypes);
+    const TRuleValues values = dataModule.GetRuleValue(m_rule);
+    const std::string& encryptTypes = values.EncryptFileType;
+    const std::string& ignoreTypes = values.IgnoreFileType;
 
     io.out << '[' << *rule << "]\n";
-    PrintKey(io.out, "EncryptMethod", MethodText(method));
-    PrintKey(io.out, "EncryptFileSW", SwitchText(encryptSwitch));
+    PrintKey(io.out, "EncryptMethod", MethodText(values.EncryptMethod));
+    PrintKey(io.out, "EncryptFileSW", SwitchText(values.EncryptFileSW));
     PrintKey(io.out, "EncryptFileType", ValueText(encryptTypes));
     if (const auto entries = SplitEncryptFileType(encryptTypes)) {
         for (const TFileTypeEntry& entry : *entries) {
             PrintEntry(io.out, TypeText(entry.FileType) + (entry.Replaced.empty() ? "" : " -> " + entry.Replaced));
         }
     }
-    PrintKey(io.out, "IgnoreFileSW", SwitchText(ignoreSwitch));
+    PrintKey(io.out, "IgnoreFileSW", SwitchText(values.IgnoreFileSW));
     PrintKey(io.out, "IgnoreFileType", ValueText(ignoreTypes));
     if (!ignoreTypes.empty()) {
         for (const std::string& type : SplitIgnoreFileType(ignoreTypes)) {
             PrintEntry(io.out, TypeText(type));
         }
     }
-    const std::optional<std::string> problem = RuleProblem(dataModule, m_rule, std::nullopt);
+    const std::optional<std::string> problem = RuleProblem(dataModule, m_rule);
     PrintKey(io.out, "check", problem ? *problem : "ok, the rule can be run");
     io.out.flush();
     if (problem) {

@@ -18,9 +18,10 @@ struct TRowResult {
     // The output as finally named; empty when the row left no output.
     std::string Output;
     TRowStatus Status = TRowStatus::None;
-    // The status text as written into the row (empty for None).
+    // The status text for the row's Status column, in the current language (empty for None).
     std::string StatusText;
-    // Why the row failed, with the file named; empty when it did not fail. A copy the
+    // Why the row failed, with the file named (a wrong password in the current
+    // language); empty when it did not fail. A copy the
     // rule asked for that could not be made keeps its status but carries an error.
     std::string Error;
 };

@@ -5,15 +5,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/rules/rule_values.h"
+
 namespace larkvault {
 
-// The rule's method: Whole runs every byte through the cipher, Fast only the head.
-inline constexpr std::int32_t EncryptMethodWhole = 0;
-inline constexpr std::int32_t EncryptMethodFast = 1;
-
+// What one run changes from the settings and the rule, without writing either
+// (the command line's --method, --key-bits, --mode, --key-encoding, --padding).
 struct TBatchOptions {
-    // Replaces the rule's EncryptMethod for this batch (the command line's --method).
+    // Replaces the rule's EncryptMethod.
     std::optional<std::int32_t> EncryptMethod;
+    // Replace the settings fields of the same names, with the same values.
+    std::optional<int> KeyBitIdx;
+    std::optional<int> ModeIdx;
+    std::optional<int> KeyEncodingIdx;
+    std::optional<int> PaddingModeIdx;
 };
 
 // A rule that cannot be run; the message names the rule. Raised before any file

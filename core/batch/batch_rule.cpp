@@ -4,9 +4,7 @@
 #include <stdexcept>
 
 #include "core/batch/dest_names.h"
-#include "core/data_module.h"
 #include "log/log.h"
-#include "core/rules/rule_check.h"
 #include "core/text/text_encoding.h"
 
 namespace larkvault {
@@ -106,24 +104,17 @@ TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule,
     return {TPlanAction::Copy, {}, TRowStatus::Ignored};
 }
 
-TRuleValues ReadRuleValues(const TDMCommon& Module, const std::string& RuleSection,
-                           const TBatchOptions& Options) {
-    TRuleValues values;
-    if (!RuleSection.empty()) {
-        Module.GetRuleValue(RuleSection, values.EncryptMethod, values.IgnoreFileSW,
-                            values.EncryptFileSW, values.IgnoreFileType, values.EncryptFileType);
+std::string VariantName(TBatchDirection Direction, TBatchVariant Variant) {
+    std::string name = Direction == TBatchDirection::Encrypt ? "EncryptFiles" : "DecryptFiles";
+    switch (Variant) {
+        case TBatchVariant::All:
+            return name + "All";
+        case TBatchVariant::EncList:
+            return name + "EncList";
+        case TBatchVariant::IgnList:
+            return name + "IgnList";
     }
-    if (Options.EncryptMethod) {
-        if (*Options.EncryptMethod != EncryptMethodWhole && *Options.EncryptMethod != EncryptMethodFast) {
-            throw std::invalid_argument("EncryptMethod must be 0 (Whole) or 1 (Fast)");
-        }
-        values.EncryptMethod = *Options.EncryptMethod;
-    }
-    if (auto problem = CheckRule(RuleSection, values.EncryptMethod, values.EncryptFileSW,
-                                 values.EncryptFileType)) {
-        throw ERuleError(*problem);
-    }
-    return values;
+    return name;
 }
 
 }  // namespace larkvault

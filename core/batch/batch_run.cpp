@@ -8,6 +8,7 @@
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
+#include "cipher/cipher_errors.h"
 #include "log/format.h"
 #include "log/log.h"
 #include "core/text/messages.h"
@@ -20,39 +21,36 @@ namespace {
 // prompt stop, seldom enough to cost nothing beside the cipher's own work.
 constexpr std::uint64_t ProgressInterval = 256 * 1024;
 
-class TSilentObserver final : public TBatchObserver {
-public:
-    void BatchStarted(const std::string&, std::int32_t, std::size_t) override {}
-    void RowFinished(const TRowResult&) override {}
-    void SetTaskMsg(const std::string&) override {}
-    void SetFileMsg(const std::string&) override {}
-    void FileProgress(std::int64_t, std::int64_t) override {}
-    bool CancelRequested() override { return false; }
-};
-
-TCipherArgs CipherArgsFromSettings(const TDMCommon& Module) {
+TCipherArgs CipherArgsFrom(const TBatchSettings& Settings) {
     TCipherArgs args;
-    args.KeySize = Module.KeyBitIdx == 1   ? TKeySize::AES192
-                   : Module.KeyBitIdx == 2 ? TKeySize::AES256
-                                           : TKeySize::AES128;
-    args.Mode = Module.ModeIdx == 1 ? TChainingMode::CBC : TChainingMode::ECB;
-    args.KeyEncoding = Module.KeyEncodingIdx == 0 ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
-    args.Padding = Module.PaddingModeIdx == 1 ? TPaddingMode::PKCS7Padding : TPaddingMode::ZeroPadding;
+    args.KeySize = Settings.KeySize;
+    args.Mode = Settings.Mode;
+    args.KeyEncoding = Settings.KeyEncoding;
+    args.Padding = Settings.Padding;
     args.IVText = TDMCommon::AESInitVector;
     return args;
 }
 
-// The counter of FileStat a finished row counts in: ignored, done, not done.
-std::size_t CounterOf(TRowStatus Status) {
+// The counter of FileStat a finished row counts in.
+std::int64_t& CounterOf(TFileStat& FileStat, TRowStatus Status) {
     switch (Status) {
         case TRowStatus::Ignored:
-            return 0;
+            return FileStat.Ignored;
         case TRowStatus::Encrypted:
         case TRowStatus::Decrypted:
-            return 1;
+            return FileStat.Done;
         default:
-            return 2;
+            return FileStat.NotDone;
     }
+}
+
+// What a failed row shows: a wrong password in the current language, anything
+// else as raised (those messages name the file).
+std::string RowErrorText(const std::exception& Error) {
+    if (dynamic_cast<const EAESWrongPassword*>(&Error) != nullptr) {
+        return Msg(SCnLangErrWrongPassword);
+    }
+    return Error.what();
 }
 
 // Reached every ProgressInterval bytes and at the end of a file: passes the
@@ -112,11 +110,11 @@ const char* RowStatusKey(TRowStatus Status) {
     return "";
 }
 
-TBatchRun::TBatchRun(const TDMCommon& Module, TBatchDirection Direction,
+TBatchRun::TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
                      const std::vector<TFileRow>& Rows, const std::string& DestPath)
     : m_direction(Direction),
-      m_cipher(CipherArgsFromSettings(Module)),
-      m_names(DestPath, Direction == TBatchDirection::Encrypt ? Module.EncSuffix : Module.DecSuffix) {
+      m_cipher(CipherArgsFrom(Settings)),
+      m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix) {
     for (const TFileRow& row : Rows) {
         m_names.AddSource(row.FileName);
     }
@@ -224,31 +222,29 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     return true;
 }
 
-TBatchOutcome TBatchRun::Run(std::vector<TFileRow>& Rows, const std::string& Key,
-                             const TBatchRule& Rule, std::vector<std::string>& FileStat,
-                             TBatchObserver* Observer, std::string_view VariantName) {
-    TSilentObserver silent;
-    m_observer = Observer != nullptr ? Observer : &silent;
-    m_progress = Observer != nullptr ? UpdateFileProgress(*Observer, m_stopped) : TAESProgressEvent{};
+TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key,
+                             const TBatchRule& Rule, TFileStat& FileStat, TBatchObserver& Observer) {
+    m_observer = &Observer;
+    m_progress = UpdateFileProgress(Observer, m_stopped);
     m_cipher.KeyText = Key;
     m_logCopies = m_direction == TBatchDirection::Encrypt && Rule.Variant == TBatchVariant::IgnList;
     const bool encrypting = m_direction == TBatchDirection::Encrypt;
+    const std::string variantName = VariantName(m_direction, Rule.Variant);
     const std::size_t total = Rows.size();
 
-    m_observer->BatchStarted(Msg(encrypting ? SCnLangEncryptProgress : SCnLangDecryptProgress),
-                             Rule.EncryptMethod, total);
-    m_observer->SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
-    std::array<std::int64_t, 3> counters{};
+    Observer.BatchStarted(Msg(encrypting ? SCnLangEncryptProgress : SCnLangDecryptProgress),
+                          Rule.EncryptMethod, total);
+    Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+    TFileStat counts;
     std::size_t done = 0;
     for (; done < total; ++done) {
-        if (m_observer->CancelRequested()) {
+        if (Observer.CancelRequested()) {
             break;
         }
-        TFileRow& row = Rows[done];
+        const TFileRow& row = Rows[done];
         const TRowWork work = PlanRow(row, Rule);
         if (Rule.Variant == TBatchVariant::All) {
-            Log().DebugFmt(std::string(VariantName) + ": [%d/%d] %s -> %s",
-                           {done + 1, total, row.FileName, work.Output});
+            Log().DebugFmt(variantName + ": [%d/%d] %s -> %s", {done + 1, total, row.FileName, work.Output});
         }
         TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}};
         try {
@@ -256,25 +252,22 @@ TBatchOutcome TBatchRun::Run(std::vector<TFileRow>& Rows, const std::string& Key
                 break;
             }
         } catch (const std::exception& e) {
-            result.Error = e.what();
+            result.Error = RowErrorText(e);
             if (Rule.Variant != TBatchVariant::All) {
-                m_observer->RowFinished(result);
+                Observer.RowFinished(result);
                 throw;
             }
-            Log().LogException(&e, FormatText(std::string(VariantName) + ": %s", {row.FileName}));
+            Log().LogException(&e, FormatText(variantName + ": %s", {row.FileName}));
             result.Status = encrypting ? TRowStatus::Unencrypt : TRowStatus::Undecrypt;
         }
         result.StatusText = Msg(RowStatusKey(result.Status));
-        row.Status = result.StatusText;
-        ++counters[CounterOf(result.Status)];
-        m_observer->RowFinished(result);
-        m_observer->SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
+        ++CounterOf(counts, result.Status);
+        Observer.RowFinished(result);
+        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
     }
-    for (const std::int64_t count : counters) {
-        FileStat.push_back(std::to_string(count));
-    }
+    FileStat = counts;
     if (done < total) {
-        Log().WarnFmt(std::string(VariantName) + ": cancelled, files done=%d/%d", {done, total});
+        Log().WarnFmt(variantName + ": cancelled, files done=%d/%d", {done, total});
         return TBatchOutcome::Cancelled;
     }
     return TBatchOutcome::Completed;

@@ -8,29 +8,26 @@
 #include "core/batch/batch_observer.h"
 #include "core/batch/batch_options.h"
 #include "core/batch/batch_rule.h"
+#include "core/batch/batch_settings.h"
 #include "core/batch/dest_names.h"
 #include "core/batch/file_row.h"
 #include "core/files/file_transforms.h"
 
 namespace larkvault {
 
-class TDMCommon;
-
-// One batch in one direction: the settings as they were when it started, the
-// output names, and the loop over the rows that the dry-run plan shares.
+// One batch in one direction: its settings, the output names, and the loop over
+// the rows that the dry-run plan shares.
 class TBatchRun final {
 public:
-    TBatchRun(const TDMCommon& Module, TBatchDirection Direction,
+    TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
               const std::vector<TFileRow>& Rows, const std::string& DestPath);
 
     // What each row would become; writes nothing. An output restored by signature
     // is shown under the name it has before its extension is known.
     std::vector<TPlannedRow> Plan(const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
 
-    // VariantName ("EncryptFilesAll", ...) begins the variant's log lines.
-    TBatchOutcome Run(std::vector<TFileRow>& Rows, const std::string& Key, const TBatchRule& Rule,
-                      std::vector<std::string>& FileStat, TBatchObserver* Observer,
-                      std::string_view VariantName);
+    TBatchOutcome Run(const std::vector<TFileRow>& Rows, std::string_view Key,
+                      const TBatchRule& Rule, TFileStat& FileStat, TBatchObserver& Observer);
 
 private:
     struct TRowWork {

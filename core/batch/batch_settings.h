@@ -6,7 +6,7 @@
 
 #include "cipher/aes_stream.h"
 #include "core/batch/batch_options.h"
-#include "core/batch/batch_rule.h"
+#include "core/rules/rule_values.h"
 
 namespace larkvault {
 
@@ -28,8 +28,10 @@ struct TBatchSettings {
     TRuleValues Rule;
 };
 
-// The settings fields and the rule as they are now. Raises ERuleError (naming the
-// rule) when the rule cannot be run; nothing has been touched then.
+// The settings fields and the rule as they are now, with Options in place of the
+// fields and the rule's method they name. Raises ERuleError (naming the rule) when
+// the rule cannot be run; nothing has been touched then. Call it on the thread that
+// owns the data module.
 TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
                                  const TBatchOptions& Options = {});
 
@@ -43,6 +45,8 @@ struct TFileStat {
 
     // As decimal texts, in the order above: what the status bar panels show.
     std::vector<std::string> Texts() const;
+
+    bool operator==(const TFileStat&) const = default;
 };
 
 }  // namespace larkvault

@@ -134,14 +134,10 @@ void TDMCommon::LoadIniSetting() {
     OnlineHelpLink = ReadText(ini, kOnlineHelp);
 }
 
-void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw, std::string& Psw) const {
+void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
     const TIniFile ini(AppIniFileName);
     RememberPsw = ReadFlag(ini, kRememberPsw);
     ShowPsw = ReadFlag(ini, kShowPsw);
-    Psw.clear();
-    if (RememberPsw && SecretStore != nullptr) {
-        Psw = SecretStore->ReadPassword().value_or(std::string());
-    }
 }
 
 void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
@@ -149,10 +145,16 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
         const bool isPassword = SameTextIgnoringCase(Ident, kPassword);
         if (isPassword && SameTextIgnoringCase(Section, kConfigure)) {
             if (SecretStore != nullptr) {
+                // The store's answer may come later; only its failure is worth a line.
+                auto done = [Section, Ident](const std::string& Error) {
+                    if (!Error.empty()) {
+                        Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s", {Section, Ident, Error});
+                    }
+                };
                 if (Value.empty()) {
-                    SecretStore->ErasePassword();
+                    SecretStore->ErasePassword(done);
                 } else {
-                    SecretStore->WritePassword(Value);
+                    SecretStore->WritePassword(Value, done);
                 }
             }
         } else {

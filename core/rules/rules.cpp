@@ -32,15 +32,15 @@ void TDMCommon::GetRuleList(std::vector<std::string>& RuleSections) const {
     }
 }
 
-void TDMCommon::GetRuleValue(const std::string& Section, std::int32_t& EncryptMethod, bool& IgnoreFileSW,
-                             bool& EncryptFileSW, std::string& IgnoreFileType,
-                             std::string& EncryptFileType) const {
+TRuleValues TDMCommon::GetRuleValue(const std::string& Section) const {
     const TIniFile ini(RuleFileToRead());
-    EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", 0);
-    IgnoreFileSW = ini.ReadBool(Section, "IgnoreFileSW", false);
-    EncryptFileSW = ini.ReadBool(Section, "EncryptFileSW", false);
-    IgnoreFileType = ini.ReadString(Section, "IgnoreFileType", {});
-    EncryptFileType = ini.ReadString(Section, "EncryptFileType", {});
+    TRuleValues values;
+    values.EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", EncryptMethodWhole);
+    values.IgnoreFileSW = ini.ReadBool(Section, "IgnoreFileSW", false);
+    values.EncryptFileSW = ini.ReadBool(Section, "EncryptFileSW", false);
+    values.IgnoreFileType = ini.ReadString(Section, "IgnoreFileType", {});
+    values.EncryptFileType = ini.ReadString(Section, "EncryptFileType", {});
+    return values;
 }
 
 }  // namespace larkvault

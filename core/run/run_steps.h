@@ -24,10 +24,11 @@ inline constexpr int OutputCustomPath = 2;
 // Asks the user for the output folder (policy 0); an empty answer cancels the run.
 using TFolderPicker = std::function<std::string()>;
 
-// The output folder of a run, ending with a separator, or nothing when none can be
-// settled (the picker was cancelled, CustomPath is empty, or the policy is unknown).
-// Beside the sources, every row's BasePath becomes the rows' common folder, so each
-// output lands beside its own source and takes the suffix. Creates nothing.
+// The output folder of a run, absolute and ending with a separator, or nothing when
+// none can be settled (no picker or the picker was cancelled, CustomPath is empty,
+// the list is empty under policy 1, or the policy is unknown). Beside the sources,
+// every row's BasePath becomes the rows' common folder, so each output lands beside
+// its own source and takes the suffix. Creates nothing.
 std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& CustomPath,
                                           std::vector<TFileRow>& Rows,
                                           const TFolderPicker& PickFolder);

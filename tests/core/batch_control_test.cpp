@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_test_support.h"
+#include "core/batch/run_batch.h"
 #include "log_capture.h"
 
 namespace larkvault {
@@ -70,20 +71,16 @@ TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAtTheNextReport) {
         const std::string big = encrypt ? std::string(MiB, 'b') : Sealed(std::string(MiB, 'b'));
         auto rows = SingleRows({Source(tag + "a.txt", encrypt ? Text : Sealed(Text)), Source(tag + "big.bin", big),
                                 Source(tag + "c.txt", encrypt ? Text : Sealed(Text))});
-        rows[1].Status = "before";
-        rows[2].Status = "before";
         TRecordingObserver observer;
         observer.StopAtPosition = 256 * 1024;
-        std::vector<std::string> fileStat;
+        TFileStat fileStat;
         testing::TLogCapture log;
         const TBatchOutcome outcome =
             encrypt ? m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer)
                     : m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer);
         EXPECT_EQ(outcome, TBatchOutcome::Cancelled);
-        EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "1", "0"}));
+        EXPECT_EQ(fileStat, (TFileStat{0, 1, 0}));
         EXPECT_EQ(observer.Rows.size(), 1u);
-        EXPECT_EQ(rows[1].Status, "before");
-        EXPECT_EQ(rows[2].Status, "before");
         EXPECT_EQ(encrypt ? Opened(Out(tag + "a.txt")) : ReadFileBytes(Out(tag + "a.txt")), Text);
         EXPECT_EQ(ReadFileBytes(Out(tag + "big.bin")), "older file");
         EXPECT_FALSE(fs::exists(Out(tag + "c.txt")));
@@ -98,13 +95,13 @@ TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
     auto rows = SingleRows({Source("a.txt", Text), Source("b.txt", Text), Source("c.txt", Text)});
     TRecordingObserver observer;
     observer.StopAfterRows = 2;
-    std::vector<std::string> fileStat;
+    TFileStat fileStat;
     EXPECT_EQ(m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "Fast", fileStat, &observer),
               TBatchOutcome::Cancelled);
-    EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "2", "0"}));
+    EXPECT_EQ(fileStat, (TFileStat{0, 2, 0}));
+    EXPECT_EQ(observer.Rows.size(), 2u);
     EXPECT_TRUE(fs::exists(Out("b.txt")));
     EXPECT_FALSE(fs::exists(Out("c.txt")));
-    EXPECT_EQ(rows[2].Status, "");
 }
 
 // The dry run names and classifies every row as the real run does, and writes
@@ -112,12 +109,13 @@ TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
 TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.doc>.dat|.txt\n");
     std::vector<TFileRow> rows{
-        {Source("tree/sub/report.doc", Text), Src("tree"), {}},
-        {Source("tree/sub/notes.txt", Text), Src("tree"), {}},
-        {Source("one/notes.txt", Text), {}, {}},
-        {Source("image.png", Text), {}, {}},
+        {Source("tree/sub/report.doc", Text), Src("tree")},
+        {Source("tree/sub/notes.txt", Text), Src("tree")},
+        {Source("one/notes.txt", Text), {}},
+        {Source("image.png", Text), {}},
     };
-    const auto plan = m_module.PlanEncryptFiles(rows, Out("new"), "Docs");
+    const TBatchSettings settings = MakeBatchSettings(m_module, "Docs");
+    const auto plan = PlanBatch(TBatchDirection::Encrypt, settings, rows, Out("new"));
     EXPECT_FALSE(fs::exists(Out()));
     ASSERT_EQ(plan.size(), 4u);
     const TPlanAction actions[] = {TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Copy};
@@ -129,15 +127,15 @@ TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
     EXPECT_EQ(plan[0].Output, Out("new/sub/report.dat"));
 
     TRecordingObserver observer;
-    std::vector<std::string> fileStat;
-    m_module.EncryptFiles(rows, Out("new"), testing::BatchPassword, "Docs", fileStat, &observer);
+    TFileStat fileStat;
+    RunBatch(TBatchDirection::Encrypt, settings, rows, Out("new"), testing::BatchPassword, fileStat, observer);
     ASSERT_EQ(observer.Rows.size(), plan.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(observer.Rows[i].Output, plan[i].Output);
     }
 
-    const auto decryptPlan = m_module.PlanDecryptFiles(
-        SingleRows({Out("new/sub/report.dat"), Out("new/sub/notes.txt"), Out("new/image.png")}), Out("back"), "Docs");
+    const auto decryptPlan = PlanBatch(TBatchDirection::Decrypt, settings,
+        SingleRows({Out("new/sub/report.dat"), Out("new/sub/notes.txt"), Out("new/image.png")}), Out("back"));
     EXPECT_EQ(decryptPlan[0].Action, TPlanAction::RestoreBySignature);
     EXPECT_EQ(decryptPlan[1].Action, TPlanAction::Decrypt);
     EXPECT_EQ(decryptPlan[2].Action, TPlanAction::Copy);

@@ -8,6 +8,7 @@
 
 #include "batch_test_support.h"
 #include "cipher/cipher_errors.h"
+#include "core/text/messages.h"
 #include "log_capture.h"
 
 namespace larkvault {
@@ -37,7 +38,7 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
     const std::vector<std::string> contents{"", "x", std::string(16, 'y'), Text, std::string(70000, 'z') + "!"};
     std::vector<TFileRow> plainRows;
     for (std::size_t i = 0; i < contents.size(); ++i) {
-        plainRows.push_back({Source("f" + std::to_string(i) + ".txt", contents[i]), {}, {}});
+        plainRows.push_back({Source("f" + std::to_string(i) + ".txt", contents[i]), {}});
     }
     for (const int padding : {0, 1}) {
         for (const std::string rule : {"Whole", "Fast"}) {
@@ -46,23 +47,23 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
             fs::remove_all(Out());
             fs::remove_all(At("back"));
             fs::remove_all(At("sealed"));
-            auto rows = plainRows;
-            std::vector<std::string> fileStat;
-            m_module.EncryptFiles(rows, At("sealed"), testing::BatchPassword, rule, fileStat);
+            TFileStat fileStat;
+            m_module.EncryptFiles(plainRows, At("sealed"), testing::BatchPassword, rule, fileStat);
             std::vector<TFileRow> sealedRows;
             for (std::size_t i = 0; i < contents.size(); ++i) {
-                sealedRows.push_back({At("sealed/f" + std::to_string(i) + ".txt"), {}, {}});
+                sealedRows.push_back({At("sealed/f" + std::to_string(i) + ".txt"), {}});
             }
-            fileStat.clear();
-            m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, rule, fileStat);
+            TRecordingObserver observer;
+            m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, rule, fileStat, &observer);
+            ASSERT_EQ(observer.Rows.size(), contents.size());
             const bool fastTooShort = rule == "Fast";
             for (std::size_t i = 0; i < contents.size(); ++i) {
                 SCOPED_TRACE(contents[i].size());
                 if (fastTooShort && contents[i].size() < 16) {
-                    EXPECT_EQ(sealedRows[i].Status, "Undecrypt");  // never encrypted: too short
+                    EXPECT_EQ(observer.Rows[i].StatusText, "Undecrypt");  // never encrypted: too short
                     continue;
                 }
-                EXPECT_EQ(sealedRows[i].Status, "Decrypted");
+                EXPECT_EQ(observer.Rows[i].StatusText, "Decrypted");
                 EXPECT_EQ(ReadFileBytes(At("back/f" + std::to_string(i) + ".txt")), contents[i]);
             }
         }
@@ -82,9 +83,7 @@ TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Decrypt(rows, "", &observer), (std::vector<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(rows[0].Status, "Undecrypt");
-    EXPECT_EQ(rows[1].Status, "Undecrypt");
-    EXPECT_EQ(rows[2].Status, "Decrypted");
+    EXPECT_THAT(Statuses(observer), ::testing::ElementsAre("Undecrypt", "Undecrypt", "Decrypted"));
     EXPECT_EQ(observer.Rows[0].Error, "Invalid buffer size for decryption");
     EXPECT_EQ(observer.Rows[1].Error, "Wrong password or cipher settings");
     EXPECT_FALSE(fs::exists(Out("twenty.txt")));
@@ -94,16 +93,30 @@ TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
     EXPECT_THAT(log.Text(), HasSubstr("DecryptFilesAll: " + Src("wrong.txt")));
 }
 
-// List variants stop at a wrong password, with nothing of that file left.
-TEST_F(BatchDecrypt, TheListVariantsStopAtAWrongPassword) {
+// List variants stop at a wrong password, with nothing of that file left; the
+// row tells why in the current language, in both kinds of variant.
+TEST_F(BatchDecrypt, AWrongPasswordIsReportedInTheCurrentLanguage) {
+    RegisterLanguageStrings();
+    SetMessageText(SCnLangErrWrongPassword, "密码或加密设置错误");
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
-    auto rows = SingleRows({Source("a.txt", Sealed(TextWithoutRandomPad)), Source("b.txt", Sealed(Text)),
-                            Source("c.txt", Sealed(Text))});
-    std::vector<std::string> fileStat;
-    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), "not the password", "Docs", fileStat), EAESError);
-    EXPECT_TRUE(fileStat.empty());
-    EXPECT_FALSE(fs::exists(Out("a.txt")));
-    EXPECT_EQ(rows[0].Status, "");
+    const auto rows = SingleRows({Source("a.txt", Sealed(TextWithoutRandomPad)), Source("b.txt", Sealed(Text))});
+    for (const std::string rule : {"Docs", ""}) {
+        SCOPED_TRACE(rule);
+        TRecordingObserver observer;
+        TFileStat fileStat{7, 8, 9};
+        try {
+            m_module.DecryptFiles(rows, Out(), "not the password", rule, fileStat, &observer);
+            EXPECT_EQ(rule, "") << "the list variant raised nothing";
+        } catch (const EAESWrongPassword& e) {
+            EXPECT_STREQ(e.what(), "Wrong password or cipher settings");
+            EXPECT_EQ(fileStat, (TFileStat{7, 8, 9}));
+            EXPECT_EQ(observer.Rows.size(), 1u);
+        }
+        ASSERT_FALSE(observer.Rows.empty());
+        EXPECT_EQ(observer.Rows[0].Error, "密码或加密设置错误");
+        EXPECT_FALSE(fs::exists(Out("a.txt")));
+    }
+    ResetMessageTexts();
 }
 
 // The encrypt list's replacement is undone by the decrypted content's signature:
@@ -119,15 +132,12 @@ TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
                                 Source(tag + "c.txt", Sealed(Text, fast)), Source(tag + "d.png", "a picture, not encrypted")});
         TRecordingObserver observer;
         EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"2", "2", "0"}));
-        EXPECT_EQ(rows[0].Status, "Decrypted");
+        EXPECT_THAT(Statuses(observer), ::testing::ElementsAre("Decrypted", "Ignored", "Decrypted", "Ignored"));
         EXPECT_EQ(observer.Rows[0].Output, Out(tag + "a.zip"));
         EXPECT_EQ(ReadFileBytes(Out(tag + "a.zip")), ZipContent);
         EXPECT_FALSE(fs::exists(Out(tag + "a.dat")));
-        EXPECT_EQ(rows[1].Status, "Ignored");
         EXPECT_EQ(ReadFileBytes(Out(tag + "b.dat")), ReadFileBytes(Src(tag + "b.dat")));
-        EXPECT_EQ(rows[2].Status, "Decrypted");
         EXPECT_EQ(ReadFileBytes(Out(tag + "c.txt")), Text);
-        EXPECT_EQ(rows[3].Status, "Ignored");
         EXPECT_EQ(ReadFileBytes(Out(tag + "d.png")), "a picture, not encrypted");
     }
 }
@@ -146,10 +156,11 @@ TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
     auto rows = SingleRows(sources);
     EXPECT_EQ(Encrypt(rows, "Docs"), (std::vector<std::string>{"0", "2", "1"}));
     auto sealedRows = SingleRows({Out("a.dat"), Out("notes.txt"), Out("Makefile")});
-    std::vector<std::string> fileStat;
-    m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, "Docs", fileStat);
-    EXPECT_EQ(fileStat, (std::vector<std::string>{"1", "2", "0"}));
-    EXPECT_EQ(sealedRows[2].Status, "Ignored");
+    TFileStat fileStat;
+    TRecordingObserver observer;
+    m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, "Docs", fileStat, &observer);
+    EXPECT_EQ(fileStat, (TFileStat{1, 2, 0}));
+    EXPECT_EQ(observer.Rows.at(2).StatusText, "Ignored");
     for (const auto& [name, content] : files) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadFileBytes(At("back/" + name)), content);
@@ -161,7 +172,7 @@ TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
 TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
     auto rows = SingleRows({Source("a.dat", Sealed(ZipContent)), Source("a.zip", Sealed("another zip, never renamed"))});
-    std::vector<std::string> fileStat;
+    TFileStat fileStat;
     m_module.DecryptFiles(rows, Src(), testing::BatchPassword, "Zip", fileStat);
     EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), ZipContent);
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
@@ -187,14 +198,17 @@ TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
     sources.push_back(Source("z.dat", Sealed(ZipContent)));
     auto rows = SingleRows(sources);
 
-    EXPECT_EQ(Decrypt(rows, "Archives as .dat"), (std::vector<std::string>{"4", "1", "0"}));
+    TRecordingObserver observer;
+    EXPECT_EQ(Decrypt(rows, "Archives as .dat", &observer), (std::vector<std::string>{"4", "1", "0"}));
 
+    const std::vector<std::string> statuses = Statuses(observer);
+    ASSERT_EQ(statuses.size(), std::size(cases) + 1);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].first);
-        EXPECT_EQ(rows[i].Status, "Ignored");
+        EXPECT_EQ(statuses[i], "Ignored");
         EXPECT_EQ(ReadFileBytes(Out(cases[i].first)), cases[i].second);
     }
-    EXPECT_EQ(rows.back().Status, "Decrypted");
+    EXPECT_EQ(statuses.back(), "Decrypted");
     EXPECT_EQ(ReadFileBytes(Out("z.zip")), ZipContent);
 }
 
@@ -203,9 +217,8 @@ TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
 TEST_F(BatchDecrypt, UnreadableSourceStillStopsARestoreBySignature) {
     Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
     auto rows = SingleRows({Src("vanished.dat"), Source("z.dat", Sealed(ZipContent))});
-    std::vector<std::string> fileStat;
+    TFileStat fileStat;
     EXPECT_THROW(m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "Zip", fileStat), EFOpenError);
-    EXPECT_TRUE(fileStat.empty());
     EXPECT_FALSE(fs::exists(Out("z.zip")));
 }
 

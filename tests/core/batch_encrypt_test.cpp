@@ -49,7 +49,7 @@ protected:
         Rules(c.rules);
         std::vector<TFileRow> rows;
         for (const TRowExpect& row : c.rows) {
-            rows.push_back({Source(row.source, row.content), {}, "before"});
+            rows.push_back({Source(row.source, row.content), {}});
         }
         TRecordingObserver observer;
         EXPECT_EQ(Encrypt(rows, c.rule, &observer), c.fileStat);
@@ -57,7 +57,6 @@ protected:
         for (std::size_t i = 0; i < c.rows.size(); ++i) {
             const TRowExpect& expect = c.rows[i];
             SCOPED_TRACE(expect.source);
-            EXPECT_EQ(rows[i].Status, expect.status);
             EXPECT_EQ(observer.Rows[i].StatusText, expect.status);
             EXPECT_EQ(observer.Rows[i].Error, "");
             EXPECT_EQ(observer.Rows[i].Output, Out(expect.output));
@@ -141,8 +140,7 @@ TEST_F(BatchEncrypt, TheEveryFileVariantReportsAFailingFileAndGoesOn) {
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Encrypt(rows, "Fast", &observer), (std::vector<std::string>{"0", "1", "1"}));
-    EXPECT_EQ(rows[0].Status, "Unencrypt");
-    EXPECT_EQ(rows[1].Status, "Encrypted");
+    EXPECT_THAT(Statuses(observer), ElementsAre("Unencrypt", "Encrypted"));
     EXPECT_EQ(observer.Rows[0].Error, "Stream read error");
     EXPECT_EQ(observer.Rows[0].Output, "");
     EXPECT_FALSE(fs::exists(Out("short.txt")));
@@ -162,21 +160,18 @@ TEST_F(BatchEncrypt, TheListVariantsStopAtAFailingFile) {
         SCOPED_TRACE(name);
         fs::remove_all(Out());
         Rules(text);
-        auto rows = SingleRows(sources);
-        rows[2].Status = "before";
+        const auto rows = SingleRows(sources);
         TRecordingObserver observer;
-        std::vector<std::string> fileStat;
+        TFileStat fileStat{7, 8, 9};
         try {
             m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "Rule", fileStat, &observer);
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Stream read error");
         }
-        EXPECT_TRUE(fileStat.empty());
-        EXPECT_EQ(rows[0].Status, "Encrypted");
-        EXPECT_EQ(rows[1].Status, "");
-        EXPECT_EQ(rows[2].Status, "before");
+        EXPECT_EQ(fileStat, (TFileStat{7, 8, 9}));
         ASSERT_EQ(observer.Rows.size(), 2u);
+        EXPECT_EQ(observer.Rows[0].StatusText, "Encrypted");
         EXPECT_EQ(observer.Rows[1].Status, TRowStatus::None);
         EXPECT_EQ(observer.Rows[1].Error, "Stream read error");
         EXPECT_TRUE(fs::exists(Out("a.txt")));
@@ -201,7 +196,7 @@ TEST_F(BatchEncrypt, ARuleThatCannotBeRunStopsBeforeAnythingIsTouched) {
         SCOPED_TRACE(c.rules);
         Rules(c.rules);
         TRecordingObserver observer;
-        std::vector<std::string> fileStat;
+        TFileStat fileStat{7, 8, 9};
         for (const bool encrypt : {true, false}) {
             try {
                 encrypt ? m_module.EncryptFiles(rows, Out(), "pw", "Broken", fileStat, &observer)
@@ -211,8 +206,8 @@ TEST_F(BatchEncrypt, ARuleThatCannotBeRunStopsBeforeAnythingIsTouched) {
                 EXPECT_EQ(e.what(), c.message);
             }
         }
-        EXPECT_THROW(m_module.PlanEncryptFiles(rows, Out(), "Broken"), ERuleError);
-        EXPECT_TRUE(fileStat.empty());
+        EXPECT_THROW(MakeBatchSettings(m_module, "Broken"), ERuleError);
+        EXPECT_EQ(fileStat, (TFileStat{7, 8, 9}));
         EXPECT_TRUE(observer.TaskMsgs.empty());
         EXPECT_FALSE(fs::exists(Out()));
     }
@@ -232,7 +227,7 @@ TEST_F(BatchEncrypt, TheMethodOptionReplacesTheRulesMethod) {
 
     TBatchOptions bad;
     bad.EncryptMethod = 2;
-    EXPECT_THROW(Encrypt(rows, "Whole", nullptr, bad), std::invalid_argument);
+    EXPECT_THROW(Encrypt(rows, "Whole", nullptr, bad), ERuleError);
 }
 
 // The cipher parameters come from the settings fields, out-of-range values
@@ -259,12 +254,40 @@ TEST_F(BatchEncrypt, CipherParametersComeFromTheSettings) {
         m_module.KeyEncodingIdx = c.keyEncoding;
         m_module.PaddingModeIdx = c.padding;
         auto rows = SingleRows({source});
-        std::vector<std::string> fileStat;
+        TFileStat fileStat;
         m_module.EncryptFiles(rows, Out(), password, "", fileStat);
         ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), password, c.encoding, c.keySize,
                                               TDMCommon::AESInitVector, c.paddingMode, c.chaining, nullptr));
         EXPECT_EQ(ReadFileBytes(At("back")), Text);
     }
+}
+
+// The command line's cipher options replace the fields for one batch only; a
+// field without an option keeps the settings' value.
+TEST_F(BatchEncrypt, CipherOptionsReplaceTheSettingsForOneBatch) {
+    m_module.KeyBitIdx = 0;
+    m_module.ModeIdx = 0;
+    m_module.KeyEncodingIdx = 0;
+    m_module.PaddingModeIdx = 0;
+    TBatchOptions options;
+    options.KeyBitIdx = 2;
+    options.ModeIdx = 1;
+    options.PaddingModeIdx = 1;
+    const TBatchSettings settings = MakeBatchSettings(m_module, "", options);
+    EXPECT_EQ(settings.KeySize, TKeySize::AES256);
+    EXPECT_EQ(settings.Mode, TChainingMode::CBC);
+    EXPECT_EQ(settings.KeyEncoding, TKeyEncoding::ASCII);
+    EXPECT_EQ(settings.Padding, TPaddingMode::PKCS7Padding);
+
+    const auto rows = SingleRows({Source("a.txt", Text)});
+    EXPECT_EQ(Encrypt(rows, "", nullptr, options), (std::vector<std::string>{"0", "1", "0"}));
+    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), testing::BatchPassword, TKeyEncoding::ASCII,
+                                          TKeySize::AES256, TDMCommon::AESInitVector, TPaddingMode::PKCS7Padding,
+                                          TChainingMode::CBC, nullptr));
+    EXPECT_EQ(ReadFileBytes(At("back")), Text);
+    EXPECT_EQ(m_module.KeyBitIdx, 0);
+    EXPECT_EQ(m_module.ModeIdx, 0);
+    EXPECT_EQ(m_module.PaddingModeIdx, 0);
 }
 
 TEST_F(BatchEncrypt, LogLines) {
@@ -293,7 +316,7 @@ TEST_F(BatchEncrypt, AFailedCopyIsReportedWithoutChangingTheStatus) {
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Encrypt(rows, "Media", &observer), (std::vector<std::string>{"1", "1", "0"}));
-    EXPECT_EQ(rows[0].Status, "Ignored");
+    EXPECT_EQ(observer.Rows[0].StatusText, "Ignored");
     EXPECT_THAT(observer.Rows[0].Error, HasSubstr(Out("b.png")));
     EXPECT_EQ(observer.Rows[0].Output, "");
     EXPECT_THAT(log.Text(), HasSubstr("EncryptFilesIgnList: copy failed, file=" + Src("b.png") + " code=21"));
@@ -303,10 +326,10 @@ TEST_F(BatchEncrypt, AFailedCopyIsReportedWithoutChangingTheStatus) {
 // different places are numbered instead of overwriting each other.
 TEST_F(BatchEncrypt, RowsKeepTheirOwnBaseFolders) {
     std::vector<TFileRow> rows{
-        {Source("one/sub/a.txt", Text), Src("one"), {}},
-        {Source("two/sub/a.txt", Other), Src("two"), {}},
-        {Source("x/b.txt", Text), {}, {}},
-        {Source("y/b.txt", Other), {}, {}},
+        {Source("one/sub/a.txt", Text), Src("one")},
+        {Source("two/sub/a.txt", Other), Src("two")},
+        {Source("x/b.txt", Text), {}},
+        {Source("y/b.txt", Other), {}},
     };
     TRecordingObserver observer;
     Encrypt(rows, "", &observer);
@@ -320,8 +343,8 @@ TEST_F(BatchEncrypt, RowsKeepTheirOwnBaseFolders) {
 }
 
 TEST_F(BatchEncrypt, OutputsBesideTheirSourcesTakeTheSuffix) {
-    std::vector<TFileRow> rows{{Source("sub/a.txt", Text), Src(), {}}};
-    std::vector<std::string> fileStat;
+    std::vector<TFileRow> rows{{Source("sub/a.txt", Text), Src()}};
+    TFileStat fileStat;
     m_module.EncryptFiles(rows, Src(), testing::BatchPassword, "", fileStat);
     EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), Text);
 }
@@ -342,7 +365,7 @@ TEST_F(BatchEncrypt, AWriteErrorMidFileFailsThatRowOnly) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "1", "1"}));
-    EXPECT_EQ(rows[0].Status, "Unencrypt");
+    EXPECT_EQ(observer.Rows[0].StatusText, "Unencrypt");
     EXPECT_THAT(observer.Rows[0].Error, HasSubstr("File too large"));
     EXPECT_FALSE(fs::exists(Out("big.bin")));
     EXPECT_EQ(Opened(Out("small.txt")), Text);

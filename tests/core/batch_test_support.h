@@ -13,6 +13,7 @@
 #include "core/data_module.h"
 #include "core/batch/file_row.h"
 #include "file_test_support.h"
+#include "log_capture.h"
 #include "scratch_folder.h"
 
 namespace larkvault::testing {
@@ -57,8 +58,9 @@ private:
     std::int64_t m_position = 0;
 };
 
-// A scratch folder with sources below "src/", outputs below "out/", a rule file
-// and a data module set up as the settings file's defaults would set it.
+// A scratch folder with sources below "src/", outputs below "out/", a rule file,
+// a log of its own, and a data module set up as the settings file's defaults
+// would set it.
 class TBatchFixture : public ::testing::Test {
 protected:
     TBatchFixture() {
@@ -97,23 +99,33 @@ protected:
     static std::vector<TFileRow> SingleRows(const std::vector<std::string>& files) {
         std::vector<TFileRow> rows;
         for (const std::string& file : files) {
-            rows.push_back({file, {}, {}});
+            rows.push_back({file, {}});
         }
         return rows;
     }
 
-    std::vector<std::string> Encrypt(std::vector<TFileRow>& rows, const std::string& rule,
+    // The batch's counts as the status bar shows them.
+    std::vector<std::string> Encrypt(const std::vector<TFileRow>& rows, const std::string& rule,
                                      TBatchObserver* observer = nullptr, const TBatchOptions& options = {}) {
-        std::vector<std::string> fileStat;
+        TFileStat fileStat;
         m_module.EncryptFiles(rows, Out(), BatchPassword, rule, fileStat, observer, options);
-        return fileStat;
+        return fileStat.Texts();
     }
 
-    std::vector<std::string> Decrypt(std::vector<TFileRow>& rows, const std::string& rule,
+    std::vector<std::string> Decrypt(const std::vector<TFileRow>& rows, const std::string& rule,
                                      TBatchObserver* observer = nullptr, const TBatchOptions& options = {}) {
-        std::vector<std::string> fileStat;
+        TFileStat fileStat;
         m_module.DecryptFiles(rows, Out(), BatchPassword, rule, fileStat, observer, options);
-        return fileStat;
+        return fileStat.Texts();
+    }
+
+    // The status texts the observer received, one per finished row.
+    static std::vector<std::string> Statuses(const TRecordingObserver& observer) {
+        std::vector<std::string> statuses;
+        for (const TRowResult& row : observer.Rows) {
+            statuses.push_back(row.StatusText);
+        }
+        return statuses;
     }
 
     // The settings' cipher (CBC, 128 bit, UTF-8, PKCS7Padding) applied by hand, to
@@ -124,6 +136,7 @@ protected:
     }
 
     TScratchFolder m_folder;
+    TLogCapture m_log;
     TDMCommon m_module;
     TSourceGuard m_sources;
 

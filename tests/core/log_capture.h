@@ -41,16 +41,17 @@ inline std::vector<std::string> ReadLogMessages(const std::filesystem::path& fol
 }
 
 // Points the process log at a folder of its own for one test, at the given
-// level, and puts it back to its defaults afterwards.
+// level, and puts back the folder and level it found (so captures may nest).
 class TLogCapture {
 public:
-    explicit TLogCapture(TLogLevel level = TLogLevel::llInfo) {
+    explicit TLogCapture(TLogLevel level = TLogLevel::llInfo)
+        : m_previousDir(Log().LogDir()), m_previousLevel(Log().MinLevel()) {
         Log().SetLogDir(Folder());
         Log().SetMinLevel(level);
     }
     ~TLogCapture() {
-        Log().SetLogDir({});
-        Log().SetMinLevel(TLogLevel::llInfo);
+        Log().SetLogDir(m_previousDir);
+        Log().SetMinLevel(m_previousLevel);
     }
     TLogCapture(const TLogCapture&) = delete;
     TLogCapture& operator=(const TLogCapture&) = delete;
@@ -61,6 +62,8 @@ public:
 
 private:
     TScratchFolder m_folder;
+    std::string m_previousDir;
+    TLogLevel m_previousLevel;
 };
 
 }  // namespace larkvault::testing

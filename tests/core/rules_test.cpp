@@ -9,10 +9,17 @@
 #include "log_capture.h"
 #include "core/text/messages.h"
 #include "core/rules/rule_check.h"
+#include "core/rules/rule_lookup.h"
 #include "core/rules/rule_type_lists.h"
 #include "scratch_folder.h"
 
 namespace larkvault {
+
+void PrintTo(const TRuleValues& r, std::ostream* out) {
+    *out << "{method=" << r.EncryptMethod << " ignSW=" << r.IgnoreFileSW << " encSW=" << r.EncryptFileSW
+         << " ign=" << r.IgnoreFileType << " enc=" << r.EncryptFileType << '}';
+}
+
 namespace {
 
 using testing::TLogCapture;
@@ -22,22 +29,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// What GetRuleValue returns, as one value to compare.
-struct TRuleRead {
-    std::int32_t EncryptMethod = -99;
-    bool IgnoreFileSW = true;
-    bool EncryptFileSW = true;
-    std::string IgnoreFileType = "unset";
-    std::string EncryptFileType = "unset";
-
-    bool operator==(const TRuleRead&) const = default;
-};
-
-void PrintTo(const TRuleRead& r, std::ostream* out) {
-    *out << "{method=" << r.EncryptMethod << " ignSW=" << r.IgnoreFileSW << " encSW=" << r.EncryptFileSW
-         << " ign=" << r.IgnoreFileType << " enc=" << r.EncryptFileType << '}';
-}
-
 class RulesTest : public ::testing::Test {
 protected:
     RulesTest() {
@@ -45,12 +36,7 @@ protected:
         m_dm.DefaultRuleFileName = m_installed.File("Rule.ini");
     }
 
-    TRuleRead Read(const std::string& section) const {
-        TRuleRead r;
-        m_dm.GetRuleValue(section, r.EncryptMethod, r.IgnoreFileSW, r.EncryptFileSW, r.IgnoreFileType,
-                          r.EncryptFileType);
-        return r;
-    }
+    TRuleValues Read(const std::string& section) const { return m_dm.GetRuleValue(section); }
 
     std::vector<std::string> List() const {
         std::vector<std::string> rules = {"left over"};
@@ -91,7 +77,7 @@ TEST_F(RulesTest, ReadsARuleByNameWithTheDefaultsForWhatIsMissing) {
     WriteFileBytes(m_dm.AppRuleFileName, kRuleFile);
     const struct {
         const char* Name;
-        TRuleRead Expected;
+        TRuleValues Expected;
     } cases[] = {
         {"Office files", {1, false, true, "", ".doc>.dox|.jpg"}},
         {"office FILES", {1, false, true, "", ".doc>.dox|.jpg"}},
@@ -108,7 +94,7 @@ TEST_F(RulesTest, ReadsARuleByNameWithTheDefaultsForWhatIsMissing) {
 
 TEST_F(RulesTest, MissingRuleFilesGiveNoRulesAndAWarningNamingTheDataFolderFile) {
     EXPECT_THAT(List(), IsEmpty());
-    EXPECT_EQ(Read("Anything"), (TRuleRead{0, false, false, "", ""}));
+    EXPECT_EQ(Read("Anything"), TRuleValues{});
     EXPECT_THAT(m_log.Messages(), Contains("GetRuleList: no rule section found, file=" + m_dm.AppRuleFileName));
 }
 
@@ -123,6 +109,34 @@ TEST_F(RulesTest, TheInstalledRuleFileServesUntilTheDataFolderHasOne) {
     EXPECT_EQ(m_dm.RuleFileToRead(), m_dm.AppRuleFileName);
     EXPECT_THAT(List(), IsEmpty());
     EXPECT_EQ(Read("Installed").EncryptMethod, 0);
+}
+
+// The command line and the window find a rule the user typed by its name in any
+// letter case, and check it with the method the run will use.
+TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
+    WriteFileBytes(m_dm.AppRuleFileName, kRuleFile + std::string("[Bad method]\nEncryptMethod=7\n"
+                                                                  "[Empty entry]\nEncryptFileSW=1\nEncryptFileType=.a||.b\n"));
+    EXPECT_EQ(FindRule(m_dm, "office FILES"), "Office files");
+    EXPECT_EQ(FindRule(m_dm, "Both switches"), "Both switches");
+    EXPECT_EQ(FindRule(m_dm, "Office"), std::nullopt);
+    EXPECT_EQ(FindRule(m_dm, ""), std::nullopt);
+
+    RegisterLanguageStrings();
+    const struct {
+        const char* Rule;
+        std::optional<std::int32_t> Method;
+        std::string Expected;
+    } cases[] = {
+        {"Office files", {}, ""},
+        {"Not in the file", {}, ""},
+        {"Bad method", {}, "Rule \"Bad method\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+        {"bad METHOD", EncryptMethodFast, ""},
+        {"Office files", 3, "Rule \"Office files\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+        {"Empty entry", EncryptMethodWhole, "Rule \"Empty entry\": empty entry in EncryptFileType"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RuleProblem(m_dm, c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
+    }
 }
 
 class RuleCheckTest : public ::testing::Test {
@@ -173,17 +187,12 @@ TEST(DefaultRuleFile, EveryShippedRuleCanBeRunAndUsesTheSettledSeparators) {
     EXPECT_THAT(rules, ElementsAre("Everything whole", "Everything fast", "Documents only", "Archives as .dat",
                                    "Media ignored"));
     for (const std::string& rule : rules) {
-        std::int32_t method = 0;
-        bool ignoreSW = false;
-        bool encryptSW = false;
-        std::string ignoreTypes;
-        std::string encryptTypes;
-        dm.GetRuleValue(rule, method, ignoreSW, encryptSW, ignoreTypes, encryptTypes);
-        EXPECT_EQ(CheckRule(rule, method, encryptSW, encryptTypes), std::nullopt) << rule;
-        for (const std::string& type : SplitIgnoreFileType(ignoreTypes)) {
+        const TRuleValues values = dm.GetRuleValue(rule);
+        EXPECT_EQ(RuleProblem(dm, rule), std::nullopt) << rule;
+        for (const std::string& type : SplitIgnoreFileType(values.IgnoreFileType)) {
             EXPECT_TRUE(type.starts_with('.')) << rule << ": " << type;
         }
-        for (const TFileTypeEntry& entry : SplitEncryptFileType(encryptTypes).value_or(std::vector<TFileTypeEntry>{})) {
+        for (const TFileTypeEntry& entry : SplitEncryptFileType(values.EncryptFileType).value_or(std::vector<TFileTypeEntry>{})) {
             EXPECT_TRUE(entry.FileType.starts_with('.')) << rule << ": " << entry.FileType;
         }
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,17 +23,47 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Answers when Answer() is called, as the operating system's store answers on a
+// later turn of the event loop; Failure makes every answer a failure.
 class TFakeSecretStore final : public TSecretStore {
 public:
     std::optional<std::string> Stored;
+    std::string Failure;
     int Reads = 0;
 
-    std::optional<std::string> ReadPassword() override {
+    void ReadPassword(TReadDone Done) override {
         ++Reads;
-        return Stored;
+        m_pending.push_back([this, Done] { Done(Failure.empty() ? Stored : std::nullopt, Failure); });
     }
-    void WritePassword(const std::string& Password) override { Stored = Password; }
-    void ErasePassword() override { Stored.reset(); }
+    void WritePassword(const std::string& Password, TWriteDone Done) override {
+        m_pending.push_back([this, Password, Done] {
+            if (Failure.empty()) {
+                Stored = Password;
+            }
+            Done(Failure);
+        });
+    }
+    void ErasePassword(TWriteDone Done) override {
+        m_pending.push_back([this, Done] {
+            if (Failure.empty()) {
+                Stored.reset();
+            }
+            Done(Failure);
+        });
+    }
+
+    // Runs the completions of the jobs asked so far; returns how many there were.
+    std::size_t Answer() {
+        std::vector<std::function<void()>> pending;
+        pending.swap(m_pending);
+        for (const auto& job : pending) {
+            job();
+        }
+        return pending.size();
+    }
+
+private:
+    std::vector<std::function<void()>> m_pending;
 };
 
 class SettingsTest : public ::testing::Test {
@@ -197,37 +228,51 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
 struct FrmMainCase {
     const char* Name;
     const char* File;
-    bool HasStore;
-    std::optional<std::string> Stored;
     bool RememberPsw;
     bool ShowPsw;
-    std::string Psw;
 };
 
-TEST_F(SettingsTest, GetIniFrmMainTakesThePasswordFromTheSecretStoreOnly) {
+TEST_F(SettingsTest, GetIniFrmMainGivesTheTwoSwitchesAndNeverAsksTheSecretStore) {
     const std::vector<FrmMainCase> cases = {
-        {"remembered", "[Configure]\nRememberPsw=1\nShowPsw=1\n", true, "pw", true, true, "pw"},
-        {"not remembered: the store is not asked", "[Configure]\nRememberPsw=0\n", true, "pw", false, false, ""},
-        {"remembered but the store is empty", "[Configure]\nRememberPsw=1\n", true, std::nullopt, true, false, ""},
-        {"no store (command line)", "[Configure]\nRememberPsw=1\n", false, std::nullopt, true, false, ""},
-        {"a password left in an old settings file is not read", "[Configure]\nRememberPsw=1\nPassword=old\n",
-         false, std::nullopt, true, false, ""},
-        {"no settings file", "", true, "pw", false, false, ""},
+        {"remembered and shown", "[Configure]\nRememberPsw=1\nShowPsw=1\n", true, true},
+        {"neither", "[Configure]\nRememberPsw=0\nShowPsw=0\n", false, false},
+        {"keys missing: the defaults", "[Configure]\nPswLow=1\n", false, false},
+        {"a password left in an old settings file changes nothing", "[Configure]\nRememberPsw=1\nPassword=old\n",
+         true, false},
+        {"no settings file", "", false, false},
     };
+    TFakeSecretStore store;
+    store.Stored = "pw";
+    m_dm.SecretStore = &store;
     for (const FrmMainCase& c : cases) {
         Given(c.File);
-        TFakeSecretStore store;
-        store.Stored = c.Stored;
-        m_dm.SecretStore = c.HasStore ? &store : nullptr;
         bool rememberPsw = !c.RememberPsw;
         bool showPsw = !c.ShowPsw;
-        std::string psw = "stale";
-        m_dm.GetIniFrmMain(rememberPsw, showPsw, psw);
+        m_dm.GetIniFrmMain(rememberPsw, showPsw);
         EXPECT_EQ(rememberPsw, c.RememberPsw) << c.Name;
         EXPECT_EQ(showPsw, c.ShowPsw) << c.Name;
-        EXPECT_EQ(psw, c.Psw) << c.Name;
-        EXPECT_EQ(store.Reads, c.RememberPsw && c.HasStore ? 1 : 0) << c.Name;
     }
+    EXPECT_EQ(store.Reads, 0);
+    EXPECT_EQ(store.Answer(), 0U);
+}
+
+// The store answers after SaveIniValue has returned: a failure then is logged
+// with the key, never with the password.
+TEST_F(SettingsTest, SaveIniValueLogsAPasswordTheSecretStoreFailedToKeep) {
+    const std::string secret = "s3cr3t-Pa55w0rd";
+    TFakeSecretStore store;
+    store.Failure = "the keyring is locked";
+    m_dm.SecretStore = &store;
+    m_dm.SaveIniValue("Configure", "Password", secret);
+    m_dm.SaveIniValue("Configure", "Password", "");
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr("keyring")));
+    ASSERT_EQ(store.Answer(), 2U);
+    EXPECT_EQ(store.Stored, std::nullopt);
+    const std::vector<std::string> messages = m_log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "SaveIniValue [Configure] Password: the secret store failed: the keyring is locked"),
+              2);
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
 }
 
 TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndTheLog) {
@@ -238,8 +283,10 @@ TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndT
 
     m_dm.SaveIniValue("Configure", "RuleIndex", "-1");
     m_dm.SaveIniValue("Configure", "Password", secret);
+    EXPECT_EQ(store.Answer(), 1U);
     EXPECT_EQ(store.Stored, secret);
     m_dm.SaveIniValue("configure", "PASSWORD", "");
+    EXPECT_EQ(store.Answer(), 1U);
     EXPECT_EQ(store.Stored, std::nullopt);
     m_dm.SecretStore = nullptr;
     m_dm.SaveIniValue("Configure", "Password", secret);

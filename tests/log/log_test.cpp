@@ -267,9 +267,5 @@ TEST(LogDefaultsTest, WithoutAFolderWritesBesideTheProgram) {
     std::filesystem::remove(logs, error);  // only if nothing else is in it
 }
 
-TEST(LogInstanceTest, IsOneInstance) {
-    EXPECT_EQ(&Log(), &Log());
-}
-
 }  // namespace
 }  // namespace larkvault

@@ -1,0 +1,54 @@
+#include "core/batch/batch_settings.h"
+
+#include "core/data_module.h"
+#include "core/rules/rule_check.h"
+
+namespace larkvault {
+
+namespace {
+
+// An index outside its range takes the first choice, except the key encoding,
+// where anything but ASCII is UTF-8.
+TKeySize KeySizeOf(int KeyBitIdx) {
+    switch (KeyBitIdx) {
+        case 1:
+            return TKeySize::AES192;
+        case 2:
+            return TKeySize::AES256;
+        default:
+            return TKeySize::AES128;
+    }
+}
+
+}  // namespace
+
+TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
+                                 const TBatchOptions& Options) {
+    TBatchSettings settings;
+    settings.KeySize = KeySizeOf(Options.KeyBitIdx.value_or(Module.KeyBitIdx));
+    settings.Mode = Options.ModeIdx.value_or(Module.ModeIdx) == 1 ? TChainingMode::CBC : TChainingMode::ECB;
+    settings.KeyEncoding =
+        Options.KeyEncodingIdx.value_or(Module.KeyEncodingIdx) == 0 ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
+    settings.Padding = Options.PaddingModeIdx.value_or(Module.PaddingModeIdx) == 1 ? TPaddingMode::PKCS7Padding
+                                                                                    : TPaddingMode::ZeroPadding;
+    settings.EncSuffix = Module.EncSuffix;
+    settings.DecSuffix = Module.DecSuffix;
+    settings.RuleSection = RuleSection;
+    if (!RuleSection.empty()) {
+        settings.Rule = Module.GetRuleValue(RuleSection);
+    }
+    if (Options.EncryptMethod) {
+        settings.Rule.EncryptMethod = *Options.EncryptMethod;
+    }
+    if (auto problem = CheckRule(RuleSection, settings.Rule.EncryptMethod, settings.Rule.EncryptFileSW,
+                                 settings.Rule.EncryptFileType)) {
+        throw ERuleError(*problem);
+    }
+    return settings;
+}
+
+std::vector<std::string> TFileStat::Texts() const {
+    return {std::to_string(Ignored), std::to_string(Done), std::to_string(NotDone)};
+}
+
+}  // namespace larkvault
