@@ -126,7 +126,7 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
                        "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
     }
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, m_quiet ? nullptr : &io.err);
     applyCipherOverrides(dataModule);
 
     const std::vector<SourceFile> sources = CollectSources(m_paths);
@@ -176,6 +176,10 @@ int BatchCommand::runBatch(TDMCommon& dataModule, std::vector<TFileRow>& rows,
                            const std::vector<SourceFile>& sources, const std::string& destPath, CommandIo& io) {
     const bool encrypt = m_direction == Direction::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
+    if (const std::string warning = PasswordLengthWarning(password, dataModule.KeyEncodingIdx, dataModule.KeyBitIdx);
+        !warning.empty() && !m_quiet) {
+        io.err << "warning: " << warning << '\n';
+    }
     CreateOutputFolder(destPath);
 
     BatchReport report(io, sources,

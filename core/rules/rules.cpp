@@ -35,7 +35,7 @@ void TDMCommon::GetRuleList(std::vector<std::string>& RuleSections) const {
 void TDMCommon::GetRuleValue(const std::string& Section, std::int32_t& EncryptMethod, bool& IgnoreFileSW,
                              bool& EncryptFileSW, std::string& IgnoreFileType,
                              std::string& EncryptFileType) const {
-    const TIniFile ini(RuleFileToRead());
+    const TIniDocument ini = TIniFile(RuleFileToRead()).Load();
     EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", 0);
     IgnoreFileSW = ini.ReadBool(Section, "IgnoreFileSW", false);
     EncryptFileSW = ini.ReadBool(Section, "EncryptFileSW", false);
