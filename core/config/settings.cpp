@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,9 +117,11 @@ public:
         const std::int32_t value = m_document.ReadInteger(key.Section, key.Ident, defaultValue);
         for (const TSettingRange& range : kRanges) {
             if (range.Key == &key && (value < range.Min || value > range.Max)) {
-                m_warnings.push_back(FormatText("[%s] %s=%d in %s is out of range (%d to %d); %d is used instead",
-                                                {key.Section, key.Ident, value, m_fileName, range.Min, range.Max,
-                                                 defaultValue}));
+                const std::string allowed = range.Max == INT32_MAX
+                                                ? FormatText("%d or more", {range.Min})
+                                                : FormatText("%d to %d", {range.Min, range.Max});
+                m_warnings.push_back(FormatText("[%s] %s=%d in %s is out of range (%s); %d is used instead",
+                                                {key.Section, key.Ident, value, m_fileName, allowed, defaultValue}));
                 Log().WarnFmt("LoadIniSetting: %s", {m_warnings.back()});
                 return defaultValue;
             }

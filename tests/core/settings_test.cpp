@@ -154,7 +154,7 @@ TEST_F(SettingsTest, ValuesOutOfRangeTakeTheDefaultAndAreReported) {
         {"Configure", "SkinIndex=-5", [](const TDMCommon& dm) { return dm.SkinIdx; }, 0,
          "[Configure] SkinIndex=-5 in %s is out of range (0 to 2); 0 is used instead"},
         {"Configure", "RuleIndex=-2", [](const TDMCommon& dm) { return dm.RuleIdx; }, 0,
-         "[Configure] RuleIndex=-2 in %s is out of range (-1 to 2147483647); 0 is used instead"},
+         "[Configure] RuleIndex=-2 in %s is out of range (-1 or more); 0 is used instead"},
     };
     for (const auto& c : cases) {
         Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
