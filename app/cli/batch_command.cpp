@@ -153,7 +153,7 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
                        "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
     }
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, m_quiet ? nullptr : &io.err);
 
     PathSources sources = CollectPathSources(m_paths, FixedOutputFolder(m_output, dataModule));
     std::vector<TFileRow>& rows = sources.rows;
@@ -200,6 +200,10 @@ int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& so
     const std::vector<TFileRow>& rows = sources.rows;
     const bool encrypt = m_direction == Direction::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
+    if (const std::string warning = PasswordLengthWarning(password, settings.KeyEncoding, settings.KeySize);
+        !warning.empty() && !m_quiet) {
+        io.err << "warning: " << warning << '\n';
+    }
     CreateOutputFolder(destPath);
 
     BatchReport report(io, rows,

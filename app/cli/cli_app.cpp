@@ -14,6 +14,7 @@
 #include "app/cli/printable_stream.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
+#include "core/config/ini_document.h"
 
 namespace larkvault {
 
@@ -62,7 +63,7 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
     app.set_help_flag();
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
-    app.add_option("--data-dir", global.dataDir)->type_name("");
+    const CLI::Option* const dataDirOption = app.add_option("--data-dir", global.dataDir)->type_name("");
     app.require_subcommand(0, 1);
 
     std::vector<bool> commandHelp(commands.size(), false);
@@ -104,6 +105,12 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
         io.out << "larkvault-cli " << TDMCommon::GetBuildInfo() << '\n';
         return kExitOk;
     }
+    // An empty name would quietly mean the usual data folder, not the one meant.
+    if (dataDirOption->count() > 0 && global.dataDir.empty()) {
+        PrintError(io.err, "--data-dir needs a folder name; it was given an empty one",
+                   "leave --data-dir out to use the usual data folder");
+        return kExitUsage;
+    }
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (!subcommands[i]->parsed()) {
             continue;
@@ -113,6 +120,10 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
         } catch (const CliError& error) {
             PrintError(io.err, error.what(), error.hint());
             return error.exitStatus();
+        } catch (const EIniFileException& error) {
+            // A settings or rule file that cannot be used: nothing was done.
+            PrintError(io.err, error.what(), {});
+            return kExitUsage;
         } catch (const std::exception& error) {
             PrintError(io.err, error.what(), {});
             return kExitFailed;

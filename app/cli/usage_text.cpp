@@ -33,12 +33,15 @@ std::string BatchOptionsText(const std::string& confirmNote) {
                              json.loads(line)["source"].encode("utf-8",
                              "surrogateescape")
       --dry-run              show what each file would become; write nothing
-  -q, --quiet                print errors only
+  -q, --quiet                print errors only (no warnings either)
   -h, --help                 show this text
 
 A password is never taken from the command line, where other users can read it.
 In text output, control characters and bytes that are not UTF-8 in names and
 values are shown as \xHH; the names in --json output are exact.
+A password is at most 4096 bytes. Only as many of its bytes as the key holds
+count (16 for 128 bits, 24 for 192, 32 for 256): a longer one gets a warning,
+as passwords that agree in those bytes open each other's files.
 )";
 }
 

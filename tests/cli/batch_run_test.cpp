@@ -188,7 +188,8 @@ TEST_F(BatchRunTest, SettingsWithoutAnOutputFolderAreRefused) {
     } cases[] = {
         {"[Configure]\nOutputIndex=0\n", "the settings ask for one before each run"},
         {"[Configure]\nOutputIndex=2\nCustomPath=\n", "CustomPath is empty"},
-        {"[Configure]\nOutputIndex=5\n", "unknown output policy OutputIndex=5"},
+        // A policy out of range is warned about and the default (ask) is used.
+        {"[Configure]\nOutputIndex=5\n", "is out of range (0 to 2); 0 is used instead"},
     };
     for (const auto& c : cases) {
         writeSettings(c.settings);

@@ -88,15 +88,13 @@ TEST(ProgressLineTest, EmptyFilesCountByNumber) {
     EXPECT_NE(FormatProgressLine(snapshot, 80).find(" 25%"), std::string::npos);
 }
 
-TEST(StripOneLineBreakTest, RemovesExactlyOne) {
+TEST(PasswordLineBreakTest, RemovesExactlyOne) {
     const struct {
         std::string text;
         std::string stripped;
     } cases[] = {{"pw", "pw"}, {"pw\n", "pw"}, {"pw\r\n", "pw"}, {"pw\n\n", "pw\n"}, {"pw\r", "pw\r"}, {"\n", ""}};
     for (const auto& c : cases) {
-        std::string text = c.text;
-        StripOneLineBreak(text);
-        EXPECT_EQ(text, c.stripped);
+        EXPECT_EQ(c.text.substr(0, LengthWithoutOneLineBreak(c.text)), c.stripped);
     }
 }
 
