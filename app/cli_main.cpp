@@ -6,8 +6,11 @@
 
 #include "app/cli/cli_app.h"
 #include "app/cli/interrupt.h"
+#include "core/config/core_dumps.h"
 
 int main(int argc, char** argv) {
+    // Before anything can hold a password; a failure leaves the usual limits.
+    larkvault::DisableCoreDumps();
     larkvault::InstallInterruptHandler();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -1,5 +1,6 @@
-// The window program: the log first (a process-wide instance), then the Qt
-// application, the data module, and the main window.
+// The window program: core dumps off before any secret exists, the log (a
+// process-wide instance), then the Qt application, the data module, and the main
+// window.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/config/ini_file.h"
+#include "core/config/core_dumps.h"
 #include "core/data_module.h"
 #include "log/log.h"
 #include "ui/main_window.h"
@@ -55,6 +56,7 @@ int NoDisplay(const char* argv0) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    larkvault::DisableCoreDumps();
     larkvault::Log();
     if (!HasDisplay()) {
         return NoDisplay(argv[0]);

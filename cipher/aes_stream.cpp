@@ -2,11 +2,11 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
 #include "cipher/key_text.h"
+#include "cipher/secure_buffer.h"
 #include "cipher/zero_trim.h"
 
 namespace larkvault {
@@ -23,18 +23,20 @@ void checkStreams(const ByteStream* inStream, const ByteStream* outStream)
 }
 
 template <class RoundKeys>
-std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keyOf(const std::vector<std::uint8_t>& keyBlock)
+std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keyOf(const SecureBuffer<std::uint8_t>& keyBlock)
 {
     return std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(keyBlock.data(), AESKeyBytes<RoundKeys>);
 }
 
-// The thin wrappers: expand the key into a local record, then run the runner.
+// The thin wrappers: expand the key into a record that is wiped afterwards, then run
+// the runner.
 template <class RoundKeys>
-void encryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
+void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock, const TAESBlock& iv,
                  TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
                  std::uint64_t progressInterval)
 {
-    RoundKeys roundKeys;
+    SecureBuffer<RoundKeys> roundKeysBuffer(1);
+    RoundKeys& roundKeys = roundKeysBuffer[0];
     AESExpandEncryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
         EncryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
@@ -44,11 +46,12 @@ void encryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t
 }
 
 template <class RoundKeys>
-void decryptWith(ByteStream& in, ByteStream& out, const std::vector<std::uint8_t>& keyBlock, const TAESBlock& iv,
+void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock, const TAESBlock& iv,
                  TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
                  std::uint64_t progressInterval)
 {
-    RoundKeys roundKeys;
+    SecureBuffer<RoundKeys> roundKeysBuffer(1);
+    RoundKeys& roundKeys = roundKeysBuffer[0];
     AESExpandDecryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
         DecryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
@@ -84,7 +87,7 @@ void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
 {
     checkStreams(InStream, OutStream);
     checkSettings(KeySize, Padding, Mode, ProgressInterval);
-    const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     switch (KeySize) {
     case TKeySize::AES128:
@@ -106,7 +109,7 @@ void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
 {
     checkStreams(InStream, OutStream);
     checkSettings(KeySize, Padding, Mode, ProgressInterval);
-    const std::vector<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
     switch (KeySize) {

@@ -8,6 +8,7 @@
 #include "cipher/block_padding.h"
 #include "cipher/chunk_writer.h"
 #include "cipher/cipher_errors.h"
+#include "cipher/secure_buffer.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
 // time: the same bytes, the same callbacks, and a Cancel or a callback exception at a
@@ -150,6 +151,7 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             std::memcpy(last.data(), buffer + BlockSize * fullInChunk, rest);
             fillPadding(last, rest, padding);
             std::memcpy(buffer + BlockSize * fullInChunk, last.data(), BlockSize);
+            WipeBytes(last.data(), last.size());
         }
         if (process(writer, buffer, ready, progress, transform)) {
             writer.finish();
@@ -209,7 +211,9 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             transform(lastBlock, 1);
             TAESBlock last;
             std::memcpy(last.data(), lastBlock, BlockSize);
-            process(writer, lastBlock, 1, progress, transformNothing, lastBlockDataLength(last, padding));
+            const std::size_t lastBytes = lastBlockDataLength(last, padding);
+            WipeBytes(last.data(), last.size());
+            process(writer, lastBlock, 1, progress, transformNothing, lastBytes);
         }
         done += blocks;
     }

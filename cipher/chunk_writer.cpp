@@ -7,7 +7,7 @@ namespace larkvault {
 ChunkWriter::ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind) : m_out(out)
 {
     for (int i = 0; i < (behind ? 2 : 1); ++i) {
-        m_buffers[i] = std::make_unique_for_overwrite<std::uint8_t[]>(chunkBytes);
+        m_buffers[i] = SecureBuffer<std::uint8_t>(chunkBytes);
     }
     if (behind) {
         m_thread = std::thread([this] { run(); });
@@ -35,7 +35,7 @@ std::uint8_t* ChunkWriter::fresh()
         // write is handed over only when the one before it is done.
         m_current = 1 - m_current;
     }
-    return m_buffers[m_current].get();
+    return m_buffers[m_current].data();
 }
 
 void ChunkWriter::write(const std::uint8_t* data, std::size_t bytes)

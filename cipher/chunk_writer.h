@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cipher/byte_stream.h"
+#include "cipher/secure_buffer.h"
 
 namespace larkvault {
 
@@ -40,7 +41,8 @@ private:
     void run();
 
     ByteStream& m_out;
-    std::unique_ptr<std::uint8_t[]> m_buffers[2];
+    // They hold plaintext, so they are wiped when the run ends.
+    SecureBuffer<std::uint8_t> m_buffers[2];
     int m_current = 0;
 
     std::mutex m_mutex;

@@ -1,6 +1,9 @@
 #include "cipher/key_text.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "cipher/secure_buffer.h"
 
 namespace larkvault {
 namespace {
@@ -8,7 +11,8 @@ namespace {
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
     std::string result;
-    result.reserve(text.size());
+    // Room for every break to double, so the password is never copied by a reallocation.
+    result.reserve(2 * text.size());
     std::size_t start = 0;
     for (std::size_t found = text.find(from); found != std::string_view::npos;
          found = text.find(from, start)) {
@@ -64,11 +68,15 @@ std::string normaliseLineBreaks(std::string_view text)
         return std::string(text);
     }
     // Four passes, each left to right, in this order; the order decides how a run like
-    // CR LF CR collapses, so it is kept literally rather than folded into one scan.
+    // CR LF CR collapses, so it is kept literally rather than folded into one scan. The
+    // text is a password: each pass wipes the one before it.
     std::string result = replaceAll(text, "\r\n", "\n");
-    result = replaceAll(result, "\n\r", "\n");
-    result = replaceAll(result, "\r", "\n");
-    return replaceAll(result, "\n", "\r\n");
+    for (const auto& [from, to] : {std::pair{"\n\r", "\n"}, std::pair{"\r", "\n"}, std::pair{"\n", "\r\n"}}) {
+        std::string next = replaceAll(result, from, to);
+        WipeBytes(result.data(), result.size());
+        result.swap(next);
+    }
+    return result;
 }
 
 std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding)
@@ -77,6 +85,8 @@ std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding e
         return std::vector<std::uint8_t>(keyText.begin(), keyText.end());
     }
     std::vector<std::uint8_t> bytes;
+    // No character gives more bytes than it has, so the password is never copied by a reallocation.
+    bytes.reserve(keyText.size());
     while (!keyText.empty()) {
         const std::size_t length = sequenceLength(keyText);
         if (length == 1) {
@@ -90,11 +100,29 @@ std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding e
     return bytes;
 }
 
-std::vector<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize)
+std::size_t keyBlockLength(TKeySize keySize)
 {
-    const std::size_t keyBytes = 16 + 8 * static_cast<std::size_t>(keySize);
-    std::vector<std::uint8_t> key = encodeKeyText(normaliseLineBreaks(keyText), encoding);
-    key.resize(keyBytes, 0);
+    return 16 + 8 * static_cast<std::size_t>(keySize);
+}
+
+std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding)
+{
+    std::string normalised = normaliseLineBreaks(keyText);
+    std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
+    const std::size_t length = bytes.size();
+    WipeBytes(normalised.data(), normalised.size());
+    WipeBytes(bytes.data(), bytes.size());
+    return length;
+}
+
+SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize)
+{
+    std::string normalised = normaliseLineBreaks(keyText);
+    std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
+    SecureBuffer<std::uint8_t> key(keyBlockLength(keySize));
+    std::copy_n(bytes.begin(), std::min(bytes.size(), key.size()), key.data());
+    WipeBytes(normalised.data(), normalised.size());
+    WipeBytes(bytes.data(), bytes.size());
     return key;
 }
 

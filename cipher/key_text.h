@@ -7,6 +7,7 @@
 
 #include "cipher/aes_block.h"
 #include "cipher/aes_stream.h"
+#include "cipher/secure_buffer.h"
 
 // How the password and IV texts become the key and IV blocks.
 namespace larkvault {
@@ -20,8 +21,15 @@ std::string normaliseLineBreaks(std::string_view text);
 // (so two for a character beyond U+FFFF); a malformed byte also gives one '?'.
 std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding);
 
+// The key block's length in bytes for a key size: 16, 24 or 32.
+std::size_t keyBlockLength(TKeySize keySize);
+
+// How many key bytes a password gives before the key block cuts it: only the first
+// keyBlockLength() of them count.
+std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding);
+
 // The key block for a key size: the first bytes of the password, cut or zero-filled.
-std::vector<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize);
+SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize);
 
 // The IV block: the first 16 bytes of the IV text, zero-filled.
 TAESBlock makeIVBlock(std::string_view ivText);

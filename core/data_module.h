@@ -45,8 +45,15 @@ public:
     // Switches the skin off when the defaults are restored; set by the window.
     std::function<void()> OnSkinOff;
 
-    // Creates the missing sections with their defaults, then fills the fields.
-    // Raises EIniFileException when the settings file cannot be written.
+    // What the last LoadIniSetting found wrong in the file (a value out of its
+    // range, and the value used instead), for the front end to show; each is in
+    // the log too.
+    std::vector<std::string> SettingsWarnings;
+
+    // Creates the missing sections with their defaults, then fills the fields; a
+    // leading "~/" in CustomPath becomes the home folder. Raises EIniReadError
+    // when the settings file cannot be read and EIniFileException when it cannot
+    // be written.
     void LoadIniSetting();
     // Whether the password is remembered and shown. The remembered password itself
     // is not in the settings file: while RememberPsw is set, the window asks
@@ -74,8 +81,8 @@ public:
 
     // Registers the message texts, fixes the folders (dataDirOverride, when
     // given, replaces the data folder), points the log there and loads the
-    // settings. Raises EIniFileException when the settings file cannot be
-    // written; the settings fields then keep their initial values.
+    // settings. Raises EIniFileException when the settings file cannot be read
+    // or written; the settings fields then keep their initial values.
     void DataModuleCreate(const std::string& dataDirOverride = {});
     // The program's four-part version, major.minor.release.build.
     static std::string GetBuildInfo();
@@ -84,8 +91,11 @@ public:
     // AppRuleFileName when it exists, otherwise the default rule file installed
     // with the program.
     std::string RuleFileToRead() const;
+    // A rule file that cannot be read is logged and lists no rule.
     void GetRuleList(std::vector<std::string>& RuleSections) const;
-    // The rule's five keys; a missing rule, key or file gives the defaults.
+    // The rule's five keys; a missing rule, key or file gives the defaults. Raises
+    // EIniReadError when the rule file exists but cannot be read: running a named
+    // rule without it would encrypt what the rule says to leave alone.
     TRuleValues GetRuleValue(const std::string& Section) const;
 
     // ---- Password generator (password_generator.cpp) ----
@@ -128,6 +138,7 @@ public:
 
     // The extension a file's leading bytes deserve (".zip", ...), or empty.
     static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
+    // The stream's bytes as upper-case hex, two digits a byte (ToHex over a stream).
     static void StreamToHex(const MemoryStream& Stream, std::string& Hex);
 
     // The output name of one file added on its own or under SrcPath (its base

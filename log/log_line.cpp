@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "log/log.h"
+#include "log/printable_text.h"
 
 namespace larkvault {
 
@@ -52,7 +53,9 @@ std::string TLog::BuildLine(const Timestamp& AStamp, TLogLevel ALevel, std::stri
     line.append(AStamp.date).append(" ").append(AStamp.time);
     line.append(" [").append(LevelNames.at(static_cast<std::size_t>(ALevel))).append("]");
     line.append(" [T").append(std::to_string(::gettid())).append("] ");
-    line.append(AText).append("\r\n");
+    // Messages carry file names, rule names and settings values: none of them may
+    // end the line early or forge one of its own.
+    line.append(PrintableText(AText)).append("\r\n");
     return line;
 }
 

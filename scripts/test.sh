@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, builds, and runs every test: the release build first,
-# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,8 @@ ctest --preset default
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan
+
+# The tests that run several threads at once, under ThreadSanitizer.
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan

@@ -9,7 +9,7 @@
 #include "app/cli/data_module_start.h"
 #include "core/data_module.h"
 #include "app/cli/json_writer.h"
-#include "app/cli/source_walk.h"
+#include "app/cli/path_arguments.h"
 #include "app/cli/usage_text.h"
 #include "core/batch/run_batch.h"
 #include "core/rules/rule_lookup.h"
@@ -39,6 +39,28 @@ void AddChoice(CLI::App& command, const std::string& flags, const std::map<std::
             flags, [&choices, &target](const std::string& name) { target = choices.at(name); }, help)
         ->check(CLI::IsMember(names))
         ->type_name("");
+}
+
+// The output folder when it is known before the sources are, so that a folder walk
+// can leave it out; empty when outputs go beside their sources.
+std::string FixedOutputFolder(const OutputChoice& choice, const TDMCommon& dataModule) {
+    if (!choice.folder.empty()) {
+        return choice.folder;
+    }
+    const bool custom = !choice.beside && dataModule.OutputIndex == OutputCustomPath;
+    return custom ? dataModule.CustomPath : std::string();
+}
+
+// "; skipped 2, unreadable 1" for the summary line, or nothing.
+std::string PassedOverText(const PathSources& sources) {
+    std::string text;
+    if (!sources.skipped.empty()) {
+        text += "skipped " + std::to_string(sources.skipped.size());
+    }
+    if (!sources.unreadable.empty()) {
+        text += (text.empty() ? "" : ", ") + std::string("unreadable ") + std::to_string(sources.unreadable.size());
+    }
+    return text.empty() ? text : "; " + text;
 }
 
 }  // namespace
@@ -131,14 +153,10 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
                        "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
     }
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, m_quiet ? nullptr : &io.err);
 
-    const std::vector<SourceFile> sources = CollectSources(m_paths);
-    std::vector<TFileRow> rows;
-    rows.reserve(sources.size());
-    for (const SourceFile& source : sources) {
-        rows.push_back({source.path, source.baseFolder});
-    }
+    PathSources sources = CollectPathSources(m_paths, FixedOutputFolder(m_output, dataModule));
+    std::vector<TFileRow>& rows = sources.rows;
     if (m_dryRun) {
         Log().InfoFmt(operation() + ": dry run, files=%d rule=%s outputIndex=%d",
                       {rows.size(), m_rule, dataModule.OutputIndex});
@@ -146,12 +164,14 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
         LogRunStart(direction(), rows.size(), m_rule, dataModule.OutputIndex);
     }
 
+    ReportPassedOver(io, sources, m_quiet, operation());
     const TBatchSettings settings = batchSettings(dataModule, io);
     const std::string destPath = SettleOutputFolder(m_output, dataModule, direction(), rows);
     if (m_dryRun) {
-        return previewRun(settings, rows, destPath, io);
+        const int status = previewRun(settings, rows, destPath, io);
+        return sources.unreadable.empty() ? status : kExitFailed;
     }
-    return runBatch(settings, rows, sources, destPath, io);
+    return runBatch(settings, sources, destPath, io);
 }
 
 int BatchCommand::previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
@@ -175,13 +195,18 @@ int BatchCommand::previewRun(const TBatchSettings& settings, const std::vector<T
     return kExitOk;
 }
 
-int BatchCommand::runBatch(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
-                           const std::vector<SourceFile>& sources, const std::string& destPath, CommandIo& io) {
+int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& sources,
+                           const std::string& destPath, CommandIo& io) {
+    const std::vector<TFileRow>& rows = sources.rows;
     const bool encrypt = m_direction == Direction::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
+    if (const std::string warning = PasswordLengthWarning(password, settings.KeyEncoding, settings.KeySize);
+        !warning.empty() && !m_quiet) {
+        io.err << "warning: " << warning << '\n';
+    }
     CreateOutputFolder(destPath);
 
-    BatchReport report(io, sources,
+    BatchReport report(io, rows,
                        {m_json, m_quiet, Msg(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt)});
     TFileStat fileStat;
     TBatchOutcome outcome = TBatchOutcome::Completed;
@@ -211,16 +236,19 @@ int BatchCommand::runBatch(const TBatchSettings& settings, const std::vector<TFi
                       .add("ignored", fileStat.Ignored)
                       .add(encrypt ? "encrypted" : "decrypted", fileStat.Done)
                       .add(encrypt ? "unencrypted" : "undecrypted", fileStat.NotDone)
+                      .addIfNonZero("skipped", static_cast<std::int64_t>(sources.skipped.size()))
+                      .addIfNonZero("unreadable", static_cast<std::int64_t>(sources.unreadable.size()))
                       .str()
                << '\n';
     } else if (!m_quiet) {
         io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.Ignored << ", " << Msg(doneKey) << ' '
-               << fileStat.Done << ", " << Msg(notDoneKey) << ' ' << fileStat.NotDone << "; output in "
+               << fileStat.Done << ", " << Msg(notDoneKey) << ' ' << fileStat.NotDone << PassedOverText(sources)
+               << "; output in "
                << destPath << '\n';
     }
     io.out.flush();
     const bool stopped = outcome == TBatchOutcome::Cancelled;
-    return stopped || report.anyRowFailed() ? kExitFailed : kExitOk;
+    return stopped || report.anyRowFailed() || !sources.unreadable.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace larkvault

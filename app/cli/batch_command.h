@@ -14,7 +14,7 @@
 namespace larkvault {
 
 class TDMCommon;
-struct SourceFile;
+struct PathSources;
 struct TFileRow;
 
 // encrypt and decrypt: the same run in two directions, as the window's Encrypt
@@ -39,8 +39,8 @@ private:
     TBatchSettings batchSettings(const TDMCommon& dataModule, CommandIo& io) const;
     int previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows, const std::string& destPath,
                    CommandIo& io) const;
-    int runBatch(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
-                 const std::vector<SourceFile>& sources, const std::string& destPath, CommandIo& io);
+    int runBatch(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
+                 CommandIo& io);
 
     const Direction m_direction;
     std::vector<std::string> m_paths;

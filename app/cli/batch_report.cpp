@@ -1,12 +1,15 @@
 #include "app/cli/batch_report.h"
 
+#include <sys/stat.h>
+
 #include "app/cli/interrupt.h"
 #include "app/cli/json_writer.h"
+#include "log/log.h"
 
 namespace larkvault {
 
-BatchReport::BatchReport(CommandIo& io, const std::vector<SourceFile>& sources, Style style)
-    : m_io(io), m_sources(sources), m_style(std::move(style)) {}
+BatchReport::BatchReport(CommandIo& io, const std::vector<TFileRow>& rows, Style style)
+    : m_io(io), m_rows(rows), m_style(std::move(style)) {}
 
 BatchReport::~BatchReport() = default;
 
@@ -15,10 +18,15 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
         return;
     }
     std::uint64_t totalBytes = 0;
-    for (const SourceFile& source : m_sources) {
-        totalBytes += source.size;
+    m_sizes.reserve(m_rows.size());
+    for (const TFileRow& row : m_rows) {
+        // A file that cannot be measured fails in its row; here it weighs nothing.
+        struct stat facts {};
+        m_sizes.push_back(::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0);
+        totalBytes += m_sizes.back();
     }
-    m_progress = std::make_unique<ProgressBar>(m_io.err, m_io.errTerminalFd, totalBytes,
+    std::ostream& terminal = m_io.rawErr != nullptr ? *m_io.rawErr : m_io.err;
+    m_progress = std::make_unique<ProgressBar>(terminal, m_io.errTerminalFd, totalBytes,
                                                static_cast<std::int64_t>(Total));
 }
 
@@ -30,8 +38,8 @@ void BatchReport::RowFinished(const TRowResult& Row) {
         m_stoppedError = Row.Error;
     }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
-    if (m_progress && Row.Index < m_sources.size()) {
-        m_progress->fileDone(m_sources[Row.Index].size);
+    if (m_progress && Row.Index < m_sizes.size()) {
+        m_progress->fileDone(m_sizes[Row.Index]);
     }
     if (m_style.json) {
         JsonLine line;
@@ -75,6 +83,20 @@ void BatchReport::printError(const std::string& message) {
     }
     m_io.err << line << '\n';
     m_io.err.flush();
+}
+
+void ReportPassedOver(CommandIo& io, const PathSources& sources, bool quiet, const std::string& operation) {
+    for (const TWalkSkip& skip : sources.skipped) {
+        Log().InfoFmt("%s: skipped, file=%s kind=%s", {operation, skip.Path, skip.Reason});
+        if (!quiet) {
+            io.err << "skipped: " << skip.Path << ": " << skip.Reason << '\n';
+        }
+    }
+    for (const TWalkSkip& entry : sources.unreadable) {
+        Log().WarnFmt("%s: cannot read, file=%s error=%s", {operation, entry.Path, entry.Reason});
+        io.err << "error: " << entry.Path << ": " << entry.Reason << '\n';
+    }
+    io.err.flush();
 }
 
 std::string WithFileName(const std::string& fileName, const std::string& message) {

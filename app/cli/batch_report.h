@@ -8,7 +8,8 @@
 #include "core/batch/batch_observer.h"
 #include "app/cli/command.h"
 #include "app/cli/progress_bar.h"
-#include "app/cli/source_walk.h"
+#include "app/cli/path_arguments.h"
+#include "core/batch/file_row.h"
 
 namespace larkvault {
 
@@ -24,7 +25,7 @@ public:
         std::string failedStatusText;
     };
 
-    BatchReport(CommandIo& io, const std::vector<SourceFile>& sources, Style style);
+    BatchReport(CommandIo& io, const std::vector<TFileRow>& rows, Style style);
     ~BatchReport() override;
     BatchReport(const BatchReport&) = delete;
     BatchReport& operator=(const BatchReport&) = delete;
@@ -51,14 +52,22 @@ public:
 
 private:
     CommandIo& m_io;
-    const std::vector<SourceFile>& m_sources;
+    const std::vector<TFileRow>& m_rows;
     const Style m_style;
+    // Each row's size, read when the progress bar is shown.
+    std::vector<std::uint64_t> m_sizes;
     std::unique_ptr<ProgressBar> m_progress;
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;
     std::string m_stoppedSource;
     std::string m_stoppedError;
 };
+
+// Names on standard error, and in the log, every entry the folder walks passed
+// over: "skipped: <path>: <kind>" for special files (not with `quiet`) and
+// "error: <path>: <reason>" for entries that could not be read. `operation`
+// ("Encrypt", "Decrypt") begins the log lines.
+void ReportPassedOver(CommandIo& io, const PathSources& sources, bool quiet, const std::string& operation);
 
 // "<file>: <message>", unless the message names the file already.
 std::string WithFileName(const std::string& fileName, const std::string& message);

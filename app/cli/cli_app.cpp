@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "app/cli/batch_command.h"
 #include "app/cli/cli_error.h"
 #include "core/data_module.h"
 #include "app/cli/md5_command.h"
 #include "app/cli/password_command.h"
+#include "app/cli/printable_stream.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
+#include "core/config/ini_document.h"
 
 namespace larkvault {
 
@@ -27,6 +30,17 @@ void PrintError(std::ostream& err, const std::string& message, const std::string
     err.flush();
 }
 
+// A help text, one line per write, as the text output takes line breaks.
+void PrintLines(std::ostream& out, const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        out << std::string_view(text).substr(start, next - start);
+        start = next;
+    }
+}
+
 std::vector<std::unique_ptr<Command>> MakeCommands() {
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<EncryptCommand>());
@@ -37,9 +51,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands() {
     return commands;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
+int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
     const std::vector<std::unique_ptr<Command>> commands = MakeCommands();
     GlobalOptions global;
     bool help = false;
@@ -51,7 +63,7 @@ int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
     app.set_help_flag();
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
-    app.add_option("--data-dir", global.dataDir)->type_name("");
+    const CLI::Option* const dataDirOption = app.add_option("--data-dir", global.dataDir)->type_name("");
     app.require_subcommand(0, 1);
 
     std::vector<bool> commandHelp(commands.size(), false);
@@ -81,17 +93,23 @@ int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
 
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (commandHelp[i]) {
-            io.out << commands[i]->usage();
+            PrintLines(io.out, commands[i]->usage());
             return kExitOk;
         }
     }
     if (help) {
-        io.out << ProgramUsage();
+        PrintLines(io.out, ProgramUsage());
         return kExitOk;
     }
     if (version) {
         io.out << "larkvault-cli " << TDMCommon::GetBuildInfo() << '\n';
         return kExitOk;
+    }
+    // An empty name would quietly mean the usual data folder, not the one meant.
+    if (dataDirOption->count() > 0 && global.dataDir.empty()) {
+        PrintError(io.err, "--data-dir needs a folder name; it was given an empty one",
+                   "leave --data-dir out to use the usual data folder");
+        return kExitUsage;
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (!subcommands[i]->parsed()) {
@@ -102,6 +120,10 @@ int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
         } catch (const CliError& error) {
             PrintError(io.err, error.what(), error.hint());
             return error.exitStatus();
+        } catch (const EIniFileException& error) {
+            // A settings or rule file that cannot be used: nothing was done.
+            PrintError(io.err, error.what(), {});
+            return kExitUsage;
         } catch (const std::exception& error) {
             PrintError(io.err, error.what(), {});
             return kExitFailed;
@@ -109,6 +131,20 @@ int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
     }
     PrintError(io.err, "no command given", kHelpHint);
     return kExitUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, CommandIo& io) {
+    // The one way out for text: names and values from outside reach the terminal
+    // with their control characters escaped, wherever a command prints them.
+    PrintableStreamBuf outText(io.out.rdbuf());
+    PrintableStreamBuf errText(io.err.rdbuf());
+    std::ostream out(&outText);
+    std::ostream err(&errText);
+    err.setf(io.err.flags() & std::ios::unitbuf);
+    CommandIo printable{io.in, out, err, io.errTerminalFd, &io.err};
+    return RunCommand(arguments, printable);
 }
 
 }  // namespace larkvault

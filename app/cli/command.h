@@ -19,6 +19,9 @@ struct CommandIo {
     // The descriptor behind `err` when it is a terminal (for the progress bar and
     // its width), otherwise -1.
     int errTerminalFd = -1;
+    // `err` as it was before its text was made printable: for the progress bar's
+    // own control sequences. Null where there is no such stream.
+    std::ostream* rawErr = nullptr;
 };
 
 // Options that come before the command.

@@ -28,7 +28,7 @@ int Md5Command::execute(const GlobalOptions& global, CommandIo& io) {
         throw CliError(kExitUsage, "no files to checksum", "name them: larkvault-cli md5 FILE...");
     }
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, &io.err);
     int status = kExitOk;
     for (const std::string& file : m_files) {
         std::string digest;

@@ -25,7 +25,7 @@ void PasswordCommand::addOptions(CLI::App& /*command*/) {}
 
 int PasswordCommand::execute(const GlobalOptions& global, CommandIo& io) {
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, &io.err);
     const std::string password = dataModule.GetPassword();
     if (password.empty()) {
         throw CliError(kExitUsage,

@@ -4,42 +4,99 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <functional>
 
 #include "app/cli/cli_error.h"
 #include "app/cli/interrupt.h"
+#include "cipher/key_text.h"
+#include "cipher/secure_buffer.h"
 #include "core/text/messages.h"
 
 namespace larkvault {
 
 namespace {
 
-void Wipe(std::string& text) {
-    ::explicit_bzero(text.data(), text.size());
-    text.clear();
-}
-
 const char* const kPasswordSourcesHint =
     "give the password in a file with --password-file FILE, or on standard input with --password-stdin";
 
-std::string ReadAll(std::istream& stream) {
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+const std::string kTooLongHint = "a password is at most " + std::to_string(kMaxPasswordBytes) + " bytes";
+
+// Room for the longest password and the line break that ends it.
+constexpr std::size_t kInputCapacity = kMaxPasswordBytes + 2;
+
+// Reads up to `size` bytes into `data`: the count, 0 at the end, or -1 with errno set.
+using ReadSome = std::function<ssize_t(char* data, std::size_t size)>;
+
+// Fills `buffer` from `read` to the end of the input. False when the input does
+// not fit: what was read stays in the buffer, to be wiped with it.
+bool ReadToEnd(SecureBuffer<char>& buffer, const ReadSome& read, const std::string& source) {
+    buffer.resize(0);
+    for (;;) {
+        const std::size_t used = buffer.size();
+        char probe = 0;
+        const bool full = used == buffer.capacity();
+        // The storage past the size belongs to the buffer: read straight into it.
+        const ssize_t got = full ? read(&probe, 1) : read(buffer.data() + used, buffer.capacity() - used);
+        WipeBytes(&probe, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw CliError(kExitUsage, "cannot read " + source + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (full) {
+            return false;
+        }
+        buffer.resize(used + static_cast<std::size_t>(got));
+    }
 }
 
-std::string ReadPasswordFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        throw CliError(kExitUsage, "cannot read the password file \"" + fileName + "\": " +
-                                       std::strerror(errno));
+SecretText TakePassword(SecureBuffer<char>& buffer, bool fits, const std::string& source) {
+    const std::size_t length = LengthWithoutOneLineBreak({buffer.data(), buffer.size()});
+    if (!fits || length > kMaxPasswordBytes) {
+        throw CliError(kExitUsage, source + " holds more than " + std::to_string(kMaxPasswordBytes) + " bytes",
+                       kTooLongHint);
     }
-    std::string content = ReadAll(file);
-    if (file.bad()) {
-        throw CliError(kExitUsage, "cannot read the password file \"" + fileName + "\"");
+    if (length == 0) {
+        throw CliError(kExitUsage, Msg(SCnLangInfoEnterPsw), kPasswordSourcesHint);
     }
-    return content;
+    return SecretText({buffer.data(), length});
+}
+
+// A file, a pipe (`-p <(command)`) or a device: whatever can be read to its end.
+SecretText ReadPasswordFile(const std::string& fileName) {
+    const std::string source = "the password file \"" + fileName + "\"";
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw CliError(kExitUsage, "cannot read " + source + ": " + std::strerror(errno));
+    }
+    SecureBuffer<char> buffer(kInputCapacity);
+    bool fits = false;
+    try {
+        fits = ReadToEnd(buffer, [fd](char* data, std::size_t size) { return ::read(fd, data, size); }, source);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return TakePassword(buffer, fits, source);
+}
+
+SecretText ReadPasswordStream(std::istream& in) {
+    SecureBuffer<char> buffer(kInputCapacity);
+    const bool fits = ReadToEnd(
+        buffer,
+        [&in](char* data, std::size_t size) -> ssize_t {
+            return in.rdbuf() == nullptr ? 0 : in.rdbuf()->sgetn(data, static_cast<std::streamsize>(size));
+        },
+        "standard input");
+    return TakePassword(buffer, fits, "standard input");
 }
 
 // The controlling terminal, opened for one prompt; echo is off while it is open.
@@ -67,9 +124,12 @@ public:
     SilentTerminal(const SilentTerminal&) = delete;
     SilentTerminal& operator=(const SilentTerminal&) = delete;
 
-    std::string ask(const std::string& prompt) {
+    // One line into `line`, without its line break. A line longer than the buffer
+    // is read to its end and refused.
+    void ask(const std::string& prompt, SecureBuffer<char>& line) {
         write(prompt);
-        std::string line;
+        line.resize(0);
+        bool fits = true;
         char c = 0;
         while (true) {
             const ssize_t got = ::read(m_fd, &c, 1);
@@ -78,16 +138,20 @@ public:
             }
             if (got < 0 && errno == EINTR) {
                 write("\n");
-                Wipe(line);
                 throw CliError(kExitFailed, "interrupted; nothing was done");
             }
             if (got <= 0 || c == '\n') {
                 break;
             }
-            line += c;
+            fits = fits && line.push_back(c);
         }
+        WipeBytes(&c, 1);
         write("\n");
-        return line;
+        if (!fits) {
+            throw CliError(kExitUsage, "the password typed is longer than " + std::to_string(kMaxPasswordBytes) +
+                                           " bytes",
+                           kTooLongHint);
+        }
     }
 
 private:
@@ -100,52 +164,67 @@ private:
     bool m_restore = false;
 };
 
-std::string PromptPassword(bool confirm) {
+SecretText PromptPassword(bool confirm) {
     SilentTerminal terminal;
-    std::string password = terminal.ask("Password: ");
+    SecureBuffer<char> password(kMaxPasswordBytes);
+    terminal.ask("Password: ", password);
     if (confirm && !password.empty()) {
-        std::string again = terminal.ask("Repeat the password: ");
-        const bool same = again == password;
-        Wipe(again);
-        if (!same) {
-            Wipe(password);
+        SecureBuffer<char> again(kMaxPasswordBytes);
+        terminal.ask("Repeat the password: ", again);
+        if (!std::ranges::equal(password.span(), again.span())) {
             throw CliError(kExitUsage, "the two passwords differ; nothing was done",
                            "type the same password twice; a mistyped password would make the files unreadable");
         }
     }
-    return password;
+    if (password.empty()) {
+        throw CliError(kExitUsage, Msg(SCnLangInfoEnterPsw), kPasswordSourcesHint);
+    }
+    return SecretText({password.data(), password.size()});
 }
 
 }  // namespace
 
-void StripOneLineBreak(std::string& text) {
-    if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-    }
+SecretText::SecretText(std::string_view text) {
+    m_text.reserve(text.size());
+    m_text.assign(text);
+}
+
+SecretText::SecretText(SecretText&& other) noexcept : m_text(std::move(other.m_text)) {
+    // A short text lives inside the string object, so moving copies it: wipe the source.
+    WipeBytes(other.m_text.data(), other.m_text.capacity());
+    other.m_text.clear();
 }
 
 SecretText::~SecretText() {
-    Wipe(m_text);
+    WipeBytes(m_text.data(), m_text.capacity());
+}
+
+std::size_t LengthWithoutOneLineBreak(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        return text.size() - 2;
+    }
+    return text.ends_with('\n') ? text.size() - 1 : text.size();
 }
 
 SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm) {
-    std::string password;
     if (!options.file.empty()) {
-        password = ReadPasswordFile(options.file);
-        StripOneLineBreak(password);
-    } else if (options.fromStdin) {
-        password = ReadAll(in);
-        StripOneLineBreak(password);
-    } else {
-        password = PromptPassword(confirm);
+        return ReadPasswordFile(options.file);
     }
-    if (password.empty()) {
-        throw CliError(kExitUsage, Msg(SCnLangInfoEnterPsw), kPasswordSourcesHint);
+    if (options.fromStdin) {
+        return ReadPasswordStream(in);
     }
-    return SecretText(std::move(password));
+    return PromptPassword(confirm);
+}
+
+std::string PasswordLengthWarning(const SecretText& password, TKeyEncoding encoding, TKeySize keySize) {
+    const std::size_t used = keyBlockLength(keySize);
+    const std::size_t length = keyTextLength(password.str(), encoding);
+    if (length <= used) {
+        return {};
+    }
+    return "the password has " + std::to_string(length) + " bytes, but a " + std::to_string(8 * used) +
+           "-bit key uses only its first " + std::to_string(used) +
+           ": passwords that share those bytes open each other's files";
 }
 
 }  // namespace larkvault

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
-#include <utility>
+#include <string_view>
+
+#include "cipher/aes_stream.h"
 
 namespace larkvault {
 
@@ -13,14 +16,20 @@ struct PasswordOptions {
     bool fromStdin = false;  // --password-stdin
 };
 
+// The longest password taken, in bytes. The password is read into a buffer of
+// fixed size that is wiped afterwards, so a longer one is refused rather than
+// copied into a larger buffer; no key uses more than 32 bytes of it anyway.
+inline constexpr std::size_t kMaxPasswordBytes = 4096;
+
 // A password that is overwritten in memory when it is no longer needed.
 class SecretText final {
 public:
-    explicit SecretText(std::string text) : m_text(std::move(text)) {}
+    // Copies `text` into storage of exactly its size, so it is never moved.
+    explicit SecretText(std::string_view text);
     ~SecretText();
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
-    SecretText(SecretText&& other) noexcept : m_text(std::move(other.m_text)) { other.m_text.clear(); }
+    SecretText(SecretText&& other) noexcept;
     SecretText& operator=(SecretText&&) = delete;
 
     const std::string& str() const { return m_text; }
@@ -31,12 +40,17 @@ private:
 
 // The password of a run: the file's content or standard input (one trailing line
 // break removed), otherwise asked on the terminal without echo, twice when
-// `confirm` is set. Raises CliError when there is no password to be had or it is
-// empty. `in` stands for standard input.
+// `confirm` is set. Raises CliError (exit status 2) when there is no password to
+// be had, it cannot be read, it is empty, or it is longer than kMaxPasswordBytes.
+// `in` stands for standard input.
 SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm);
 
-// Removes one trailing line break ("\n" or "\r\n"), as a file written by an
-// editor or `echo` ends with one that is not part of the password.
-void StripOneLineBreak(std::string& text);
+// The length of `text` without one trailing line break ("\n" or "\r\n"): a file
+// written by an editor or `echo` ends with one that is not part of the password.
+std::size_t LengthWithoutOneLineBreak(std::string_view text);
+
+// The warning for a password with more key bytes than the key uses, under the
+// settings' KeyEncoding and KeyBit indices, or empty when every byte counts.
+std::string PasswordLengthWarning(const SecretText& password, TKeyEncoding encoding, TKeySize keySize);
 
 }  // namespace larkvault

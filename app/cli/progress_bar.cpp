@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "log/printable_text.h"
+
 namespace larkvault {
 
 namespace {
@@ -107,7 +109,9 @@ void ProgressBar::fileDone(std::uint64_t fileSize) {
 void ProgressBar::printLine(const std::string& line) {
     const std::lock_guard lock(m_mutex);
     clear();
-    m_terminal << line << '\n';
+    // The terminal here is the raw one, for the bar's own control sequences; the
+    // line carries file names.
+    m_terminal << PrintableText(line) << '\n';
     draw();
 }
 

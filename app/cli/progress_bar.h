@@ -42,7 +42,8 @@ public:
     }
     // A file is finished: its whole size counts as done.
     void fileDone(std::uint64_t fileSize);
-    // Prints a line above the bar (an error message) without tearing it.
+    // Prints a line above the bar (an error message) without tearing it, its
+    // control characters escaped.
     void printLine(const std::string& line);
 
 private:

@@ -62,7 +62,7 @@ void RulesCommand::addOptions(CLI::App& command) {
 
 int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
     TDMCommon dataModule;
-    StartDataModule(dataModule, global);
+    StartDataModule(dataModule, global, &io.err);
     if (m_rule.empty()) {
         std::vector<std::string> rules;
         dataModule.GetRuleList(rules);

@@ -4,7 +4,11 @@ namespace larkvault {
 
 std::string BatchOptionsText(const std::string& confirmNote) {
     return R"(  PATH                       a file, or a folder: its files, hidden ones too,
-                             with the tree below it mirrored in the output folder
+                             with the tree below it mirrored in the output
+                             folder, which is itself left out. FIFOs, sockets,
+                             devices and links to folders or loops are skipped
+                             and named on standard error ("skipped: ..."), and
+                             so is any entry that cannot be read ("error: ...")
   -r, --rule NAME            the rule from the rule file (default: none, every
                              file whole)
       --method whole|fast    overrides the rule's method
@@ -22,20 +26,30 @@ std::string BatchOptionsText(const std::string& confirmNote) {
       --padding zero|pkcs7       padding          128, cbc, utf8, pkcs7)
       --json                 one JSON object per file on standard output
                              (source, output, status, error), then one with the
-                             three counts; nothing else goes to standard output
+                             three counts (and "skipped" and "unreadable" when
+                             not 0); nothing else goes to standard output. Names
+                             are exact: a byte XX that is not UTF-8 is written
+                             \udcXX, which Python gives back as the byte with
+                             json.loads(line)["source"].encode("utf-8",
+                             "surrogateescape")
       --dry-run              show what each file would become; write nothing
-  -q, --quiet                print errors only
+  -q, --quiet                print errors only (no warnings either)
   -h, --help                 show this text
 
 A password is never taken from the command line, where other users can read it.
+In text output, control characters and bytes that are not UTF-8 in names and
+values are shown as \xHH; the names in --json output are exact.
+A password is at most 4096 bytes. Only as many of its bytes as the key holds
+count (16 for 128 bits, 24 for 192, 32 for 256): a longer one gets a warning,
+as passwords that agree in those bytes open each other's files.
 )";
 }
 
 std::string ExitStatusText() {
     return R"(exit status:
   0  every file was handled as the rule says (files the rule copies included)
-  1  a file failed, or the run stopped (Ctrl+C, or a rule's type list stopping
-     at a failing file)
+  1  a file failed, an entry of a folder could not be read, or the run stopped
+     (Ctrl+C, or a rule's type list stopping at a failing file)
   2  a usage or setup error: nothing was done
 )";
 }

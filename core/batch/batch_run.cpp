@@ -1,7 +1,10 @@
 #include "core/batch/batch_run.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
+#include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
@@ -61,6 +64,26 @@ TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer, bool& Stopped) {
             Stopped = Position < Max;
         }
     };
+}
+
+// The longest signature: a decrypted output at least this long is never too
+// short for the lookup, so a failed read of it is an I/O error.
+constexpr std::size_t LongestSignatureBytes =
+    std::max_element(FileHeaders.begin(), FileHeaders.end(), [](const TFileHeader& a, const TFileHeader& b) {
+        return a.Signature.size() < b.Signature.size();
+    })->Signature.size() / 2;
+
+// The extension a decrypted output's signature gives, or empty: an output too
+// short for the signatures the lookup reaches has none.
+std::string SignatureExt(ByteStream& Output) {
+    try {
+        return FileExtByHeader(Output);
+    } catch (const EStreamError&) {
+        if (Output.size() >= LongestSignatureBytes) {
+            throw;
+        }
+        return {};
+    }
 }
 
 std::string FileNameOnly(const std::string& path) {
@@ -161,8 +184,19 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
     }
     m_stopped = false;
-    auto output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, Work.Output,
-                                m_cipher, m_progress, ProgressInterval);
+    std::unique_ptr<TOutputFile> output;
+    try {
+        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, Work.Output, m_cipher,
+                               m_progress, ProgressInterval);
+    } catch (const EAESError&) {
+        if (decision.Action != TPlanAction::RestoreBySignature) {
+            throw;
+        }
+        // Not whole blocks, or a padding that does not check: no file these settings
+        // encrypted, so it has no signature either and is passed on as it is.
+        CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
+        return true;
+    }
     if (m_stopped) {
         return false;
     }
@@ -174,7 +208,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
         Result.Output = Work.Output;
         return true;
     }
-    const std::string ext = FileExtByHeader(output->Stream());
+    const std::string ext = SignatureExt(output->Stream());
     if (!ext.empty() && IsOnTypeList(Rule.TypeList, ext)) {
         const std::string restored = m_names.Reserve(Row.FileName, Row.BasePath, ext);
         output->CommitAs(restored);

@@ -62,6 +62,20 @@ std::string DataFolder(const std::string& dataDirOverride) {
     return FolderText(std::filesystem::path(HomeFolder()) / ".local/share/larkvault");
 }
 
+std::string ExpandHomeFolder(const std::string& path) {
+    if (path != "~" && !path.starts_with("~/")) {
+        return path;
+    }
+    std::string home = HomeFolder();
+    if (home.empty()) {
+        return path;
+    }
+    if (home.size() > 1 && home.ends_with('/')) {
+        home.pop_back();
+    }
+    return home == "/" ? path.substr(1) : home + path.substr(1);
+}
+
 std::string InstalledDataFolder(const std::string& programFolder) {
     return FolderText(std::filesystem::path(programFolder) / "../share/larkvault");
 }

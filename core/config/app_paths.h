@@ -12,6 +12,10 @@ std::string ProgramFolder();
 // $XDG_DATA_HOME/larkvault/, else ~/.local/share/larkvault/.
 std::string DataFolder(const std::string& dataDirOverride);
 
+// A path with a leading "~/" (or just "~") taken from the home folder, as a shell
+// would; any other path is returned as it is.
+std::string ExpandHomeFolder(const std::string& path);
+
 // The read-only data installed with the program, share/larkvault/ beside its
 // bin/ folder, with a trailing "/". The build tree has the same layout.
 std::string InstalledDataFolder(const std::string& programFolder);

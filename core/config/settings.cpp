@@ -1,9 +1,12 @@
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data_module.h"
 #include "log/format.h"
+#include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
 #include "log/log.h"
 #include "core/text/text_encoding.h"
@@ -65,79 +68,128 @@ constexpr TSettingKey kResettableKeys[] = {
     kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode, kKeyEncoding, kPaddingMode, kOnStartCheck,
 };
 
-void WriteDefault(TIniFile& ini, const TSettingKey& key) {
-    ini.WriteString(key.Section, key.Ident, key.Default);
-}
+// The range of the integer settings whose other values mean nothing. RuleIndex has
+// no upper bound here: the rule file decides it.
+struct TSettingRange {
+    const TSettingKey* Key;
+    std::int32_t Min;
+    std::int32_t Max;
+};
 
-std::string ReadText(const TIniFile& ini, const TSettingKey& key) {
-    return ini.ReadString(key.Section, key.Ident, key.Default);
-}
+constexpr TSettingRange kRanges[] = {
+    {&kRuleIndex, -1, INT32_MAX}, {&kSkinIndex, 0, 2},    {&kOutputIndex, 0, 2},  {&kKeyBit, 0, 2},
+    {&kMode, 0, 1},               {&kKeyEncoding, 0, 1}, {&kPaddingMode, 0, 1},
+};
 
-std::int32_t ReadInt(const TIniFile& ini, const TSettingKey& key) {
-    return ini.ReadInteger(key.Section, key.Ident, std::stoi(key.Default));
-}
+// Writes go through a document that the caller writes to the file once.
+class TSettingsWriter {
+public:
+    TSettingsWriter(TIniDocument& document, const std::string& fileName)
+        : m_document(document), m_fileName(fileName) {}
 
-bool ReadFlag(const TIniFile& ini, const TSettingKey& key) {
-    return ini.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
-}
+    void Default(const TSettingKey& key) { Text(key, key.Default); }
+    void Int(const TSettingKey& key, std::int32_t value) { Text(key, std::to_string(value)); }
+    void Flag(const TSettingKey& key, bool value) { Text(key, value ? "1" : "0"); }
+    void Text(const TSettingKey& key, const std::string& value) {
+        m_document.WriteString(key.Section, key.Ident, value, m_fileName);
+    }
 
-void WriteInt(TIniFile& ini, const TSettingKey& key, std::int32_t value) {
-    ini.WriteInteger(key.Section, key.Ident, value);
-}
+private:
+    TIniDocument& m_document;
+    const std::string& m_fileName;
+};
 
-void WriteFlag(TIniFile& ini, const TSettingKey& key, bool value) {
-    ini.WriteBool(key.Section, key.Ident, value);
-}
+// Reads come from one document and collect a warning for every value out of its range.
+class TSettingsReader {
+public:
+    TSettingsReader(const TIniDocument& document, const std::string& fileName, std::vector<std::string>& warnings)
+        : m_document(document), m_fileName(fileName), m_warnings(warnings) {}
 
-void WriteText(TIniFile& ini, const TSettingKey& key, const std::string& value) {
-    ini.WriteString(key.Section, key.Ident, value);
-}
+    std::string Text(const TSettingKey& key) const { return m_document.ReadString(key.Section, key.Ident, key.Default); }
+    bool Flag(const TSettingKey& key) const {
+        return m_document.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
+    }
+    // A value out of its range would be refused where it is used (the cipher) or
+    // quietly do nothing (the password generator); the default is taken instead,
+    // and the user is told.
+    std::int32_t Int(const TSettingKey& key) const {
+        const std::int32_t defaultValue = std::stoi(key.Default);
+        const std::int32_t value = m_document.ReadInteger(key.Section, key.Ident, defaultValue);
+        for (const TSettingRange& range : kRanges) {
+            if (range.Key == &key && (value < range.Min || value > range.Max)) {
+                const std::string allowed = range.Max == INT32_MAX
+                                                ? FormatText("%d or more", {range.Min})
+                                                : FormatText("%d to %d", {range.Min, range.Max});
+                m_warnings.push_back(FormatText("[%s] %s=%d in %s is out of range (%s); %d is used instead",
+                                                {key.Section, key.Ident, value, m_fileName, allowed, defaultValue}));
+                Log().WarnFmt("LoadIniSetting: %s", {m_warnings.back()});
+                return defaultValue;
+            }
+        }
+        return value;
+    }
+
+private:
+    const TIniDocument& m_document;
+    const std::string& m_fileName;
+    std::vector<std::string>& m_warnings;
+};
 
 // The fields that both loading and restoring the defaults read back.
-void ReadResettableFields(TDMCommon& dm, const TIniFile& ini) {
-    dm.PswLow = ReadFlag(ini, kPswLow);
-    dm.PswNum = ReadFlag(ini, kPswNum);
-    dm.PswUpper = ReadFlag(ini, kPswUpper);
-    dm.RuleIdx = ReadInt(ini, kRuleIndex);
-    dm.SkinIdx = ReadInt(ini, kSkinIndex);
-    dm.OutputIndex = ReadInt(ini, kOutputIndex);
-    dm.EncSuffix = ReadText(ini, kEncSuffix);
-    dm.DecSuffix = ReadText(ini, kDecSuffix);
-    dm.CustomPath = ReadText(ini, kCustomPath);
-    dm.KeyBitIdx = ReadInt(ini, kKeyBit);
-    dm.ModeIdx = ReadInt(ini, kMode);
-    dm.KeyEncodingIdx = ReadInt(ini, kKeyEncoding);
-    dm.PaddingModeIdx = ReadInt(ini, kPaddingMode);
-    dm.OnStartCheckUpdate = ReadFlag(ini, kOnStartCheck);
+void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
+    dm.PswLow = read.Flag(kPswLow);
+    dm.PswNum = read.Flag(kPswNum);
+    dm.PswUpper = read.Flag(kPswUpper);
+    dm.RuleIdx = read.Int(kRuleIndex);
+    dm.SkinIdx = read.Int(kSkinIndex);
+    dm.OutputIndex = read.Int(kOutputIndex);
+    dm.EncSuffix = read.Text(kEncSuffix);
+    dm.DecSuffix = read.Text(kDecSuffix);
+    dm.CustomPath = ExpandHomeFolder(read.Text(kCustomPath));
+    dm.KeyBitIdx = read.Int(kKeyBit);
+    dm.ModeIdx = read.Int(kMode);
+    dm.KeyEncodingIdx = read.Int(kKeyEncoding);
+    dm.PaddingModeIdx = read.Int(kPaddingMode);
+    dm.OnStartCheckUpdate = read.Flag(kOnStartCheck);
 }
 
-void WriteAESOption(const TDMCommon& dm, TIniFile& ini) {
-    WriteInt(ini, kKeyBit, dm.KeyBitIdx);
-    WriteInt(ini, kMode, dm.ModeIdx);
-    WriteInt(ini, kKeyEncoding, dm.KeyEncodingIdx);
-    WriteInt(ini, kPaddingMode, dm.PaddingModeIdx);
+void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
+    write.Int(kKeyBit, dm.KeyBitIdx);
+    write.Int(kMode, dm.ModeIdx);
+    write.Int(kKeyEncoding, dm.KeyEncodingIdx);
+    write.Int(kPaddingMode, dm.PaddingModeIdx);
 }
 
 }  // namespace
 
+// Each operation reads the file once and writes it at most once.
 void TDMCommon::LoadIniSetting() {
+    SettingsWarnings.clear();
     TIniFile ini(AppIniFileName);
-    for (const auto keys : kSections) {
-        if (!ini.SectionExists(keys.front().Section)) {
-            for (const TSettingKey& key : keys) {
-                WriteDefault(ini, key);
+    TIniDocument document;
+    ini.Update([&](TIniDocument& current) {
+        TSettingsWriter write(current, AppIniFileName);
+        for (const auto keys : kSections) {
+            if (!current.SectionExists(keys.front().Section)) {
+                for (const TSettingKey& key : keys) {
+                    write.Default(key);
+                }
             }
         }
-    }
-    ReadResettableFields(*this, ini);
-    AUInfoFileURL = ReadText(ini, kInfoFileURL);
-    OnlineHelpLink = ReadText(ini, kOnlineHelp);
+        document = current;
+    });
+    const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
+    ReadResettableFields(*this, read);
+    AUInfoFileURL = read.Text(kInfoFileURL);
+    OnlineHelpLink = read.Text(kOnlineHelp);
 }
 
 void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
-    const TIniFile ini(AppIniFileName);
-    RememberPsw = ReadFlag(ini, kRememberPsw);
-    ShowPsw = ReadFlag(ini, kShowPsw);
+    const TIniDocument document = TIniFile(AppIniFileName).Load();
+    std::vector<std::string> ignored;
+    const TSettingsReader read(document, AppIniFileName, ignored);
+    RememberPsw = read.Flag(kRememberPsw);
+    ShowPsw = read.Flag(kShowPsw);
 }
 
 void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
@@ -167,7 +219,12 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
 }
 
 std::string TDMCommon::LegacyPassword() const {
-    return TIniFile(AppIniFileName).ReadString(kConfigure, kPassword, "");
+    try {
+        return TIniFile(AppIniFileName).ReadString(kConfigure, kPassword, "");
+    } catch (const std::exception& e) {
+        Log().LogException(&e, "LegacyPassword");
+        return {};
+    }
 }
 
 void TDMCommon::RemoveLegacyPassword() {
@@ -179,31 +236,40 @@ void TDMCommon::RemoveLegacyPassword() {
 }
 
 void TDMCommon::SaveIniSetting() {
-    TIniFile ini(AppIniFileName);
-    WriteAESOption(*this, ini);
-    WriteInt(ini, kOutputIndex, OutputIndex);
+    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, AppIniFileName);
+        WriteAESOption(*this, write);
+        write.Int(kOutputIndex, OutputIndex);
+        write.Text(kEncSuffix, EncSuffix);
+        write.Text(kDecSuffix, DecSuffix);
+        write.Text(kCustomPath, CustomPath);
+        write.Flag(kPswLow, PswLow);
+        write.Flag(kPswNum, PswNum);
+        write.Flag(kPswUpper, PswUpper);
+    });
     Log().InfoFmt("SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s",
                   {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix});
-    WriteText(ini, kEncSuffix, EncSuffix);
-    WriteText(ini, kDecSuffix, DecSuffix);
-    WriteText(ini, kCustomPath, CustomPath);
-    WriteFlag(ini, kPswLow, PswLow);
-    WriteFlag(ini, kPswNum, PswNum);
-    WriteFlag(ini, kPswUpper, PswUpper);
 }
 
 void TDMCommon::SaveIniASEOption() {
-    TIniFile ini(AppIniFileName);
-    WriteAESOption(*this, ini);
+    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, AppIniFileName);
+        WriteAESOption(*this, write);
+    });
 }
 
 void TDMCommon::SetIniDefault() {
     Log().Warn("SetIniDefault: resetting all settings to default");
-    TIniFile ini(AppIniFileName);
-    for (const TSettingKey& key : kResettableKeys) {
-        WriteDefault(ini, key);
-    }
-    ReadResettableFields(*this, ini);
+    TIniDocument document;
+    TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
+        TSettingsWriter write(current, AppIniFileName);
+        for (const TSettingKey& key : kResettableKeys) {
+            write.Default(key);
+        }
+        document = current;
+    });
+    std::vector<std::string> none;
+    ReadResettableFields(*this, TSettingsReader(document, AppIniFileName, none));
     if (OnSkinOff) {
         OnSkinOff();
     }

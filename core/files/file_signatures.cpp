@@ -2,6 +2,7 @@
 
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
+#include "core/text/hex_text.h"
 
 namespace larkvault {
 
@@ -13,9 +14,7 @@ std::string FileExtByHeader(ByteStream& Stream) {
         if (Stream.read(bytes.data(), count) != count) {
             throw EStreamError("Stream read error");
         }
-        std::string hex;
-        TDMCommon::StreamToHex(MemoryStream(std::move(bytes)), hex);
-        if (hex == header.Signature) {
+        if (ToHex(bytes) == header.Signature) {
             return std::string(header.Ext);
         }
     }
@@ -29,13 +28,7 @@ void TDMCommon::GetFileExtByHeader(const std::string& FileName, std::string& Ext
 }
 
 void TDMCommon::StreamToHex(const MemoryStream& Stream, std::string& Hex) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    Hex.clear();
-    Hex.reserve(Stream.bytes().size() * 2);
-    for (const std::uint8_t byte : Stream.bytes()) {
-        Hex += Digits[byte >> 4];
-        Hex += Digits[byte & 0x0F];
-    }
+    Hex = ToHex(Stream.bytes());
 }
 
 }  // namespace larkvault

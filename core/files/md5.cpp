@@ -2,10 +2,12 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 #include "core/data_module.h"
+#include "core/text/hex_text.h"
 #include "log/format.h"
 #include "log/log.h"
 
@@ -39,9 +41,7 @@ std::string DigestOf(FileStream& file) {
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
         throw std::runtime_error("MD5 final failed");
     }
-    std::string hex;
-    TDMCommon::StreamToHex(MemoryStream(std::vector<std::uint8_t>(digest, digest + length)), hex);
-    return hex;
+    return ToHex(std::span<const std::uint8_t>(digest, length));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void TDMCommon::GetRuleList(std::vector<std::string>& RuleSections) const {
 }
 
 TRuleValues TDMCommon::GetRuleValue(const std::string& Section) const {
-    const TIniFile ini(RuleFileToRead());
+    const TIniDocument ini = TIniFile(RuleFileToRead()).Load();
     TRuleValues values;
     values.EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", EncryptMethodWhole);
     values.IgnoreFileSW = ini.ReadBool(Section, "IgnoreFileSW", false);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 constexpr char32_t kReplacementChar = 0xFFFD;
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -29,13 +30,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string Utf16LeToUtf8(std::string_view bytes) {
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
     const std::size_t unitCount = bytes.size() / 2;
+    const std::size_t low = bigEndian ? 1 : 0;
     const auto unitAt = [&](std::size_t i) {
-        return static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                     (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+        return static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i + low]) |
+                                     (static_cast<std::uint8_t>(bytes[2 * i + 1 - low]) << 8));
     };
     for (std::size_t i = 0; i < unitCount; ++i) {
         const char16_t unit = unitAt(i);
@@ -85,7 +87,10 @@ std::string DecodeTextFile(std::string_view bytes) {
         return std::string(bytes.substr(kUtf8Bom.size()));
     }
     if (bytes.starts_with(kUtf16LeBom)) {
-        return Utf16LeToUtf8(bytes.substr(kUtf16LeBom.size()));
+        return Utf16ToUtf8(bytes.substr(kUtf16LeBom.size()), false);
+    }
+    if (bytes.starts_with(kUtf16BeBom)) {
+        return Utf16ToUtf8(bytes.substr(kUtf16BeBom.size()), true);
     }
     return std::string(bytes);
 }

@@ -57,6 +57,10 @@ TEST(KeyText, Encodings)
 TEST(KeyText, KeyAndIVBlocks)
 {
     using Bytes = std::vector<std::uint8_t>;
+    auto makeKeyBlock = [](std::string_view text, TKeyEncoding encoding, TKeySize keySize) {
+        const SecureBuffer<std::uint8_t> key = larkvault::makeKeyBlock(text, encoding, keySize);
+        return Bytes(key.data(), key.data() + key.size());
+    };
     EXPECT_EQ(makeKeyBlock("", TKeyEncoding::UTF8, TKeySize::AES192), Bytes(24, 0));
     Bytes expected(32, 0);
     expected[0] = 'a';
@@ -66,6 +70,13 @@ TEST(KeyText, KeyAndIVBlocks)
     EXPECT_EQ(makeKeyBlock("a\nb", TKeyEncoding::UTF8, TKeySize::AES256), expected);
     const std::string longText(40, 'x');
     EXPECT_EQ(makeKeyBlock(longText, TKeyEncoding::ASCII, TKeySize::AES128), Bytes(16, 'x'));
+
+    // What the password-length warning counts: key bytes after the line breaks
+    // became CR LF and the text was encoded.
+    EXPECT_EQ(keyTextLength("a\nb", TKeyEncoding::UTF8), 4u);
+    EXPECT_EQ(keyTextLength("caf\xc3\xa9", TKeyEncoding::UTF8), 5u);
+    EXPECT_EQ(keyTextLength("caf\xc3\xa9", TKeyEncoding::ASCII), 4u);
+    EXPECT_EQ(keyBlockLength(TKeySize::AES192), 24u);
 
     TAESBlock iv{};
     iv[0] = 'I';

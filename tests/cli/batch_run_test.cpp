@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -175,6 +176,47 @@ TEST_F(BatchRunTest, SettingsCustomPathIsTheOutputFolderWithoutOptions) {
     const ProcessResult result = cli({"encrypt", "--password-stdin", path("src")}, "pw");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(exists("custom/sub/a.txt"));
+}
+
+// Settings that settle no output folder: a usage error that says which setting,
+// with the run's warning in the log and nothing written.
+TEST_F(BatchRunTest, SettingsWithoutAnOutputFolderAreRefused) {
+    writeFile("src/a.txt", "text");
+    const struct {
+        const char* settings;
+        const char* message;
+    } cases[] = {
+        {"[Configure]\nOutputIndex=0\n", "the settings ask for one before each run"},
+        {"[Configure]\nOutputIndex=2\nCustomPath=\n", "CustomPath is empty"},
+        // A policy out of range is warned about and the default (ask) is used.
+        {"[Configure]\nOutputIndex=5\n", "is out of range (0 to 2); 0 is used instead"},
+    };
+    for (const auto& c : cases) {
+        writeSettings(c.settings);
+        const std::size_t logged = logs().size();
+        const ProcessResult result = cli({"decrypt", "--password-stdin", path("src")}, "pw");
+        EXPECT_EQ(result.status, 2) << c.settings;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_NE(logs().substr(logged).find("Decrypt: no destination path, operation cancelled"), std::string::npos)
+            << c.settings;
+        EXPECT_EQ(std::distance(fs::directory_iterator(path("src")), fs::directory_iterator()), 1)
+            << "nothing but the source";
+    }
+}
+
+// A wrong password stops a run under a rule with a type list; the error names the
+// file and says what is wrong, and no output of that file is left.
+TEST_F(BatchRunTest, AWrongPasswordStopsAListRunNamingTheFile) {
+    writeFile("src/a.txt", "thirty-one bytes of plain text.");
+    ASSERT_EQ(cli({"encrypt", "-r", "Text only", "-o", path("sealed"), "--password-stdin", path("src")}, "right")
+                  .status,
+              0);
+    const ProcessResult result =
+        cli({"decrypt", "-r", "Text only", "-o", path("back"), "--password-stdin", path("sealed")}, "wrong");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(path("sealed/a.txt") + ": Wrong password or cipher settings"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(exists("back/a.txt"));
 }
 
 TEST_F(BatchRunTest, InterruptStopsTheRunAndLeavesNoUnfinishedOutput) {

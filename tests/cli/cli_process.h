@@ -24,6 +24,7 @@ public:
     RunningCli& operator=(const RunningCli&) = delete;
 
     void signal(int signalNumber) const;
+    int pid() const { return m_pid; }
     ProcessResult wait();
 
 private:

@@ -123,10 +123,18 @@ private:
         }
         const unsigned code = static_cast<unsigned>(std::stoul(m_text.substr(m_pos, 4), nullptr, 16));
         m_pos += 4;
-        if (code >= 0x80) {
-            fail("only ASCII \\u escapes are expected");
+        if (code < 0x80) {
+            result += static_cast<char>(code);
+        } else if (code < 0xA0) {
+            // A C1 control, as UTF-8.
+            result += static_cast<char>(0xC2);
+            result += static_cast<char>(code);
+        } else if (code >= 0xDC80 && code <= 0xDCFF) {
+            // A byte that was not UTF-8, given back as the byte (surrogateescape).
+            result += static_cast<char>(code - 0xDC00);
+        } else {
+            fail("only control, C1 and byte escapes are expected");
         }
-        result += static_cast<char>(code);
     }
 
     void utf8(std::string& result) {

@@ -47,16 +47,14 @@ TEST_F(JsonOutputTest, EncryptRunGivesOneLinePerFileThenTheCounts) {
     EXPECT_EQ(text(bySource.at(path("src/notes.txt")), "status"), "Encrypted");
     EXPECT_EQ(text(bySource.at(path("src/picture.png")), "status"), "Unencrypt");
     EXPECT_EQ(text(bySource.at(path("src/sub/deep/.hidden.txt")), "output"), path("out/sub/deep/.hidden.txt"));
+    // Every name comes back exactly, bytes that are not UTF-8 included: each
+    // output is found under the name the JSON gives.
     for (const auto& [source, object] : bySource) {
-        EXPECT_TRUE(std::filesystem::exists(text(object, "output")) ||
-                    source.find("\xEF\xBF\xBD") != std::string::npos)
-            << source;
+        EXPECT_TRUE(std::filesystem::exists(source)) << source;
+        EXPECT_TRUE(std::filesystem::exists(text(object, "output"))) << source;
     }
-    // The bytes that are not UTF-8 come out as U+FFFD; the rest of the name survives.
-    const std::string replaced =
-        path("src/odd \"quote\" back\\slash \x01 ctl bad\xEF\xBF\xBD\xEF\xBF\xBD.txt");
-    ASSERT_EQ(bySource.count(replaced), 1u) << result.out;
-    EXPECT_EQ(text(bySource.at(replaced), "status"), "Encrypted");
+    ASSERT_EQ(bySource.count(path("src/" + oddName)), 1u) << result.out;
+    EXPECT_EQ(text(bySource.at(path("src/" + oddName)), "status"), "Encrypted");
 
     const JsonObject& counts = objects.back();
     EXPECT_EQ(counts, (JsonObject{{"ignored", 0}, {"encrypted", 4}, {"unencrypted", 1}}));

@@ -2,15 +2,19 @@
 // the progress line and the password text taken from a file.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "flat_json.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/password_source.h"
+#include "app/cli/printable_stream.h"
 #include "app/cli/progress_bar.h"
 
 namespace larkvault {
 namespace {
 
-TEST(JsonQuoteTest, EscapesAndRepairsText) {
+// Every text comes back exactly from the JSON, bytes that are not UTF-8 included.
+TEST(JsonQuoteTest, EscapesTextSoThatItComesBackExactly) {
     const struct {
         std::string text;
         std::string quoted;
@@ -20,21 +24,43 @@ TEST(JsonQuoteTest, EscapesAndRepairsText) {
         {"tab\tline\nreturn\r", "\"tab\\tline\\nreturn\\r\""},
         {std::string("nul\0ctl\x01\x1f\x7f", 10), "\"nul\\u0000ctl\\u0001\\u001f\\u007f\""},
         {"wörd 中文 \xF0\x9F\x94\x92", "\"wörd 中文 \xF0\x9F\x94\x92\""},
-        {"bad\xFF", "\"bad\xEF\xBF\xBD\""},
-        {"cut \xE4\xB8", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
-        {"overlong \xC0\xAF", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
-        {"surrogate \xED\xA0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-        {"too high \xF4\x90\x80\x80", "\"too high \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"csi \xC2\x9B nbsp \xC2\xA0", "\"csi \\u009b nbsp \xC2\xA0\""},
+        {"bad\xFF", "\"bad\\udcff\""},
+        {"cut \xE4\xB8", "\"cut \\udce4\\udcb8\""},
+        {"overlong \xC0\xAF", "\"overlong \\udcc0\\udcaf\""},
+        {"surrogate \xED\xA0\x80", "\"surrogate \\udced\\udca0\\udc80\""},
+        {"too high \xF4\x90\x80\x80", "\"too high \\udcf4\\udc90\\udc80\\udc80\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JsonQuote(c.text), c.quoted) << c.text;
-        EXPECT_NO_THROW(test::ParseFlatJson("{\"k\": " + JsonQuote(c.text) + "}")) << c.text;
+        EXPECT_EQ(std::get<std::string>(test::ParseFlatJson("{\"k\": " + JsonQuote(c.text) + "}").at("k")), c.text);
     }
 }
 
 TEST(JsonLineTest, KeepsTheKeysInOrder) {
     EXPECT_EQ(JsonLine().add("ignored", 0).add("encrypted", 12).add("unencrypted", 3).str(),
               "{\"ignored\": 0, \"encrypted\": 12, \"unencrypted\": 3}");
+}
+
+// What the command line prints: a line break ending a write kept, one inside a
+// write (a name's) and every other control escaped, and a character that arrives
+// in pieces kept whole.
+TEST(PrintableStreamTest, EscapesControlsAndKeepsLinesAndCharacters) {
+    std::ostringstream target;
+    {
+        PrintableStreamBuf buffer(target.rdbuf());
+        std::ostream out(&buffer);
+        out << "error: " << std::string("evil\x1b[2J\rname\xC2\x9B.txt") << '\n';
+        for (const char byte : std::string("中文")) {
+            out.put(byte);
+        }
+        out << "\n" << std::string("a\nforged line.txt") << "\n";
+        out << std::string("ends with a break\n") << std::string("forged") << '\n';
+        out << "cut \xE4\xB8";
+    }
+    EXPECT_EQ(target.str(),
+              "error: evil\\x1b[2J\\x0dname\\xc2\\x9b.txt\n中文\na\\x0aforged line.txt\n"
+              "ends with a break\nforged\ncut \\xe4\\xb8");
 }
 
 TEST(ProgressLineTest, FitsTheTerminalAndShowsSpeedAndTimeLeft) {
@@ -62,15 +88,13 @@ TEST(ProgressLineTest, EmptyFilesCountByNumber) {
     EXPECT_NE(FormatProgressLine(snapshot, 80).find(" 25%"), std::string::npos);
 }
 
-TEST(StripOneLineBreakTest, RemovesExactlyOne) {
+TEST(PasswordLineBreakTest, RemovesExactlyOne) {
     const struct {
         std::string text;
         std::string stripped;
     } cases[] = {{"pw", "pw"}, {"pw\n", "pw"}, {"pw\r\n", "pw"}, {"pw\n\n", "pw\n"}, {"pw\r", "pw\r"}, {"\n", ""}};
     for (const auto& c : cases) {
-        std::string text = c.text;
-        StripOneLineBreak(text);
-        EXPECT_EQ(text, c.stripped);
+        EXPECT_EQ(c.text.substr(0, LengthWithoutOneLineBreak(c.text)), c.stripped);
     }
 }
 

@@ -178,19 +178,48 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
 }
 
-// A decrypted content too short for the signature lookup stops the list batch,
-// and the decrypted output does not stay.
-TEST_F(BatchDecrypt, ASignatureLookupOnATooShortFileStopsTheBatch) {
-    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
-    auto rows = SingleRows({Source("tiny.dat", Sealed("ab"))});
-    TFileStat fileStat;
-    try {
-        m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "Zip", fileStat);
-        ADD_FAILURE() << "no error raised";
-    } catch (const EStreamError& e) {
-        EXPECT_STREQ(e.what(), "Stream read error");
+// Restore by signature meets files it cannot decrypt into anything with a
+// signature: never encrypted (not whole blocks, or a padding that does not check),
+// or decrypted into fewer bytes than a signature. None of them has a signature, so
+// each is passed on still encrypted as "Ignored", and the batch goes on.
+TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
+    Rules("[Archives as .dat]\nEncryptMethod=0\nEncryptFileSW=1\n"
+          "EncryptFileType=.zip>.dat|.rar>.dat|.7z>.dat|.gz>.dat\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"three.dat", "abc"},                       // not whole blocks
+        {"sixty-four.dat", std::string(64, 'k')},   // whole blocks, a padding that does not check
+        {"one-fifty.dat", std::string(150, 'f')},   // not whole blocks
+        {"short-plain.dat", Sealed("ab")},          // decrypts into two bytes
+    };
+    std::vector<std::string> sources;
+    for (const auto& [name, content] : cases) {
+        sources.push_back(Source(name, content));
     }
-    EXPECT_TRUE(fs::is_empty(Out()));
+    sources.push_back(Source("z.dat", Sealed(ZipContent)));
+    auto rows = SingleRows(sources);
+
+    TRecordingObserver observer;
+    EXPECT_EQ(Decrypt(rows, "Archives as .dat", &observer), (std::vector<std::string>{"4", "1", "0"}));
+
+    const std::vector<std::string> statuses = Statuses(observer);
+    ASSERT_EQ(statuses.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(statuses[i], "Ignored");
+        EXPECT_EQ(ReadFileBytes(Out(cases[i].first)), cases[i].second);
+    }
+    EXPECT_EQ(statuses.back(), "Decrypted");
+    EXPECT_EQ(ReadFileBytes(Out("z.zip")), ZipContent);
+}
+
+// A source that cannot be read still stops the list batch: only content that
+// cannot be ours is passed on.
+TEST_F(BatchDecrypt, UnreadableSourceStillStopsARestoreBySignature) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
+    auto rows = SingleRows({Src("vanished.dat"), Source("z.dat", Sealed(ZipContent))});
+    TFileStat fileStat;
+    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "Zip", fileStat), EFOpenError);
+    EXPECT_FALSE(fs::exists(Out("z.zip")));
 }
 
 TEST_F(BatchDecrypt, TheIgnoreListCopiesWithoutLogging) {

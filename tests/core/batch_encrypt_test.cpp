@@ -262,6 +262,34 @@ TEST_F(BatchEncrypt, CipherParametersComeFromTheSettings) {
     }
 }
 
+// The command line's cipher options replace the fields for one batch only; a
+// field without an option keeps the settings' value.
+TEST_F(BatchEncrypt, CipherOptionsReplaceTheSettingsForOneBatch) {
+    m_module.KeyBitIdx = 0;
+    m_module.ModeIdx = 0;
+    m_module.KeyEncodingIdx = 0;
+    m_module.PaddingModeIdx = 0;
+    TBatchOptions options;
+    options.KeyBitIdx = 2;
+    options.ModeIdx = 1;
+    options.PaddingModeIdx = 1;
+    const TBatchSettings settings = MakeBatchSettings(m_module, "", options);
+    EXPECT_EQ(settings.KeySize, TKeySize::AES256);
+    EXPECT_EQ(settings.Mode, TChainingMode::CBC);
+    EXPECT_EQ(settings.KeyEncoding, TKeyEncoding::ASCII);
+    EXPECT_EQ(settings.Padding, TPaddingMode::PKCS7Padding);
+
+    const auto rows = SingleRows({Source("a.txt", Text)});
+    EXPECT_EQ(Encrypt(rows, "", nullptr, options), (std::vector<std::string>{"0", "1", "0"}));
+    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), testing::BatchPassword, TKeyEncoding::ASCII,
+                                          TKeySize::AES256, TDMCommon::AESInitVector, TPaddingMode::PKCS7Padding,
+                                          TChainingMode::CBC, nullptr));
+    EXPECT_EQ(ReadFileBytes(At("back")), Text);
+    EXPECT_EQ(m_module.KeyBitIdx, 0);
+    EXPECT_EQ(m_module.ModeIdx, 0);
+    EXPECT_EQ(m_module.PaddingModeIdx, 0);
+}
+
 TEST_F(BatchEncrypt, LogLines) {
     Rules("[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png\n");
     TLogCapture log(TLogLevel::llDebug);

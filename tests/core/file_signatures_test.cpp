@@ -1,9 +1,13 @@
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
+#include "core/text/hex_text.h"
 #include "scratch_folder.h"
 
 namespace larkvault {
@@ -70,11 +74,15 @@ TEST(FileSignatures, AFileThatCannotBeOpenedRaisesTheOpenError) {
     EXPECT_THROW(TDMCommon::GetFileExtByHeader(folder.File("missing"), ext), EFOpenError);
 }
 
-TEST(FileSignatures, StreamToHexIsUpperCaseTwoDigitsPerByte) {
+TEST(FileSignatures, HexIsUpperCaseTwoDigitsPerByte) {
+    const std::vector<std::uint8_t> bytes{0x00, 0x0A, 0xBC, 0xFF, 0x7F};
+    EXPECT_EQ(ToHex({}), "");
+    EXPECT_EQ(ToHex(bytes), "000ABCFF7F");
+    EXPECT_EQ(ToHex(std::span(bytes).subspan(1, 2)), "0ABC");
     std::string hex = "stale";
     TDMCommon::StreamToHex(MemoryStream(), hex);
     EXPECT_EQ(hex, "");
-    TDMCommon::StreamToHex(MemoryStream({0x00, 0x0A, 0xBC, 0xFF, 0x7F}), hex);
+    TDMCommon::StreamToHex(MemoryStream(bytes), hex);
     EXPECT_EQ(hex, "000ABCFF7F");
 }
 

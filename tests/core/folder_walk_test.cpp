@@ -1,6 +1,5 @@
 #include "core/files/folder_walk.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch_folder.h"
+#include "too_deep_tree.h"
 
 namespace larkvault {
 namespace {
@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TScratchFolder;
+using testing::TooDeepTree;
 using testing::WriteFileBytes;
 
 class FolderWalkTest : public ::testing::Test {
@@ -168,43 +169,6 @@ TEST_F(FolderWalkTest, MissingFolderIsOneUnreadableEntry) {
     EXPECT_EQ(walk.Unreadable[0].Path, Path("nowhere"));
     EXPECT_EQ(walk.Unreadable[0].Reason, "No such file or directory");
 }
-
-// Folders nested until their path is longer than the system takes: made and
-// removed one level at a time through descriptors, as no path reaches the bottom.
-class TooDeepTree {
-public:
-    TooDeepTree(const std::string& parent, const std::string& top) : m_top(top) {
-        int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
-        for (int level = 0; level < kLevels; ++level) {
-            const std::string name = level == 0 ? top : m_name;
-            ::mkdirat(fd, name.c_str(), 0700);
-            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(fd);
-            fd = next;
-        }
-        ::close(::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0600));
-        ::close(fd);
-        m_parent = parent;
-    }
-    ~TooDeepTree() {
-        std::vector<int> fds{::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY)};
-        for (int level = 0; level < kLevels; ++level) {
-            fds.push_back(::openat(fds.back(), level == 0 ? m_top.c_str() : m_name.c_str(), O_RDONLY | O_DIRECTORY));
-        }
-        ::unlinkat(fds.back(), "bottom.txt", 0);
-        for (int level = kLevels; level > 0; --level) {
-            ::close(fds[level]);
-            ::unlinkat(fds[level - 1], level == 1 ? m_top.c_str() : m_name.c_str(), AT_REMOVEDIR);
-        }
-        ::close(fds[0]);
-    }
-
-private:
-    static constexpr int kLevels = 20;
-    const std::string m_name = std::string(250, 'd');
-    std::string m_top;
-    std::string m_parent;
-};
 
 TEST_F(FolderWalkTest, EntryThatCannotBeReadIsNamedAndTheWalkGoesOn) {
     const std::string before = Make("a.txt");

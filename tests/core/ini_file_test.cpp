@@ -1,9 +1,13 @@
 #include "core/config/ini_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -208,26 +212,32 @@ TEST_F(IniFileTest, ReadsUtf8WithByteOrderMarkAndWritesItWithout) {
     EXPECT_EQ(Content(), "[Configure]\nEncSuffix=_\xE5\x8A\xA0\xE5\xAF\x86\nDecSuffix=_d\n");
 }
 
-// A file saved by Windows in UTF-16 LE: "[Configure]\r\nCustomPath=C:\数据\🔒\r\n".
-std::string Utf16LeSettingsFile() {
+// A settings file in UTF-16 with its byte order mark, as Windows saves it (little
+// endian) or as some editors do (big endian): "[Configure]\r\nCustomPath=C:\数据\🔒\r\n...".
+std::string Utf16SettingsFile(bool bigEndian) {
     const std::u16string text = u"[Configure]\r\nCustomPath=C:\\\u6570\u636E\\\U0001F512\r\nKeyBit=0x2\r\n";
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
+    std::string bytes;
+    for (const char16_t unit : u"\uFEFF" + text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
     }
     return bytes;
 }
 
-TEST_F(IniFileTest, ReadsUtf16LittleEndianFilesAndRewritesThemAsUtf8) {
-    Given(Utf16LeSettingsFile());
-    const std::string path = "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\\xF0\x9F\x94\x92";
-    EXPECT_EQ(m_ini.ReadString("configure", "CustomPath", ""), path);
-    EXPECT_EQ(m_ini.ReadInteger("Configure", "KeyBit", 0), 2);
-    EXPECT_THAT(m_ini.ReadSections(), ElementsAre("Configure"));
+TEST_F(IniFileTest, ReadsUtf16FilesOfEitherByteOrderAndRewritesThemAsUtf8) {
+    for (const bool bigEndian : {false, true}) {
+        Given(Utf16SettingsFile(bigEndian));
+        const std::string path = "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\\xF0\x9F\x94\x92";
+        EXPECT_EQ(m_ini.ReadString("configure", "CustomPath", ""), path) << "big endian " << bigEndian;
+        EXPECT_EQ(m_ini.ReadInteger("Configure", "KeyBit", 0), 2);
+        EXPECT_THAT(m_ini.ReadSections(), ElementsAre("Configure"));
 
-    m_ini.WriteString("Configure", "Mode", "1");
-    EXPECT_EQ(Content(), "[Configure]\r\nCustomPath=" + path + "\r\nKeyBit=0x2\r\nMode=1\r\n");
+        // The new key joins the section it belongs to, and the whole file becomes UTF-8.
+        m_ini.WriteString("Configure", "Mode", "1");
+        EXPECT_EQ(Content(), "[Configure]\r\nCustomPath=" + path + "\r\nKeyBit=0x2\r\nMode=1\r\n");
+    }
 }
 
 TEST_F(IniFileTest, ReplacesTheFileAtomicallyAndLeavesNoTemporaryFile) {
@@ -250,22 +260,128 @@ TEST_F(IniFileTest, NewFileIsReadableByItsOwnerOnly) {
 
 TEST_F(IniFileTest, FailedWriteNamesTheFileAndLeavesEverythingAsItWas) {
     const std::string inMissingFolder = m_folder.File("missing/Larkvault.ini");
-    // A folder where the file should be: it exists but cannot be read as a file.
-    const std::string folderInTheWay = m_folder.File("Rule.ini");
-    std::filesystem::create_directory(folderInTheWay);
-    WriteFileBytes(m_folder.File("Rule.ini/keep"), "x");
+    TIniFile ini(inMissingFolder);
+    try {
+        ini.WriteString("Configure", "A", "1");
+        ADD_FAILURE() << "no error for " << inMissingFolder;
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inMissingFolder);
+    }
+    EXPECT_TRUE(m_folder.Entries().empty());
+}
 
-    for (const std::string& fileName : {inMissingFolder, folderInTheWay}) {
+// What stands where the file should be, and why it cannot be read.
+struct UnreadableCase {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    const char* Why;
+};
+
+TEST_F(IniFileTest, RefusesWhatIsNoReadableFileWithoutWaitingOnIt) {
+    // A pipe opened for reading waits for a writer; the test ends itself rather than hang.
+    ::alarm(30);
+    const std::vector<UnreadableCase> cases = {
+        {"folder",
+         [](const std::string& f) {
+             std::filesystem::create_directory(f);
+             WriteFileBytes(f + "/keep", "x");
+         },
+         "Is a directory"},
+        {"pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"file over 1 MiB",
+         [](const std::string& f) { WriteFileBytes(f, "[Configure]\nA=1\n" + std::string(1024 * 1024, ';')); },
+         "it is larger than 1 MiB, too large for a settings or rule file"},
+    };
+    for (const UnreadableCase& c : cases) {
+        const std::string fileName = m_folder.File(std::string(c.Name) + ".ini");
+        c.Make(fileName);
         TIniFile ini(fileName);
-        try {
-            ini.WriteString("Configure", "A", "1");
-            ADD_FAILURE() << "no error for " << fileName;
-        } catch (const EIniFileException& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + fileName);
+        const std::string expected = "Cannot read " + fileName + ": " + c.Why;
+        const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+            {"read", [&] { ini.ReadString("Configure", "A", ""); }},
+            {"sections", [&] { ini.ReadSections(); }},
+            {"write", [&] { ini.WriteString("Configure", "A", "2"); }},
+        };
+        for (const auto& [operation, run] : operations) {
+            try {
+                run();
+                ADD_FAILURE() << c.Name << ": no error on " << operation;
+            } catch (const EIniReadError& e) {
+                EXPECT_EQ(std::string(e.what()), expected) << c.Name << ", " << operation;
+            }
         }
     }
-    EXPECT_THAT(m_folder.Entries(), ElementsAre("Rule.ini"));
-    EXPECT_EQ(ReadFileBytes(m_folder.File("Rule.ini/keep")), "x");
+    ::alarm(0);
+    // Nothing was replaced: the folder keeps its content, the large file its size.
+    EXPECT_EQ(ReadFileBytes(m_folder.File("folder.ini/keep")), "x");
+    EXPECT_GT(std::filesystem::file_size(m_folder.File("file over 1 MiB.ini")), 1024u * 1024u);
+}
+
+TEST_F(IniFileTest, ReadsAFileOfExactlyTheLimit) {
+    const std::string head = "[Configure]\nA=1\n";
+    Given(head + std::string(TIniFile::MaxFileSize - head.size(), ';'));
+    EXPECT_EQ(m_ini.ReadString("Configure", "A", ""), "1");
+}
+
+TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheLine) {
+    Given("[Configure]\nA=1\n");
+    const struct {
+        const char* Section;
+        const char* Ident;
+        const char* Value;
+        const char* Why;
+    } cases[] = {
+        {"Configure", "CustomPath", "/home/me/odd\nKeyBit=2", "the value holds a line break"},
+        {"Configure", "CustomPath", "/home/me/odd\r", "the value holds a line break"},
+        {"Configure", "Key=Bit", "1", "the key name is not a usable name"},
+        {"Configure", "", "1", "the key name is not a usable name"},
+        {"AES]Option", "KeyBit", "1", "the section name is not a usable name"},
+        {"AES\nOption", "KeyBit", "1", "the section name holds a line break"},
+    };
+    for (const auto& c : cases) {
+        try {
+            m_ini.WriteString(c.Section, c.Ident, c.Value);
+            ADD_FAILURE() << "no error for " << c.Why;
+        } catch (const EIniFileException& e) {
+            EXPECT_THAT(e.what(), HasSubstr(m_fileName)) << c.Why;
+            EXPECT_THAT(e.what(), HasSubstr(c.Why));
+        }
+    }
+    EXPECT_EQ(Content(), "[Configure]\nA=1\n");
+}
+
+// "<prefix><number>", built without the operator+ chains that g++ 12 warns about.
+std::string Numbered(const char* prefix, int number) {
+    std::string name = prefix;
+    name.append(std::to_string(number));
+    return name;
+}
+
+TEST_F(IniFileTest, WritersAtTheSameTimeLoseNoKey) {
+    constexpr int kWriters = 8;
+    constexpr int kKeysEach = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w] {
+            TIniFile ini(m_fileName);
+            for (int k = 0; k < kKeysEach; ++k) {
+                ini.WriteInteger("Shared", Numbered("W", w).append(Numbered("K", k)), k);
+                ini.WriteInteger(Numbered("Own", w), Numbered("K", k), k);
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int k = 0; k < kKeysEach; ++k) {
+            missing += m_ini.ReadInteger("Shared", Numbered("W", w).append(Numbered("K", k)), -1) != k;
+            missing += m_ini.ReadInteger(Numbered("Own", w), Numbered("K", k), -1) != k;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_THAT(m_folder.Entries(), ElementsAre("Larkvault.ini"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,7 +146,7 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
         {"AESOption", "KeyBit=0x2", asText(&TDMCommon::KeyBitIdx), "2"},
         {"AESOption", "KeyBit=abc", asText(&TDMCommon::KeyBitIdx), "0"},
         {"AESOption", "Mode=abc", asText(&TDMCommon::ModeIdx), "1"},
-        {"AESOption", "KeyBit=5", asText(&TDMCommon::KeyBitIdx), "5"},
+        {"AESOption", "KeyBit=5", asText(&TDMCommon::KeyBitIdx), "0"},  // out of range: the default
         {"Configure", "PswNum=5", asText(&TDMCommon::PswNum), "1"},
         {"Configure", "PswNum=0", asText(&TDMCommon::PswNum), "0"},
         {"Configure", "RuleIndex=-1", asText(&TDMCommon::RuleIdx), "-1"},
@@ -160,6 +162,110 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
         dm.LoadIniSetting();
         EXPECT_EQ(c.Field(dm), c.Expected) << c.Line;
     }
+}
+
+TEST_F(SettingsTest, ValuesOutOfRangeTakeTheDefaultAndAreReported) {
+    const struct {
+        const char* Section;
+        const char* Line;
+        std::function<int(const TDMCommon&)> Field;
+        int Used;
+        const char* Warning;
+    } cases[] = {
+        {"AESOption", "KeyBit=7", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 0,
+         "[AESOption] KeyBit=7 in %s is out of range (0 to 2); 0 is used instead"},
+        {"AESOption", "Mode=0x2", [](const TDMCommon& dm) { return dm.ModeIdx; }, 1,
+         "[AESOption] Mode=2 in %s is out of range (0 to 1); 1 is used instead"},
+        {"AESOption", "KeyEncoding=-1", [](const TDMCommon& dm) { return dm.KeyEncodingIdx; }, 1,
+         "[AESOption] KeyEncoding=-1 in %s is out of range (0 to 1); 1 is used instead"},
+        {"AESOption", "PaddingMode=9", [](const TDMCommon& dm) { return dm.PaddingModeIdx; }, 1,
+         "[AESOption] PaddingMode=9 in %s is out of range (0 to 1); 1 is used instead"},
+        {"Configure", "OutputIndex=3", [](const TDMCommon& dm) { return dm.OutputIndex; }, 0,
+         "[Configure] OutputIndex=3 in %s is out of range (0 to 2); 0 is used instead"},
+        {"Configure", "SkinIndex=-5", [](const TDMCommon& dm) { return dm.SkinIdx; }, 0,
+         "[Configure] SkinIndex=-5 in %s is out of range (0 to 2); 0 is used instead"},
+        {"Configure", "RuleIndex=-2", [](const TDMCommon& dm) { return dm.RuleIdx; }, 0,
+         "[Configure] RuleIndex=-2 in %s is out of range (-1 or more); 0 is used instead"},
+    };
+    for (const auto& c : cases) {
+        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
+        std::string warning = c.Warning;
+        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
+        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning));
+        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning));
+    }
+    // Values in range, and a present value that is no number at all, warn of nothing.
+    Given("[AESOption]\nKeyBit=2\nMode=abc\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
+    m_dm.LoadIniSetting();
+    EXPECT_TRUE(m_dm.SettingsWarnings.empty());
+}
+
+TEST_F(SettingsTest, CustomPathStartingWithTildeIsInTheHomeFolder) {
+    const char* const savedHome = std::getenv("HOME");
+    const std::string restoreHome = savedHome == nullptr ? "" : savedHome;
+    ::setenv("HOME", "/home/lark", 1);
+    const struct {
+        const char* Stored;
+        const char* Loaded;
+    } cases[] = {
+        {"~/encrypted", "/home/lark/encrypted"},
+        {"~", "/home/lark"},
+        {"~other/x", "~other/x"},
+        {"/data/~/x", "/data/~/x"},
+        {"relative/~", "relative/~"},
+    };
+    for (const auto& c : cases) {
+        Given(std::string("[Configure]\nCustomPath=") + c.Stored + "\n");
+        m_dm.LoadIniSetting();
+        EXPECT_EQ(m_dm.CustomPath, c.Loaded) << c.Stored;
+    }
+    ::setenv("HOME", restoreHome.c_str(), 1);
+}
+
+TEST_F(SettingsTest, AFolderNameWithALineBreakIsRefusedAndNothingIsWritten) {
+    m_dm.LoadIniSetting();
+    const std::string before = Content();
+    m_dm.KeyBitIdx = 2;
+    m_dm.CustomPath = "/tmp/odd\nKeyBit=1";
+    try {
+        m_dm.SaveIniSetting();
+        ADD_FAILURE() << "SaveIniSetting raised nothing";
+    } catch (const EIniFileException& e) {
+        EXPECT_THAT(e.what(), HasSubstr("[Configure] CustomPath"));
+        EXPECT_THAT(e.what(), HasSubstr("line break"));
+    }
+    // The block is written whole or not at all.
+    EXPECT_EQ(Content(), before);
+}
+
+TEST_F(SettingsTest, FirstRunsAtTheSameTimeLeaveEveryKey) {
+    constexpr int kRuns = 8;
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.emplace_back([this, i] {
+            TDMCommon dm;
+            dm.AppIniFileName = m_dm.AppIniFileName;
+            dm.LoadIniSetting();
+            dm.SaveIniValue("Runs", "Run" + std::to_string(i), "1");
+        });
+    }
+    for (std::thread& run : runs) {
+        run.join();
+    }
+    for (const char* section : {"Configure", "AESOption", "LiveUpdate", "Hyperlink"}) {
+        EXPECT_THAT(Ini().ReadSections(), Contains(section));
+    }
+    m_dm.LoadIniSetting();
+    EXPECT_EQ(Fields(m_dm), kDefaultFields);
+    for (int i = 0; i < kRuns; ++i) {
+        EXPECT_EQ(Ini().ReadString("Runs", "Run" + std::to_string(i), ""), "1") << i;
+    }
+    // Every section once: two runs never both created one.
+    EXPECT_EQ(Ini().ReadSections().size(), 5u);
 }
 
 TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {

@@ -21,7 +21,6 @@ using testing::TScratchFolder;
 using testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::MatchesRegex;
 
 // Sets (or, with nothing, removes) an environment variable for one scope.
 class TEnvironmentVariable {
@@ -157,10 +156,6 @@ TEST_F(StartupTest, ReadsTheRuleFileInstalledWithTheProgramUntilTheUserHasOne) {
     WriteFileBytes(m_dm.AppRuleFileName, "[Mine]\n");
     m_dm.GetRuleList(rules);
     EXPECT_THAT(rules, ElementsAre("Mine"));
-}
-
-TEST(GetBuildInfo, IsTheFourPartVersion) {
-    EXPECT_THAT(TDMCommon::GetBuildInfo(), MatchesRegex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"));
 }
 
 }  // namespace

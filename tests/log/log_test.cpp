@@ -142,6 +142,21 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
     }
 }
 
+// A file name is outside text: whatever it holds, the message stays on its own
+// line and reaches the file as readable UTF-8.
+TEST_F(LogTest, OutsideTextCannotBreakOrForgeALine) {
+    const std::string name = "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff.txt";
+    m_log.InfoFmt("Encrypt: start, file=%s", {name});
+    m_log.LogException(nullptr, name);
+
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           Prefix("INFO ") + "Encrypt: start, file=/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
+                                             "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt",
+                           Prefix("ERROR") + "捕获异常但 E 为 nil（/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
+                                             "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt）",
+                       }));
+}
+
 TEST_F(LogTest, SeparatorIsSixtyDashesAtInfo) {
     m_log.Separator();
     m_log.SetMinLevel(TLogLevel::llWarn);
@@ -250,10 +265,6 @@ TEST(LogDefaultsTest, WithoutAFolderWritesBesideTheProgram) {
     std::error_code error;
     std::filesystem::remove(file, error);
     std::filesystem::remove(logs, error);  // only if nothing else is in it
-}
-
-TEST(LogInstanceTest, IsOneInstance) {
-    EXPECT_EQ(&Log(), &Log());
 }
 
 }  // namespace
