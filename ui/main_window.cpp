@@ -98,8 +98,8 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     connect(m_worker, &TBatchWorker::rowFinished, this, &TfrmMain::RowFinished);
     connect(m_worker, &TBatchWorker::finished, this, &TfrmMain::BatchFinished);
 
-    resize(944, 541 + menuBar()->sizeHint().height() + stlbrMain->sizeHint().height() +
-                     statusBar()->sizeHint().height());
+    // The client area (tool bar and status bar included) is 944 x 541.
+    resize(944, 541 + menuBar()->sizeHint().height());
     Log().InfoFmt("Main form created, languageIndex=%d", {HLFSLanguageIndex()});
 }
 

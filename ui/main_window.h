@@ -121,7 +121,6 @@ private:
     QString m_srcPath;
     QString m_destPath;
     TBatchDirection m_runDirection = TBatchDirection::Encrypt;
-    std::vector<int> m_runRows;
     bool m_shown = false;
     bool m_closeAfterRun = false;
     // Set while rows are removed or cleared, whose selection changes leave the row

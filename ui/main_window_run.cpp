@@ -1,9 +1,7 @@
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "core/batch/batch_settings.h"
 #include "core/batch/run_batch.h"
