@@ -28,6 +28,8 @@ void InstallInterruptHandler() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal: the run stops as for Ctrl+C rather than dying mid-file.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace larkvault
