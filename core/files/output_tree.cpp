@@ -47,11 +47,11 @@ FileDescriptor OpenChildFolder(int parent, const fs::path& name, const fs::path&
     struct stat info {};
     if ((error == ELOOP || error == ENOTDIR) &&
         ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool link = S_ISLNK(info.st_mode);
         ThrowFolderError(destFileName,
                          "Its folder \"" + shownFolder.string() +
-                             (S_ISLNK(info.st_mode) ? "\" is a symbolic link, which outputs never pass"
-                                                    : "\" is not a folder"),
-                         error);
+                             (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
+                         link ? ELOOP : ENOTDIR);
     }
     ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder.string(), error), error);
 }

@@ -387,11 +387,11 @@ TEST(FileTransforms, AWriteErrorMidFileReachesTheCallerAndLeavesNothing) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    // The cipher writes to the temporary file beside the output, which the text names.
+    // The text names the destination the user knows, not a temporary file.
     EXPECT_THAT(wholeError, HasSubstr("File too large"));
-    EXPECT_THAT(wholeError, HasSubstr(folder.File(".whole.out.")));
+    EXPECT_THAT(wholeError, HasSubstr("\"" + folder.File("whole.out") + "\""));
     EXPECT_THAT(fastError, HasSubstr("File too large"));
-    EXPECT_THAT(fastError, HasSubstr(folder.File("fast.out")));
+    EXPECT_THAT(fastError, HasSubstr("\"" + folder.File("fast.out") + "\""));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bin"});
     guard.ExpectUnchanged();
 }
