@@ -177,6 +177,24 @@ TEST_F(BatchRunTest, SettingsCustomPathIsTheOutputFolderWithoutOptions) {
     EXPECT_TRUE(exists("custom/sub/a.txt"));
 }
 
+// A link inside the output folder fails the rows that would pass it, with a
+// clear error; nothing lands where it points. The output folder itself may be a link.
+TEST_F(BatchRunTest, NoOutputLeavesTheOutputFolderThroughALink) {
+    writeFile("src/sub/a.txt", "private plaintext");
+    writeFile("src/b.txt", "another file");
+    fs::create_directories(path("out"));
+    fs::create_directories(path("elsewhere"));
+    fs::create_directory_symlink("../elsewhere", path("out/sub"));
+    fs::create_directory_symlink("out", path("out-link"));
+
+    const ProcessResult result = cli({"encrypt", "-o", path("out-link"), "--password-stdin", path("src")}, "pw");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(path("out-link/sub/a.txt")), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(path("elsewhere")));
+    EXPECT_TRUE(exists("out/b.txt")) << "the other rows are done";
+}
+
 // True once the process holds a file open inside folder: the output it writes,
 // which may have no name yet.
 bool WritesInto(int pid, const std::string& folder) {
