@@ -225,6 +225,10 @@ const StopCase kStopCases[] = {
     {"copy_sigkill", {"-r", "Text only"}, {SIGKILL}, false},
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StopTest : public BatchRunTest, public ::testing::WithParamInterface<StopCase> {};
 
 // Stopped mid-file in any kind of row, and even killed, a run leaves nothing in
