@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -42,28 +43,27 @@ std::string TemporaryName(const std::string& name) {
 }
 
 // The process's umask, read without changing it: umask() would change it for
-// every thread for a moment.
+// every thread for a moment. Read each time, as the program may change it.
 mode_t ProcessUmask() {
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with("Umask:")) {
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-            }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
         }
-        const mode_t old = ::umask(022);
-        ::umask(old);
-        return old;
-    }();
-    return mask;
+    }
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
 }
+
+std::atomic<bool> g_namedOnly{false};
 
 // Linking a file made with O_TMPFILE into a folder goes through its /proc entry,
 // which needs no privilege (AT_EMPTY_PATH does).
 bool CanLinkAnonymousFiles() {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
+    return available && !g_namedOnly.load(std::memory_order_relaxed);
 }
 
 std::string ProcFdPath(int fd) {
@@ -217,6 +217,10 @@ void TOutputFile::CommitAs(const std::string& FinalFileName) {
         ThrowCreateError(FinalFileName, errno);
     }
     m_committed = true;
+}
+
+void UseNamedTemporaryFiles(bool Named) {
+    g_namedOnly.store(Named, std::memory_order_relaxed);
 }
 
 void RemoveStaleTemporaryFiles(int FolderFd) {

@@ -51,6 +51,10 @@ private:
     std::unique_ptr<FileStream> m_stream;
 };
 
+// Makes every output a named temporary file first, as on file systems that cannot
+// make a file without a name; tests use it to run that path on any file system.
+void UseNamedTemporaryFiles(bool Named);
+
 // Removes from FolderFd the temporary outputs (".*.<pid>.<random>.lvtmp") of
 // processes that no longer run; those of this process and of live ones stay.
 void RemoveStaleTemporaryFiles(int FolderFd);

@@ -54,6 +54,14 @@ void MakeOutput(Kind kind, const std::string& src, TOutputTree& tree, const std:
     TransformInto(transform, src, tree, dest, Cipher, nullptr)->Commit();
 }
 
+// Outputs go through named temporary files while it lives, as on file systems
+// that cannot make a file without a name.
+class TNamedTemporaryFiles {
+public:
+    explicit TNamedTemporaryFiles(bool named) { UseNamedTemporaryFiles(named); }
+    ~TNamedTemporaryFiles() { UseNamedTemporaryFiles(false); }
+};
+
 class TUmask {
 public:
     explicit TUmask(mode_t mask) : m_previous(::umask(mask)) {}
@@ -84,9 +92,11 @@ TEST(OutputFile, TakesTheSourcesPermissionsAsTheUmaskAllows) {
         {0755, 022, 0755},
     };
     for (const auto& c : cases) {
+      for (const bool named : {false, true}) {
+        const TNamedTemporaryFiles way(named);
         for (const Kind kind : {Kind::Whole, Kind::Fast, Kind::Decrypt, Kind::Copy}) {
             SCOPED_TRACE(::testing::Message() << std::oct << "source " << c.source << " umask " << c.umask
-                                              << " kind " << static_cast<int>(kind));
+                                              << " kind " << static_cast<int>(kind) << " named " << named);
             TScratchFolder folder;
             const std::string src = folder.File("src");
             TOutputTree tree(folder.path().string());
@@ -100,6 +110,7 @@ TEST(OutputFile, TakesTheSourcesPermissionsAsTheUmaskAllows) {
             MakeOutput(kind, src, tree, folder.File("out"));
             EXPECT_EQ(ModeOf(folder.File("out")), c.expected);
         }
+      }
     }
 }
 
@@ -253,6 +264,44 @@ TEST(OutputFile, TemporaryFilesOfDeadProcessesAreRemoved) {
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
+}
+
+// The way file systems without nameless files take: the hidden temporary file
+// is private while written, replaces an older destination when complete, is
+// removed on failure and stop, and the first output in a folder removes what
+// dead runs left there.
+TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
+    const TNamedTemporaryFiles way(true);
+    TScratchFolder folder;
+    const std::string src = folder.File("src");
+    WriteFileBytes(src, std::string(20 * 1024 * 1024 + 1, 'p'));  // not whole blocks: decryption fails
+    ::chmod(src.c_str(), 0600);
+    const std::string leftover = ".dest." + std::to_string(DeadPid()) + ".0123456789abcdef.lvtmp";
+    WriteFileBytes(folder.File(leftover), "partial plaintext of a killed run");
+    WriteFileBytes(folder.File("dest"), "older file");
+    TOutputTree tree(folder.path().string());
+
+    std::vector<std::string> seen;
+    mode_t modeWhileWritten = 0;
+    EXPECT_FALSE(CopyWholeFile(src, tree, folder.File("dest"), [&](bool& Cancel, std::int64_t, std::int64_t, std::int64_t Position) {
+        for (const std::string& name : folder.Entries()) {
+            if (name.ends_with(".lvtmp")) {
+                seen.push_back(name);
+                modeWhileWritten = ModeOf(folder.File(name));
+            }
+        }
+        Cancel = Position > 0;
+    }));
+    ASSERT_EQ(seen.size(), 2u) << "one temporary file, present at both reports";
+    EXPECT_TRUE(seen[0].starts_with(".dest." + std::to_string(::getpid()) + ".")) << seen[0];
+    EXPECT_EQ(modeWhileWritten, 0600);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dest", "src"}));
+    EXPECT_EQ(ReadFileBytes(folder.File("dest")), "older file");
+
+    ASSERT_TRUE(CopyWholeFile(src, tree, folder.File("dest"), nullptr));
+    EXPECT_EQ(fs::file_size(folder.File("dest")), fs::file_size(src));
+    EXPECT_THROW(MakeOutput(Kind::Decrypt, src, tree, folder.File("bad")), EAESError);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dest", "src"}));
 }
 
 }  // namespace
