@@ -445,14 +445,16 @@ TEST(FileTransforms, ASourceThatChangesWhileReadFails) {
                 }
                 changed = true;
                 const int fd = ::open(src.c_str(), O_WRONLY);
+                bool written = false;
                 if (change == Change::Grow) {
-                    ::pwrite(fd, "more", 4, 3 * CipherChunk);
+                    written = ::pwrite(fd, "more", 4, 3 * CipherChunk) == 4;
                 } else if (change == Change::Shrink) {
-                    ::ftruncate(fd, 100);
+                    written = ::ftruncate(fd, 100) == 0;
                 } else {
-                    ::pwrite(fd, "same size", 9, 2 * CipherChunk);
+                    written = ::pwrite(fd, "same size", 9, 2 * CipherChunk) == 9;
                 }
                 ::close(fd);
+                ASSERT_TRUE(written) << "the source could not be changed";
             };
             TOutputTree tree(folder.path().string());
             const TCipherArgs args{Password, TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
