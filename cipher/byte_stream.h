@@ -1,9 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -29,14 +35,23 @@ public:
     virtual bool slowWrites() const { return false; }
 };
 
-// A file on disk. Opening for reading denies nothing on Linux; errors name the file.
+// A file on disk; errors name the file.
+//
+// Opened for reading, it is a source: only a regular file is accepted (a FIFO or
+// device that took the file's place between listing and reading fails at once
+// instead of blocking), and the size, modification and change times seen at
+// opening are kept. Reads that end before that size or run past it, and a file
+// whose times or size differ after the run (checkUnchanged), raise "changed while
+// being read", so that part of a file is never passed off as all of it. A file
+// that reports no size (those under /proc) is read to its end when opened, and
+// served from memory.
 class FileStream final : public ByteStream {
 public:
     enum class Mode { Read, Create };
     FileStream(const std::string& fileName, Mode mode);  // raises EFOpenError / EFCreateError
-    // Takes over `fd`, a file open for reading and writing, and closes it when done.
-    FileStream(std::string fileName, int fd);
-    ~FileStream() override;
+    // Takes over `fd`, a new file open for reading and writing; its errors name
+    // `fileName`, the name the file will have when complete.
+    FileStream(std::string fileName, FileDescriptor fd);
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
@@ -48,13 +63,38 @@ public:
     std::size_t write(const void* buffer, std::size_t count) override;
     bool slowWrites() const override { return true; }
 
-    int handle() const { return m_fd; }
+    int handle() const { return m_fd.get(); }
     const std::string& fileName() const { return m_fileName; }
+    // Permission bits of the source (without set-id and sticky bits).
+    unsigned permissions() const { return m_permissions; }
+    // Which file the source is, to tell it from a destination named another way.
+    dev_t device() const { return m_device; }
+    ino_t inode() const { return m_inode; }
+    // The content of a source that reports no size, read when it was opened; null
+    // for every other file.
+    const std::vector<std::uint8_t>* contentInMemory() const { return m_content ? &*m_content : nullptr; }
+    // Raises EStreamError "changed while being read" when the source's size or
+    // times are not those seen at opening.
+    void checkUnchanged() const;
+    // Closes the file now; returns 0 or the errno of a failed close.
+    int close() { return m_fd.close(); }
+
+    [[noreturn]] void throwChanged() const;
 
 private:
+    void openSource();
+
     std::string m_fileName;
-    int m_fd = -1;
+    FileDescriptor m_fd;
     std::uint64_t m_position = 0;
+    bool m_isSource = false;
+    unsigned m_permissions = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    std::uint64_t m_sourceSize = 0;
+    struct timespec m_modified {};
+    struct timespec m_changed {};
+    std::optional<std::vector<std::uint8_t>> m_content;
 };
 
 // A growable buffer in memory.

@@ -20,10 +20,17 @@ public:
     EAESWrongPassword() : EAESError("Wrong password or cipher settings") {}
 };
 
-// A stream that could not deliver or accept the bytes asked of it.
+// A stream that could not deliver or accept the bytes asked of it. Code is the
+// system's error number behind it (errno), 0 when there is none; it is taken when
+// the error is raised, as later calls may change errno.
 class EStreamError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EStreamError(const std::string& Message, int Code = 0)
+        : std::runtime_error(Message), m_code(Code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
 };
 
 // A file that could not be opened; the message names the file and the system's reason.

@@ -1,22 +1,16 @@
 #!/usr/bin/env bash
-# Installs the packages, builds, and runs every test: the release build first,
-# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the concurrency tests under ThreadSanitizer.
+# Installs the packages, builds, and runs every test: the release build (warnings
+# are errors) first, then the tests of the core and the command line under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency tests
+# under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 jobs=$(nproc)
 
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-ctest --preset default
-
-cmake --preset asan
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan
-
-# The tests that run several threads at once, under ThreadSanitizer.
-cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan
+for preset in ci asan tsan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset"
+done

@@ -63,7 +63,7 @@ public:
     // The index of the icon of the file's extension, asked for once per extension.
     int IndexFor(const QString& fileName);
     QIcon Icon(int index) const { return index >= 0 && index < m_icons.size() ? m_icons[index] : QIcon(); }
-    int Count() const { return m_icons.size(); }
+    int Count() const { return static_cast<int>(m_icons.size()); }
 
 private:
     QIcon LookUp(const QString& extension);

@@ -26,8 +26,15 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a password prompt waiting in read() must see the interrupt.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP is a closed terminal: the run stops as for Ctrl+C rather than dying
+    // mid-file. A signal the caller ignores (nohup, a background job) stays ignored.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 }  // namespace larkvault

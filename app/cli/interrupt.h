@@ -8,9 +8,10 @@ namespace larkvault {
 // and between files, so the read is inline and lock-free.
 extern std::atomic<bool> g_interruptRequested;
 
-// Ctrl+C during a run asks the batch to stop at its next progress report instead of
-// killing the process, so no unfinished output stays behind. A second Ctrl+C
-// ends the program at once.
+// Ctrl+C, SIGTERM and SIGHUP (a closed terminal) during a run ask the batch to stop
+// at its next progress report instead of killing the process, so no unfinished
+// output stays behind. A second one ends the program at once; an output being
+// written then has no name yet, or a temporary one that a later run removes.
 void InstallInterruptHandler();
 inline bool InterruptRequested() {
     return g_interruptRequested.load(std::memory_order_relaxed);

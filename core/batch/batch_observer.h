@@ -41,8 +41,9 @@ public:
     virtual void SetTaskMsg(const std::string& Msg) = 0;
     // "Current File: %s", set before each whole-file transform.
     virtual void SetFileMsg(const std::string& Msg) = 0;
-    // Bytes done of the current file: Position 0 at its start, then every 256 KiB and
-    // always with Position == Max at the end of a file that was not cancelled.
+    // Bytes done of the current file: Position 0 at its start, then every 256 KiB of a
+    // transform or every step of a copy (the plain rest of a Fast file, a copied
+    // file), and always with Position == Max at the end of a file that was not cancelled.
     virtual void FileProgress(std::int64_t Position, std::int64_t Max) = 0;
     // Polled with every FileProgress and between rows; keep it cheap (read an atomic).
     // A stop asked during a file takes effect at its next FileProgress.

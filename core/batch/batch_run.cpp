@@ -114,7 +114,8 @@ TBatchRun::TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
                      const std::vector<TFileRow>& Rows, const std::string& DestPath)
     : m_direction(Direction),
       m_cipher(CipherArgsFrom(Settings)),
-      m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix) {
+      m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix),
+      m_tree(DestPath) {
     for (const TFileRow& row : Rows) {
         m_names.AddSource(row.FileName);
     }
@@ -136,15 +137,6 @@ std::vector<TPlannedRow> TBatchRun::Plan(const std::vector<TFileRow>& Rows, cons
     return plan;
 }
 
-void TBatchRun::EnsureOutputFolder(const std::string& Output) {
-    // Rows of one folder follow each other; one check serves them all.
-    std::string folder = std::filesystem::path(Output).parent_path().string();
-    if (folder != m_lastFolder) {
-        EnsureFolderOf(Output);
-        m_lastFolder = std::move(folder);
-    }
-}
-
 TTransformKind TBatchRun::TransformKind(std::int32_t EncryptMethod) const {
     const bool fast = EncryptMethod == EncryptMethodFast;
     if (m_direction == TBatchDirection::Encrypt) {
@@ -153,15 +145,17 @@ TTransformKind TBatchRun::TransformKind(std::int32_t EncryptMethod) const {
     return fast ? TTransformKind::DecryptFast : TTransformKind::DecryptWhole;
 }
 
-void TBatchRun::CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
+bool TBatchRun::CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
                         TRowResult& Result) {
     if (m_logCopies) {
         Log().DebugFmt("EncryptFilesIgnList: skip & copy %s", {Row.FileName});
     }
     Result.Status = Status;
+    m_stopped = false;
     try {
-        EnsureOutputFolder(Output);
-        CopyWholeFile(Row.FileName, Output);
+        if (!CopyWholeFile(Row.FileName, m_tree, Output, m_progress)) {
+            return !m_stopped;
+        }
         Result.Output = Output;
     } catch (const ECopyError& e) {
         // A failed copy keeps the row's status, but the front end is told.
@@ -170,24 +164,23 @@ void TBatchRun::CopyRow(const TFileRow& Row, const std::string& Output, TRowStat
             Log().WarnFmt("EncryptFilesIgnList: copy failed, file=%s code=%d", {Row.FileName, e.Code()});
         }
     }
+    return true;
 }
 
 bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
                        TRowResult& Result) {
     const TRowDecision& decision = Work.Decision;
     if (decision.Action == TPlanAction::Copy) {
-        CopyRow(Row, Work.Output, decision.CopyStatus, Result);
-        return true;
+        return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
     }
-    EnsureOutputFolder(Work.Output);
     if (Rule.EncryptMethod == EncryptMethodWhole) {
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
     }
     m_stopped = false;
     std::unique_ptr<TOutputFile> output;
     try {
-        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, Work.Output, m_cipher,
-                               m_progress, ProgressInterval);
+        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, m_tree, Work.Output,
+                               m_cipher, m_progress, ProgressInterval);
     } catch (const EAESError&) {
         if (decision.Action != TPlanAction::RestoreBySignature) {
             throw;
@@ -218,8 +211,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     }
     // Content of no listed type: the file is passed on still encrypted.
     output.reset();
-    CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
-    return true;
+    return CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
 }
 
 TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key,

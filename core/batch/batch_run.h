@@ -12,6 +12,7 @@
 #include "core/batch/dest_names.h"
 #include "core/batch/file_row.h"
 #include "core/files/file_transforms.h"
+#include "core/files/output_tree.h"
 
 namespace larkvault {
 
@@ -36,25 +37,24 @@ private:
     };
 
     TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
-    // Returns false when the observer stopped the row's transform.
+    // Both return false when the observer stopped the row's transform or copy.
     bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
                 TRowResult& Result);
-    void CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
+    bool CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
                  TRowResult& Result);
     TTransformKind TransformKind(std::int32_t EncryptMethod) const;
-    void EnsureOutputFolder(const std::string& Output);
 
     TBatchDirection m_direction;
     TCipherArgs m_cipher;
     TDestNames m_names;
+    // Where the outputs are created: never through a link inside the output folder.
+    TOutputTree m_tree;
     // Set for a run: where the rows, the file line and the progress go.
     TBatchObserver* m_observer = nullptr;
     TAESProgressEvent m_progress;
-    // Set by m_progress when the observer stopped the current transform.
+    // Set by m_progress when the observer stopped the current transform or copy.
     bool m_stopped = false;
     bool m_logCopies = false;
-    // The output folder made (or found) for the row before.
-    std::string m_lastFolder;
 };
 
 }  // namespace larkvault

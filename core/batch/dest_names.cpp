@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <system_error>
 
 #include "core/data_module.h"
+#include "core/files/output_tree.h"
 
 namespace larkvault {
 
@@ -47,11 +47,6 @@ std::string FileExtOf(std::string_view FileName) {
         return {};
     }
     return std::string(FileName.substr(dot));
-}
-
-void EnsureFolderOf(const std::string& FileName) {
-    std::error_code error;
-    fs::create_directories(fs::path(FileName).parent_path(), error);
 }
 
 TDestNames::TDestNames(const std::string& DestPath, std::string Suffix)
@@ -106,7 +101,7 @@ void TDMCommon::GetDestFileName(const std::string& FileName, const std::string& 
     TDestNames names(DestPath, EncSuffix);
     names.AddSource(FileName);
     DestFileName = names.Reserve(FileName, SrcPath);
-    EnsureFolderOf(DestFileName);
+    EnsureFolderOf(DestPath, DestFileName);
 }
 
 }  // namespace larkvault

@@ -16,10 +16,6 @@ namespace larkvault {
 // Dots in folder names do not count.
 std::string FileExtOf(std::string_view FileName);
 
-// Creates the folder of FileName and its missing parents. A failure is left to the
-// file creation that follows, which names the file.
-void EnsureFolderOf(const std::string& FileName);
-
 // Names the outputs of one batch. Every output lies inside the output folder, is
 // never one of the batch's sources (by name or by file identity), and is never
 // the output of an earlier row: a name that is a source takes Suffix before its

@@ -77,7 +77,7 @@ std::string ExpandHomeFolder(const std::string& path) {
 }
 
 std::string InstalledDataFolder(const std::string& programFolder) {
-    return FolderText(std::filesystem::path(programFolder) / "../share/larkvault");
+    return FolderText(std::filesystem::path(programFolder) / LARKVAULT_DATA_FROM_PROGRAM);
 }
 
 }  // namespace larkvault

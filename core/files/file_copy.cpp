@@ -2,25 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
-#include "log/format.h"
 #include "core/files/output_file.h"
+#include "log/format.h"
 
 namespace larkvault {
 
 namespace {
 
-constexpr std::size_t MaxKernelChunk = std::size_t{1} << 30;
 constexpr std::size_t FallbackBufferSize = std::size_t{1} << 20;
 
 [[noreturn]] void ThrowCopyError(const std::string& src, const std::string& dest, int error) {
-    throw ECopyError(FormatText("Copying \"%s\" to \"%s\" failed: %s",
-                                {src, dest, std::strerror(error)}),
+    throw ECopyError(FormatText("Copying \"%s\" to \"%s\" failed: %s", {src, dest, std::strerror(error)}),
                      error);
 }
 
@@ -31,73 +28,120 @@ bool KernelCopyUnsupported(int error) {
            error == EBADF || error == ETXTBSY;
 }
 
-void CopyByReadWrite(int inFd, off_t inOffset, int outFd, off_t outOffset, const std::string& src,
-                     const std::string& dest) {
-    std::vector<char> buffer(FallbackBufferSize);
-    for (;;) {
-        const ssize_t got = ::pread(inFd, buffer.data(), buffer.size(), inOffset);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+class TStepCopier {
+public:
+    TStepCopier(FileStream& source, off_t inOffset, int outFd, off_t outOffset, const std::string& dest)
+        : m_source(source), m_inOffset(inOffset), m_outFd(outFd), m_outOffset(outOffset), m_dest(dest) {}
+
+    // Copies exactly `count` bytes.
+    void Copy(std::uint64_t count) {
+        while (count > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyStepBytes));
+            const std::size_t got = m_kernel ? KernelCopy(want) : ReadWrite(want);
+            if (got == 0) {
+                m_source.throwChanged();
             }
-            ThrowCopyError(src, dest, errno);
-        }
-        if (got == 0) {
-            return;
-        }
-        inOffset += got;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(outFd, buffer.data() + done, static_cast<std::size_t>(got - done), outOffset);
-            if (put < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                ThrowCopyError(src, dest, errno);
-            }
-            done += put;
-            outOffset += put;
+            count -= got;
         }
     }
-}
+
+private:
+    std::size_t KernelCopy(std::size_t count) {
+        for (;;) {
+            const ssize_t copied =
+                ::copy_file_range(m_source.handle(), &m_inOffset, m_outFd, &m_outOffset, count, 0);
+            if (copied > 0) {
+                return static_cast<std::size_t>(copied);
+            }
+            if (copied < 0 && errno == EINTR) {
+                continue;
+            }
+            if (copied < 0 && !KernelCopyUnsupported(errno)) {
+                ThrowCopyError(m_source.fileName(), m_dest, errno);
+            }
+            // The kernel cannot copy these files, or found the end early: the source
+            // shrank, or it is of a kind the kernel copies nothing of. Reading tells.
+            m_kernel = false;
+            return ReadWrite(count);
+        }
+    }
+
+    std::size_t ReadWrite(std::size_t count) {
+        if (m_buffer.empty()) {
+            m_buffer.resize(FallbackBufferSize);
+        }
+        count = std::min(count, m_buffer.size());
+        ssize_t got = 0;
+        do {
+            got = ::pread(m_source.handle(), m_buffer.data(), count, m_inOffset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            ThrowCopyError(m_source.fileName(), m_dest, errno);
+        }
+        WriteAll(m_outFd, m_buffer.data(), static_cast<std::size_t>(got), static_cast<std::uint64_t>(m_outOffset),
+                 m_dest);
+        m_inOffset += got;
+        m_outOffset += got;
+        return static_cast<std::size_t>(got);
+    }
+
+    FileStream& m_source;
+    off_t m_inOffset;
+    int m_outFd;
+    off_t m_outOffset;
+    const std::string& m_dest;
+    bool m_kernel = true;
+    std::vector<char> m_buffer;
+};
 
 }  // namespace
 
-void CopyFileTail(int InFd, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
-                  const std::string& SrcFileName, const std::string& DestFileName) {
-    auto inOffset = static_cast<off_t>(InOffset);
-    auto outOffset = static_cast<off_t>(OutOffset);
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(InFd, &inOffset, OutFd, &outOffset, MaxKernelChunk, 0);
-        if (copied > 0) {
-            continue;
+bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
+                  const std::string& DestFileName, const TAESProgressEvent& OnProgress) {
+    const std::uint64_t end = Source.size();
+    const std::uint64_t total = end > InOffset ? end - InOffset : 0;
+    bool cancel = false;
+    const auto report = [&](std::uint64_t done) {
+        if (OnProgress) {
+            OnProgress(cancel, 0, static_cast<std::int64_t>(total), static_cast<std::int64_t>(done));
         }
-        if (copied == 0) {
-            return;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (KernelCopyUnsupported(errno)) {
-            CopyByReadWrite(InFd, inOffset, OutFd, outOffset, SrcFileName, DestFileName);
-            return;
-        }
-        ThrowCopyError(SrcFileName, DestFileName, errno);
+        return !cancel || done == total;
+    };
+    if (!report(0)) {
+        return false;
     }
+    if (const std::vector<std::uint8_t>* content = Source.contentInMemory()) {
+        WriteAll(OutFd, content->data() + std::min<std::uint64_t>(InOffset, content->size()), total, OutOffset,
+                 DestFileName);
+        return report(total);
+    }
+    TStepCopier copier(Source, static_cast<off_t>(InOffset), OutFd, static_cast<off_t>(OutOffset), DestFileName);
+    for (std::uint64_t done = 0; done < total;) {
+        const std::uint64_t step = std::min(CopyStepBytes, total - done);
+        copier.Copy(step);
+        done += step;
+        if (!report(done)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-void CopyWholeFile(const std::string& SrcFileName, const std::string& DestFileName) {
+bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& Tree, const std::string& DestFileName,
+                   const TAESProgressEvent& OnProgress) {
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
-        CheckNotSameFile(source, DestFileName);
-        TOutputFile output(DestFileName);
-        CopyFileTail(source.handle(), 0, output.Stream().handle(), 0, SrcFileName, DestFileName);
+        TOutputFile output(Tree.FolderOf(DestFileName), DestFileName, source);
+        if (!CopyFileTail(source, 0, output.Stream().handle(), 0, DestFileName, OnProgress)) {
+            return false;
+        }
+        source.checkUnchanged();
         output.Commit();
+        return true;
     } catch (const ECopyError&) {
         throw;
-    } catch (const std::exception& e) {
-        // The open and create errors carry no code; errno still holds the cause.
-        const int code = errno;
-        throw ECopyError(e.what(), code);
+    } catch (const EStreamError& e) {
+        throw ECopyError(e.what(), e.Code());
     }
 }
 

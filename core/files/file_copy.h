@@ -3,30 +3,37 @@
 #include <cstdint>
 #include <string>
 
+#include "cipher/aes_stream.h"
+#include "cipher/byte_stream.h"
 #include "cipher/cipher_errors.h"
+#include "core/files/output_tree.h"
 
 namespace larkvault {
 
-// A copy that failed, with the system's error code (0 when there is none).
+// A copy that failed; Code() is the system's error code (0 when there is none).
 class ECopyError : public EStreamError {
 public:
-    ECopyError(const std::string& Message, int Code) : EStreamError(Message), m_code(Code) {}
-    int Code() const { return m_code; }
-
-private:
-    int m_code;
+    using EStreamError::EStreamError;
 };
 
-// Copies the source from InOffset to its end into the output at OutOffset inside
-// the kernel (copy_file_range), falling back to a read/write loop where the file
-// systems do not allow that. The names only serve the error text, which names both
-// files and the system's reason (ECopyError).
-void CopyFileTail(int InFd, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
-                  const std::string& SrcFileName, const std::string& DestFileName);
+// Copies go in steps of this many bytes, with a progress report and a chance to
+// stop after each, so that Cancel on a huge file takes effect at once.
+inline constexpr std::uint64_t CopyStepBytes = std::uint64_t{8} << 20;
 
-// A whole-file copy through a temporary file beside DestFileName (TOutputFile).
-// The source is only read; an older DestFileName is replaced when the copy is done.
-// Every failure raises ECopyError with the text of the error behind it.
-void CopyWholeFile(const std::string& SrcFileName, const std::string& DestFileName);
+// Copies Source from InOffset to its end, as it was when it was opened, into OutFd
+// at OutOffset, inside the kernel (copy_file_range) where the file systems allow it.
+// OnProgress, when given, is called with Position 0, after every step and at the end
+// with the bytes copied of Max, the bytes to copy; a Cancel before the end stops the
+// copy and returns false. A source that shrinks meanwhile raises "changed while
+// being read"; other failures raise ECopyError naming both files.
+bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
+                  const std::string& DestFileName, const TAESProgressEvent& OnProgress);
+
+// A whole-file copy to DestFileName, a file of Tree (TOutputFile). The
+// source is only read; an older DestFileName is replaced when the copy is done.
+// Returns false when OnProgress stopped it, which leaves nothing. Every failure
+// raises ECopyError with the text and code of the error behind it.
+bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& Tree, const std::string& DestFileName,
+                   const TAESProgressEvent& OnProgress);
 
 }  // namespace larkvault

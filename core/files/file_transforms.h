@@ -6,6 +6,7 @@
 
 #include "cipher/aes_stream.h"
 #include "core/files/output_file.h"
+#include "core/files/output_tree.h"
 
 namespace larkvault {
 
@@ -20,14 +21,15 @@ struct TCipherArgs {
     TChainingMode Mode = TChainingMode::ECB;
 };
 
-// Opens the source, creates the output beside DestFileName and runs the transform
-// into it, leaving the caller to commit it (under DestFileName or another name in
-// its folder) or to drop it, which leaves nothing behind. A caller whose OnProgress
-// stops the run must drop the output: it is incomplete. OnProgress is called every
-// ProgressInterval bytes, as AESEncryptStream calls it. Fast transforms report no
-// progress. Every failure raises.
+// Opens the source, creates the output of DestFileName (a file of Tree) and runs
+// the transform into it, leaving the caller to commit it (under DestFileName or
+// another name in its folder) or to drop it, which leaves nothing behind. A caller
+// whose OnProgress stops the run must drop the output: it is incomplete. OnProgress
+// is called every ProgressInterval bytes, as AESEncryptStream calls it; for Fast
+// transforms it follows the copy of the plain rest in steps of CopyStepBytes. A
+// source that changed while it was read fails. Every failure raises.
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
-                                           const std::string& DestFileName,
+                                           TOutputTree& Tree, const std::string& DestFileName,
                                            const TCipherArgs& Args,
                                            const TAESProgressEvent& OnProgress,
                                            std::uint64_t ProgressInterval = AESProgressEveryBlock);

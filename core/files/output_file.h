@@ -7,37 +7,56 @@
 
 namespace larkvault {
 
-// The output of one transform or copy. It is written to a temporary file in the
-// destination's folder and renamed onto the destination by Commit, so that a
-// failed or cancelled file leaves nothing behind and an older file of the
-// destination's name survives until the new one is complete.
+// The output of one transform or copy, built out of sight and put in place only
+// when complete, so that a failed, cancelled or killed run leaves nothing behind and
+// an older file of the destination's name survives until the new one is complete.
+//
+// Where the file system allows it the file has no name until Commit links it in
+// (O_TMPFILE): a process killed mid-file leaves nothing at all. Elsewhere it is a
+// hidden file ".NAME.<pid>.<random>.lvtmp" beside the destination, and the first
+// output a process makes in a folder removes those of processes that are gone.
+// The output takes the source's permission bits as the umask lets a new file
+// have them, so that plaintext is never easier to read than its source.
 class TOutputFile final {
 public:
-    // Raises EFCreateError naming DestFileName when the temporary file cannot be made.
-    explicit TOutputFile(std::string DestFileName);
+    // Creates the output of DestFileName in FolderFd, the open folder DestFileName
+    // names; the descriptor must stay open while the output lives. Raises
+    // EFCreateError naming DestFileName when the output cannot be made or when
+    // DestFileName is the Source itself under another name.
+    TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
 
     FileStream& Stream() { return *m_stream; }
-    const std::string& TempFileName() const { return m_tempFileName; }
     const std::string& DestFileName() const { return m_destFileName; }
 
-    // Closes the file and renames it onto DestFileName (replacing a file of that
-    // name); raises EFCreateError naming DestFileName when that fails.
+    // Closes the file and puts it in place as DestFileName, replacing a file of that
+    // name; raises EFCreateError naming DestFileName when that fails (a failed close
+    // too: it can be the first report of a write the disk refused).
     void Commit() { CommitAs(m_destFileName); }
     // The same under another name, which must lie in the destination's folder.
     void CommitAs(const std::string& FinalFileName);
 
 private:
+    void CreateNamed(unsigned Permissions);
+    void LinkUnderTemporaryName();
+
+    int m_folderFd;
     std::string m_destFileName;
-    std::string m_tempFileName;
-    std::unique_ptr<FileStream> m_stream;
+    // The name of the file in its folder while it is not complete; empty while it has none.
+    std::string m_tempName;
+    bool m_destExists = false;
     bool m_committed = false;
+    std::unique_ptr<FileStream> m_stream;
 };
 
-// Raises EFCreateError when DestFileName is the open Source by another path (hard link,
-// symbolic link, "." or ".." parts): writing the output would replace the source.
-void CheckNotSameFile(const FileStream& Source, const std::string& DestFileName);
+// Makes every output a named temporary file first, as on file systems that cannot
+// make a file without a name; tests use it to run that path on any file system.
+void UseNamedTemporaryFiles(bool Named);
+
+// Removes from FolderFd the temporary outputs (".*.<pid>.<random>.lvtmp") of
+// processes that no longer run; those of this process and of live ones stay.
+void RemoveStaleTemporaryFiles(int FolderFd);
 
 }  // namespace larkvault

@@ -1,5 +1,7 @@
 // The four single-file transforms of the data module.
 #include <cstdint>
+#include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "cipher/cipher_errors.h"
@@ -37,17 +39,16 @@ std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& S
     }
 }
 
-std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source,
+std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source, TOutputTree& tree,
                                           const std::string& DestFileName) {
-    CheckNotSameFile(source, DestFileName);
-    return std::make_unique<TOutputFile>(DestFileName);
+    return std::make_unique<TOutputFile>(tree.FolderOf(DestFileName), DestFileName, source);
 }
 
-std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
+std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source, TOutputTree& tree,
                                        const std::string& DestFileName, const TCipherArgs& args,
                                        const TAESProgressEvent& OnProgress,
                                        std::uint64_t ProgressInterval) {
-    auto output = CreateOutput(source, DestFileName);
+    auto output = CreateOutput(source, tree, DestFileName);
     RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
     return output;
 }
@@ -62,11 +63,12 @@ std::vector<std::uint8_t> ReadHead(FileStream& source, std::size_t count) {
 
 // The cipher turns the head read from the source into the output's head; the
 // bytes after it are copied unchanged by the kernel.
-std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
+std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source, TOutputTree& tree,
                                       const std::string& DestFileName, std::size_t headIn,
-                                      std::size_t headOut, const TCipherArgs& args) {
+                                      std::size_t headOut, const TCipherArgs& args,
+                                      const TAESProgressEvent& OnProgress) {
     MemoryStream plainHead(ReadHead(source, headIn));
-    auto output = CreateOutput(source, DestFileName);
+    auto output = CreateOutput(source, tree, DestFileName);
     MemoryStream cipherHead;
     RunCipher(runner, plainHead, cipherHead, args, nullptr, AESProgressEveryBlock);
     std::vector<std::uint8_t> head = cipherHead.bytes();
@@ -75,11 +77,8 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source,
     if (headOut != 0) {
         head.resize(headOut, 0);
     }
-    if (output->Stream().write(head.data(), head.size()) != head.size()) {
-        throw EStreamError("Stream write error");
-    }
-    CopyFileTail(source.handle(), headIn, output->Stream().handle(), head.size(),
-                 source.fileName(), DestFileName);
+    output->Stream().write(head.data(), head.size());
+    CopyFileTail(source, headIn, output->Stream().handle(), head.size(), DestFileName, OnProgress);
     return output;
 }
 
@@ -97,7 +96,10 @@ bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
             cancelled = Cancel && Position < Max;
         };
     }
-    auto output = TransformInto(kind, SrcFileName, DestFileName, args, watch);
+    // Called with a destination of its own, the output goes into the folder it
+    // names, which must exist.
+    TOutputTree tree(std::filesystem::path(DestFileName).parent_path().string(), false);
+    auto output = TransformInto(kind, SrcFileName, tree, DestFileName, args, watch);
     if (cancelled) {
         return false;
     }
@@ -108,27 +110,36 @@ bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
 }  // namespace
 
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
-                                           const std::string& DestFileName,
+                                           TOutputTree& Tree, const std::string& DestFileName,
                                            const TCipherArgs& Args,
                                            const TAESProgressEvent& OnProgress,
                                            std::uint64_t ProgressInterval) {
     const auto source = OpenSource(Kind, SrcFileName);
     const bool zeroPadding = Args.Padding == TPaddingMode::ZeroPadding;
+    std::unique_ptr<TOutputFile> output;
     switch (Kind) {
         case TTransformKind::EncryptWhole:
-            return WholeInto(&AESEncryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
+            output = WholeInto(&AESEncryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+            break;
         case TTransformKind::DecryptWhole:
-            return WholeInto(&AESDecryptStream, *source, DestFileName, Args, OnProgress, ProgressInterval);
+            output = WholeInto(&AESDecryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+            break;
         case TTransformKind::EncryptFast:
-            return FastInto(&AESEncryptStream, *source, DestFileName, FastPlainHead, 0, Args);
+            output = FastInto(&AESEncryptStream, *source, Tree, DestFileName, FastPlainHead, 0, Args, OnProgress);
+            break;
         case TTransformKind::DecryptFast:
             // Fast encryption under zero padding writes a 16-byte head, so that is
             // what comes back; under PKCS7Padding the head carries a padding block.
-            return FastInto(&AESDecryptStream, *source, DestFileName,
-                            zeroPadding ? FastPlainHead : FastPaddedHead,
-                            zeroPadding ? FastPlainHead : 0, Args);
+            output = FastInto(&AESDecryptStream, *source, Tree, DestFileName,
+                              zeroPadding ? FastPlainHead : FastPaddedHead, zeroPadding ? FastPlainHead : 0,
+                              Args, OnProgress);
+            break;
     }
-    throw std::invalid_argument("unknown transform");
+    if (!output) {
+        throw std::invalid_argument("unknown transform");
+    }
+    source->checkUnchanged();
+    return output;
 }
 
 bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,

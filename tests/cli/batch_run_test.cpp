@@ -219,30 +219,97 @@ TEST_F(BatchRunTest, AWrongPasswordStopsAListRunNamingTheFile) {
     EXPECT_FALSE(exists("back/a.txt"));
 }
 
-TEST_F(BatchRunTest, InterruptStopsTheRunAndLeavesNoUnfinishedOutput) {
-    {
-        // Sparse: a large source that costs no disk space.
-        writeFile("big.bin", "");
-        fs::resize_file(path("big.bin"), std::uintmax_t{4} << 30);
+// A link inside the output folder fails the rows that would pass it, with a
+// clear error; nothing lands where it points. The output folder itself may be a link.
+TEST_F(BatchRunTest, NoOutputLeavesTheOutputFolderThroughALink) {
+    writeFile("src/sub/a.txt", "private plaintext");
+    writeFile("src/b.txt", "another file");
+    fs::create_directories(path("out"));
+    fs::create_directories(path("elsewhere"));
+    fs::create_directory_symlink("../elsewhere", path("out/sub"));
+    fs::create_directory_symlink("out", path("out-link"));
+
+    const ProcessResult result = cli({"encrypt", "-o", path("out-link"), "--password-stdin", path("src")}, "pw");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(path("out-link/sub/a.txt")), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(path("elsewhere")));
+    EXPECT_TRUE(exists("out/b.txt")) << "the other rows are done";
+}
+
+// True once the process holds a file open inside folder: the output it writes,
+// which may have no name yet.
+bool WritesInto(int pid, const std::string& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.string().rfind(folder + "/", 0) == 0) {
+            return true;
+        }
     }
-    RunningCli run({"--data-dir", dataDir(), "encrypt", "-o", path("out"), "--password-stdin", path("big.bin")},
-                   "pw");
+    return false;
+}
+
+struct StopCase {
+    const char* name;
+    std::vector<std::string> options;  // the kind of row: whole, Fast or copied
+    std::vector<int> signals;          // sent one after the other
+    bool graceful;                     // the run ends itself and says why
+};
+
+const StopCase kStopCases[] = {
+    {"whole_ctrl_c", {}, {SIGINT}, true},
+    {"fast_sigterm", {"--method", "fast"}, {SIGTERM}, true},
+    {"copy_sighup", {"-r", "Text only"}, {SIGHUP}, true},
+    {"copy_ctrl_c", {"-r", "Text only"}, {SIGINT}, true},
+    {"fast_ctrl_c_twice", {"--method", "fast"}, {SIGINT, SIGINT}, false},
+    {"whole_sigkill", {}, {SIGKILL}, false},
+    {"copy_sigkill", {"-r", "Text only"}, {SIGKILL}, false},
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StopTest : public BatchRunTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Stopped mid-file in any kind of row, and even killed, a run leaves nothing in
+// its output folder: neither the unfinished output nor a temporary file.
+TEST_P(StopTest, AStoppedOrKilledRunLeavesNoOutput) {
+    const StopCase& c = GetParam();
+    // Sparse: a source that costs no disk space and takes long to encrypt or copy.
+    writeFile("big.bin", "");
+    fs::resize_file(path("big.bin"), std::uintmax_t{1} << 30);
+    std::vector<std::string> arguments{"--data-dir", dataDir(), "encrypt", "-o", path("out"), "--password-stdin"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(path("big.bin"));
+    RunningCli run(arguments, "pw");
+
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool writing = false;
     while (!writing && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        writing = fs::exists(path("out")) && !fs::is_empty(path("out"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writing = WritesInto(run.pid(), path("out"));
     }
     ASSERT_TRUE(writing) << "the run never started writing";
-    run.signal(SIGINT);
-    const ProcessResult result = run.wait();
-    EXPECT_EQ(result.status, 1) << result.err << result.out;
-    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path("out"))) {
-        ADD_FAILURE() << "left behind: " << entry.path() << " of " << entry.file_size() << " bytes";
+    for (const int signalNumber : c.signals) {
+        run.signal(signalNumber);
     }
-    EXPECT_NE(logs().find("Encrypt: done"), std::string::npos);
+    // Much less than the whole file takes: a stop must come within a step.
+    const ProcessResult result = run.wait(std::chrono::seconds(20));
+    ASSERT_FALSE(result.killedAtDeadline) << "the run did not stop";
+    if (c.graceful) {
+        EXPECT_EQ(result.status, 1) << result.err << result.out;
+        EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+        EXPECT_NE(logs().find("Encrypt: done"), std::string::npos);
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path("out"))) {
+        ADD_FAILURE() << "left behind: " << entry.path();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace larkvault::test

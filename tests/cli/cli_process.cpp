@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <stdexcept>
 
@@ -20,18 +22,26 @@ void MakePipe(std::array<int, 2>& fds) {
     }
 }
 
-// Drains both pipes until the child closes them.
-void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
+// Drains both pipes until the child closes them; kills the child at the deadline.
+void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, int pid,
+              std::chrono::steady_clock::time_point deadline, bool& killed) {
     std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&out, &err};
     int open = 2;
     std::array<char, 65536> buffer{};
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw std::runtime_error("poll failed");
+        }
+        if (ready == 0) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            continue;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
@@ -110,8 +120,13 @@ void RunningCli::signal(int signalNumber) const {
 }
 
 ProcessResult RunningCli::wait() {
+    return wait(std::chrono::hours(24));
+}
+
+ProcessResult RunningCli::wait(std::chrono::milliseconds limit) {
     ProcessResult result;
-    ReadBoth(m_outFd, m_errFd, result.out, result.err);
+    ReadBoth(m_outFd, m_errFd, result.out, result.err, m_pid, std::chrono::steady_clock::now() + limit,
+             result.killedAtDeadline);
     ::close(m_outFd);
     ::close(m_errFd);
     int status = 0;

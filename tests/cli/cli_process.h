@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ struct ProcessResult {
     int status = -1;  // exit status, or 128 + signal number
     std::string out;
     std::string err;
+    bool killedAtDeadline = false;  // it had not ended in time and was killed
 };
 
 // Runs larkvault-cli with `arguments`, `input` on its standard input, and no
@@ -23,9 +25,11 @@ public:
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;
 
-    void signal(int signalNumber) const;
     int pid() const { return m_pid; }
+    void signal(int signalNumber) const;
     ProcessResult wait();
+    // The same, killing the process when it has not ended within `limit`.
+    ProcessResult wait(std::chrono::milliseconds limit);
 
 private:
     int m_pid = -1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_test_support.h"
+#include "core/files/file_copy.h"
 #include "core/batch/run_batch.h"
 #include "log_capture.h"
 
@@ -87,6 +88,36 @@ TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAtTheNextReport) {
         EXPECT_LT(observer.Progress.back().first, static_cast<std::int64_t>(MiB));
         EXPECT_THAT(log.Text(), HasSubstr(encrypt ? "EncryptFilesAll: cancelled, files done=1/3"
                                                   : "DecryptFilesAll: cancelled, files done=1/3"));
+    }
+}
+
+// Rows that copy (the plain rest of a Fast file, a file the rule only copies) stop
+// as promptly: the copy goes in steps, each reported and each a chance to stop.
+TEST_F(BatchControl, CancelDuringACopyStopsAtTheNextStep) {
+    const struct {
+        const char* name;
+        const char* rules;
+    } cases[] = {
+        {"fast", "[Rule]\nEncryptMethod=1\n"},
+        {"not on the encrypt list", "[Rule]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n"},
+        {"ignored", "[Rule]\nEncryptMethod=0\nIgnoreFileSW=1\nIgnoreFileType=.bin\n"},
+    };
+    const std::size_t size = 3 * CopyStepBytes;
+    const std::string big = Source("big.bin", std::string(size, 'b'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rules(c.rules);
+        fs::create_directories(Out());
+        WriteFileBytes(Out("big.bin"), "older file");
+        auto rows = SingleRows({big});
+        TRecordingObserver observer;
+        observer.StopAtPosition = 1;
+        const std::vector<std::string> fileStat = Encrypt(rows, "Rule", &observer);
+        EXPECT_EQ(fileStat, (std::vector<std::string>{"0", "0", "0"}));
+        EXPECT_TRUE(observer.Rows.empty());
+        EXPECT_EQ(ReadFileBytes(Out("big.bin")), "older file");
+        ASSERT_FALSE(observer.Progress.empty());
+        EXPECT_EQ(observer.Progress.back().first, static_cast<std::int64_t>(CopyStepBytes));
     }
 }
 

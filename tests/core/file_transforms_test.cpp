@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +15,7 @@
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
+#include "core/files/file_transforms.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 #include "file_test_support.h"
@@ -387,13 +390,103 @@ TEST(FileTransforms, AWriteErrorMidFileReachesTheCallerAndLeavesNothing) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    // The cipher writes to the temporary file beside the output, which the text names.
+    // The text names the destination the user knows, not a temporary file.
     EXPECT_THAT(wholeError, HasSubstr("File too large"));
-    EXPECT_THAT(wholeError, HasSubstr(folder.File(".whole.out.")));
+    EXPECT_THAT(wholeError, HasSubstr("\"" + folder.File("whole.out") + "\""));
     EXPECT_THAT(fastError, HasSubstr("File too large"));
-    EXPECT_THAT(fastError, HasSubstr(folder.File("fast.out")));
+    EXPECT_THAT(fastError, HasSubstr("\"" + folder.File("fast.out") + "\""));
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bin"});
     guard.ExpectUnchanged();
+}
+
+// A source that has become a FIFO (or a device) since it was listed fails at
+// once with its name; opening it must not wait for a writer.
+TEST(FileTransforms, ASourceThatIsNotARegularFileFailsAtOnce) {
+    TScratchFolder folder;
+    const std::string fifo = folder.File("was-a-file");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(20);  // a hang ends the test program instead of the test run
+    for (const std::string& src : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(src);
+        for (const TCipherCase& c : {TCipherCase{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8},
+                                     TCipherCase{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8}}) {
+            try {
+                Encrypt(c, src, folder.File("out"));
+                ADD_FAILURE() << "no error raised";
+            } catch (const EFOpenError& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + src + "\". It is not a regular file");
+            }
+        }
+        EXPECT_THROW(TDMCommon().GetFileMD5(src), EFOpenError);
+    }
+    ::alarm(0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"was-a-file"});
+}
+
+// A source that changes while it is read fails its transform, whichever way it
+// changes, instead of giving an output made of part of it.
+TEST(FileTransforms, ASourceThatChangesWhileReadFails) {
+    enum class Change { Grow, Shrink, Rewrite };
+    for (const TTransformKind kind : {TTransformKind::EncryptWhole, TTransformKind::EncryptFast}) {
+        for (const Change change : {Change::Grow, Change::Shrink, Change::Rewrite}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << " change " << static_cast<int>(change));
+            TScratchFolder folder;
+            const std::string src = folder.File("src");
+            WriteFileBytes(src, RandomBytes(3 * CipherChunk, 12));
+            // An old time, so that any write shows in it.
+            const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ::utimensat(AT_FDCWD, src.c_str(), old, 0);
+            bool changed = false;
+            // The first report after the start (the cipher's first block, the first
+            // step of the Fast file's copy) changes the source.
+            const auto changeIt = [&](bool&, std::int64_t, std::int64_t, std::int64_t Position) {
+                if (changed || (kind == TTransformKind::EncryptWhole && Position == 0)) {
+                    return;
+                }
+                changed = true;
+                const int fd = ::open(src.c_str(), O_WRONLY);
+                bool written = false;
+                if (change == Change::Grow) {
+                    written = ::pwrite(fd, "more", 4, 3 * CipherChunk) == 4;
+                } else if (change == Change::Shrink) {
+                    written = ::ftruncate(fd, 100) == 0;
+                } else {
+                    written = ::pwrite(fd, "same size", 9, 2 * CipherChunk) == 9;
+                }
+                ::close(fd);
+                ASSERT_TRUE(written) << "the source could not be changed";
+            };
+            TOutputTree tree(folder.path().string());
+            const TCipherArgs args{Password, TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
+                                   TPaddingMode::PKCS7Padding, TChainingMode::CBC};
+            try {
+                TransformInto(kind, src, tree, folder.File("out"), args, changeIt, 16)->Commit();
+                ADD_FAILURE() << "no error raised";
+            } catch (const EStreamError& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + src + "\". It changed while being read");
+            }
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"src"});
+        }
+    }
+}
+
+// A file that reports no size (as those under /proc do) is encrypted from what
+// reading it gives, not as the empty file its size says.
+TEST(FileTransforms, AFileThatReportsNoSizeIsReadToItsEnd) {
+    const std::string src = "/proc/self/cmdline";
+    const std::string content = ReadFileBytes(src);
+    ASSERT_GE(content.size(), 32u);
+    TScratchFolder folder;
+    for (const Method method : {Method::Whole, Method::Fast}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        const TCipherCase c{method, TKeySize::AES256, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+        ASSERT_TRUE(Encrypt(c, src, folder.File("sealed")));
+        EXPECT_EQ(ReadFileBytes(folder.File("sealed")).size(), EncryptedSize(c, content.size()));
+        ASSERT_TRUE(Decrypt(c, folder.File("sealed"), folder.File("back")));
+        EXPECT_TRUE(ReadFileBytes(folder.File("back")) == content);
+    }
+    EXPECT_EQ(TDMCommon().GetFileMD5(src).size(), 32u);
 }
 
 }  // namespace

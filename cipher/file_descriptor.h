@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace larkvault {
+
+// Owns one open file descriptor and closes it when it goes, so that no path, not
+// even an exception, leaks it.
+class FileDescriptor final {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release();
+    // Closes now and returns 0, or the errno of a failed close: for a file just
+    // written, that can be the first report of a write the disk refused.
+    int close();
+
+private:
+    int m_fd = -1;
+};
+
+// "Cannot <what> file "<name>". <system's reason>", the text of every file error.
+std::string FileErrorText(const char* What, const std::string& FileName, int Error);
+
+// Writes all Count bytes at Offset, retrying short and interrupted writes. A failure
+// raises EStreamError with FileName, the system's reason and its code.
+void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
+              const std::string& FileName);
+
+}  // namespace larkvault

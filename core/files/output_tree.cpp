@@ -1,0 +1,114 @@
+#include "core/files/output_tree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "cipher/cipher_errors.h"
+
+namespace larkvault {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Absolute, without "." and ".." parts and without a trailing separator.
+fs::path NormalPath(const std::string& name) {
+    fs::path path = fs::absolute(fs::path(name.empty() ? "." : name)).lexically_normal();
+    if (path.has_relative_path() && !path.has_filename()) {
+        path = path.parent_path();
+    }
+    return path;
+}
+
+[[noreturn]] void ThrowFolderError(const std::string& destFileName, const std::string& reason, int error) {
+    throw EFCreateError("Cannot create file \"" + destFileName + "\". " + reason, error);
+}
+
+// Opens (making it first when missing) the folder `name` inside `parent`, refusing
+// a symbolic link in its place.
+FileDescriptor OpenChildFolder(int parent, const fs::path& name, const fs::path& shownFolder,
+                               const std::string& destFileName) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor fd(::openat(parent, name.c_str(), flags));
+    if (!fd.valid() && errno == ENOENT) {
+        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder.string(), error), error);
+        }
+        fd = FileDescriptor(::openat(parent, name.c_str(), flags));
+    }
+    if (fd.valid()) {
+        return fd;
+    }
+    const int error = errno;
+    struct stat info {};
+    if ((error == ELOOP || error == ENOTDIR) &&
+        ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool link = S_ISLNK(info.st_mode);
+        ThrowFolderError(destFileName,
+                         "Its folder \"" + shownFolder.string() +
+                             (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
+                         link ? ELOOP : ENOTDIR);
+    }
+    ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder.string(), error), error);
+}
+
+}  // namespace
+
+TOutputTree::TOutputTree(const std::string& Root, bool CreateRoot)
+    : m_root(NormalPath(Root)), m_createRoot(CreateRoot) {}
+
+int TOutputTree::OpenRoot(const std::string& DestFileName) {
+    if (m_rootFd.valid()) {
+        return m_rootFd.get();
+    }
+    if (m_createRoot) {
+        std::error_code ignored;
+        fs::create_directories(m_root, ignored);
+    }
+    m_rootFd = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_rootFd.valid()) {
+        const int error = errno;
+        ThrowFolderError(DestFileName, FileErrorText("open folder", m_root.string(), error), error);
+    }
+    return m_rootFd.get();
+}
+
+int TOutputTree::FolderOf(const std::string& DestFileName) {
+    const fs::path folder = NormalPath(DestFileName).parent_path();
+    if (m_lastFd.valid() && folder == m_lastFolder) {
+        return m_lastFd.get();
+    }
+    const fs::path relative = folder.lexically_relative(m_root);
+    if (relative.empty() || *relative.begin() == "..") {
+        ThrowFolderError(DestFileName, "It lies outside the output folder \"" + m_root.string() + "\"", EXDEV);
+    }
+    const int root = OpenRoot(DestFileName);
+    m_lastFd = FileDescriptor();
+    if (relative == ".") {
+        m_lastFolder = folder;
+        return root;
+    }
+    FileDescriptor current;
+    fs::path shown = m_root;
+    for (const fs::path& name : relative) {
+        shown /= name;
+        current = OpenChildFolder(current.valid() ? current.get() : root, name, shown, DestFileName);
+    }
+    m_lastFd = std::move(current);
+    m_lastFolder = folder;
+    return m_lastFd.get();
+}
+
+void EnsureFolderOf(const std::string& DestPath, const std::string& FileName) {
+    try {
+        TOutputTree(DestPath).FolderOf(FileName);
+    } catch (const EFCreateError&) {
+        // The creation of the file names it and says why.
+    }
+}
+
+}  // namespace larkvault

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "cipher/file_descriptor.h"
+
+namespace larkvault {
+
+// The output folder of a run and the folders below it. Outputs are created
+// relative to an open descriptor of the folder they go into, reached from the
+// output folder one name at a time without following symbolic links, so that a
+// link inside the tree (out/sub -> ../elsewhere) can never carry an output
+// outside it. The output folder itself is taken as the user named it, a link too.
+class TOutputTree final {
+public:
+    // CreateRoot: make the output folder (and its parents) when it is missing;
+    // otherwise a missing one fails every output.
+    explicit TOutputTree(const std::string& Root, bool CreateRoot = true);
+
+    // The open folder that DestFileName, a path below the output folder, goes into.
+    // Missing folders are created (the output folder with its parents). Raises
+    // EFCreateError naming DestFileName when a folder on the way cannot be made or
+    // opened, is a symbolic link, or DestFileName lies outside the output folder.
+    // The descriptor stays valid until the next call.
+    int FolderOf(const std::string& DestFileName);
+
+private:
+    int OpenRoot(const std::string& DestFileName);
+
+    std::filesystem::path m_root;
+    bool m_createRoot;
+    FileDescriptor m_rootFd;
+    // The folder of the last call: rows of one folder follow each other.
+    std::filesystem::path m_lastFolder;
+    FileDescriptor m_lastFd;
+};
+
+// Creates the folder of FileName below DestPath as TOutputTree does. A failure is
+// left to the file creation that follows, which names the file.
+void EnsureFolderOf(const std::string& DestPath, const std::string& FileName);
+
+}  // namespace larkvault
