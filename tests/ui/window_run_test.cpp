@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QThread>
-#include <chrono>
 
 #include "ui/file_list_model.h"
 #include "ui/preview_dialog.h"
