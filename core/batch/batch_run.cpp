@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
-#include "cipher/cipher_errors.h"
+#include "core/files/path_text.h"
 #include "log/format.h"
 #include "log/log.h"
 #include "core/text/messages.h"
@@ -84,10 +83,6 @@ std::string SignatureExt(ByteStream& Output) {
         }
         return {};
     }
-}
-
-std::string FileNameOnly(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
 }
 
 }  // namespace
@@ -174,7 +169,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
         return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
     }
     if (Rule.EncryptMethod == EncryptMethodWhole) {
-        m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
+        m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
     }
     m_stopped = false;
     std::unique_ptr<TOutputFile> output;
@@ -235,7 +230,7 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
         }
         const TFileRow& row = Rows[done];
         const TRowWork work = PlanRow(row, Rule);
-        if (Rule.Variant == TBatchVariant::All) {
+        if (Rule.Variant == TBatchVariant::All && Log().MinLevel() <= TLogLevel::llDebug) {
             Log().DebugFmt(variantName + ": [%d/%d] %s -> %s", {done + 1, total, row.FileName, work.Output});
         }
         TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}};

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,14 +35,22 @@ public:
                         std::string_view NewExt = {});
 
 private:
-    bool IsSource(const std::filesystem::path& Candidate) const;
-    bool IsFree(const std::filesystem::path& Candidate) const;
+    bool IsSource(const std::string& Candidate);
+    bool IsFree(const std::string& Candidate);
+    // The output folder of the normal path File.
+    std::string OutputFolderOf(const std::string& File, const std::string& BasePath);
 
-    std::filesystem::path m_destPath;
+    std::string m_destPath;
     std::string m_suffix;
     std::unordered_set<std::string> m_sourceNames;
+    // Which files the sources are, taken when a candidate name first turns out to
+    // be in use: a fresh output folder never needs them.
     std::set<std::pair<dev_t, ino_t>> m_sourceIds;
+    bool m_sourceIdsTaken = false;
     std::unordered_set<std::string> m_taken;
+    // The last BasePath and its normal form: the rows of one folder share it.
+    std::string m_lastBase;
+    std::string m_lastBaseNormal;
 };
 
 }  // namespace larkvault
