@@ -1,5 +1,6 @@
 #include "core/batch/dest_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "core/data_module.h"
@@ -34,22 +35,25 @@ void TDestNames::AddSource(const std::string& FileName) {
     if (m_sourceIdsTaken && ::stat(name.c_str(), &info) == 0) {
         m_sourceIds.emplace(info.st_dev, info.st_ino);
     }
-    m_sourceNames.insert(name);
+    m_names[name] |= NameIsSource;
 }
 
-bool TDestNames::IsSource(const std::string& Candidate) {
-    if (m_sourceNames.contains(Candidate)) {
-        return true;
+bool TDestNames::IsSourceFile(const std::string& Candidate) {
+    const std::string_view folder = FolderOfPath(Candidate);
+    if (folder != m_lookupFolder || m_lookupFolder.empty()) {
+        m_lookupFolder = folder;
+        m_lookupFolderFd = FileDescriptor(::open(m_lookupFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
     struct stat candidate {};
-    if (::stat(Candidate.c_str(), &candidate) != 0) {
+    if (!m_lookupFolderFd.valid() ||
+        ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) != 0) {
         return false;
     }
     if (!m_sourceIdsTaken) {
         m_sourceIdsTaken = true;
-        for (const std::string& name : m_sourceNames) {
+        for (const auto& [name, use] : m_names) {
             struct stat info {};
-            if (::stat(name.c_str(), &info) == 0) {
+            if ((use & NameIsSource) != 0 && ::stat(name.c_str(), &info) == 0) {
                 m_sourceIds.emplace(info.st_dev, info.st_ino);
             }
         }
@@ -57,8 +61,13 @@ bool TDestNames::IsSource(const std::string& Candidate) {
     return m_sourceIds.contains({candidate.st_dev, candidate.st_ino});
 }
 
-bool TDestNames::IsFree(const std::string& Candidate) {
-    return !m_taken.contains(Candidate) && !IsSource(Candidate);
+bool TDestNames::TakeIfFree(const std::string& Candidate) {
+    std::uint8_t& use = m_names[Candidate];
+    if (use != 0 || IsSourceFile(Candidate)) {
+        return false;
+    }
+    use = NameIsTaken;
+    return true;
 }
 
 std::string TDestNames::OutputFolderOf(const std::string& File, const std::string& BasePath) {
@@ -81,23 +90,32 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     const std::string file = NormalPathText(FileName);
     const std::string folder = OutputFolderOf(file, BasePath);
     const std::string_view name = FileNameOfPath(file);
-    const std::string stem = StemOf(name);
-    const std::string ext = NewExt.empty() ? FileExtOf(name) : std::string(NewExt);
 
     // The suffix is decided on the name before its extension is replaced, so that
     // a.doc written beside itself as .dat is a_encpt.dat, as without a new extension.
-    const bool onSource = IsSource(JoinPath(folder, name));
-    std::string candidate = JoinPath(folder, (onSource ? stem + m_suffix : stem) + ext);
-    // The name as it stands was just found to be no source; only the batch's own
-    // names remain to be asked about it.
+    std::string candidate = JoinPath(folder, name);
+    std::uint8_t& use = m_names[candidate];
+    const bool onSource = (use & NameIsSource) != 0 || IsSourceFile(candidate);
     const bool sameName = !onSource && NewExt.empty();
-    bool free = sameName ? !m_taken.contains(candidate) : IsFree(candidate);
-    for (int number = 2; !free; ++number) {
-        candidate = JoinPath(folder, stem + m_suffix + "_" + std::to_string(number) + ext);
-        free = IsFree(candidate);
+    if (sameName && use == 0) {
+        use = NameIsTaken;
+        return candidate;
     }
-    m_taken.insert(candidate);
-    return candidate;
+    const std::string stem = StemOf(name);
+    const std::string ext = NewExt.empty() ? FileExtOf(name) : std::string(NewExt);
+    // A name that is no source but was given out already goes straight to the numbers.
+    if (!sameName) {
+        candidate = JoinPath(folder, (onSource ? stem + m_suffix : stem) + ext);
+        if (TakeIfFree(candidate)) {
+            return candidate;
+        }
+    }
+    for (int number = 2;; ++number) {
+        candidate = JoinPath(folder, stem + m_suffix + "_" + std::to_string(number) + ext);
+        if (TakeIfFree(candidate)) {
+            return candidate;
+        }
+    }
 }
 
 void TDMCommon::GetDestFileName(const std::string& FileName, const std::string& SrcPath,

@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -35,19 +37,28 @@ public:
                         std::string_view NewExt = {});
 
 private:
-    bool IsSource(const std::string& Candidate);
-    bool IsFree(const std::string& Candidate);
+    enum TNameUse : std::uint8_t { NameIsSource = 1, NameIsTaken = 2 };
+
+    // Gives Candidate out unless it is a source or taken already.
+    bool TakeIfFree(const std::string& Candidate);
+    // Whether the file named Candidate, if there is one, is a source by identity.
+    bool IsSourceFile(const std::string& Candidate);
     // The output folder of the normal path File.
     std::string OutputFolderOf(const std::string& File, const std::string& BasePath);
 
     std::string m_destPath;
     std::string m_suffix;
-    std::unordered_set<std::string> m_sourceNames;
+    // Every name the batch knows, with what it is: one lookup per name and row.
+    std::unordered_map<std::string, std::uint8_t> m_names;
     // Which files the sources are, taken when a candidate name first turns out to
     // be in use: a fresh output folder never needs them.
     std::set<std::pair<dev_t, ino_t>> m_sourceIds;
     bool m_sourceIdsTaken = false;
-    std::unordered_set<std::string> m_taken;
+    // The folder of the last name looked up on disk, open, or not valid when it was
+    // missing: rows of one folder follow each other, and a folder that was missing
+    // when its rows began holds no source, only this batch's outputs.
+    std::string m_lookupFolder;
+    FileDescriptor m_lookupFolderFd;
     // The last BasePath and its normal form: the rows of one folder share it.
     std::string m_lastBase;
     std::string m_lastBaseNormal;
