@@ -168,7 +168,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     if (decision.Action == TPlanAction::Copy) {
         return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
     }
-    if (Rule.EncryptMethod == EncryptMethodWhole) {
+    if (Rule.EncryptMethod == EncryptMethodWhole && m_observer->ShowsMessages()) {
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
     }
     m_stopped = false;
@@ -221,7 +221,10 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
 
     Observer.BatchStarted(Msg(encrypting ? SCnLangEncryptProgress : SCnLangDecryptProgress),
                           Rule.EncryptMethod, total);
-    Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+    const bool showsMessages = Observer.ShowsMessages();
+    if (showsMessages) {
+        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+    }
     TFileStat counts;
     std::size_t done = 0;
     for (; done < total; ++done) {
@@ -250,7 +253,9 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
         result.StatusText = Msg(RowStatusKey(result.Status));
         ++CounterOf(counts, result.Status);
         Observer.RowFinished(result);
-        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
+        if (showsMessages) {
+            Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
+        }
     }
     FileStat = counts;
     if (done < total) {
