@@ -35,7 +35,17 @@ void TDestNames::AddSource(const std::string& FileName) {
     if (m_sourceIdsTaken && ::stat(name.c_str(), &info) == 0) {
         m_sourceIds.emplace(info.st_dev, info.st_ino);
     }
-    m_names[name] |= NameIsSource;
+    UseOf(name) |= NameIsSource;
+}
+
+std::uint8_t& TDestNames::UseOf(const std::string& Path) {
+    const std::string_view folder = FolderOfPath(Path);
+    if (m_namesInFolder == nullptr || folder != m_namesFolder) {
+        m_namesFolder = folder;
+        // Elements of an unordered_map stay where they are as it grows.
+        m_namesInFolder = &m_folders[m_namesFolder];
+    }
+    return (*m_namesInFolder)[std::string(FileNameOfPath(Path))];
 }
 
 bool TDestNames::IsSourceFile(const std::string& Candidate) {
@@ -51,10 +61,12 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
     }
     if (!m_sourceIdsTaken) {
         m_sourceIdsTaken = true;
-        for (const auto& [name, use] : m_names) {
-            struct stat info {};
-            if ((use & NameIsSource) != 0 && ::stat(name.c_str(), &info) == 0) {
-                m_sourceIds.emplace(info.st_dev, info.st_ino);
+        for (const auto& [folder, names] : m_folders) {
+            for (const auto& [name, use] : names) {
+                struct stat info {};
+                if ((use & NameIsSource) != 0 && ::stat(JoinPath(folder, name).c_str(), &info) == 0) {
+                    m_sourceIds.emplace(info.st_dev, info.st_ino);
+                }
             }
         }
     }
@@ -62,7 +74,7 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
 }
 
 bool TDestNames::TakeIfFree(const std::string& Candidate) {
-    std::uint8_t& use = m_names[Candidate];
+    std::uint8_t& use = UseOf(Candidate);
     if (use != 0 || IsSourceFile(Candidate)) {
         return false;
     }
@@ -94,7 +106,7 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     // The suffix is decided on the name before its extension is replaced, so that
     // a.doc written beside itself as .dat is a_encpt.dat, as without a new extension.
     std::string candidate = JoinPath(folder, name);
-    std::uint8_t& use = m_names[candidate];
+    std::uint8_t& use = UseOf(candidate);
     const bool onSource = (use & NameIsSource) != 0 || IsSourceFile(candidate);
     const bool sameName = !onSource && NewExt.empty();
     if (sameName && use == 0) {

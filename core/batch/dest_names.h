@@ -39,6 +39,8 @@ public:
 private:
     enum TNameUse : std::uint8_t { NameIsSource = 1, NameIsTaken = 2 };
 
+    // What the name Path is to the batch (TNameUse bits), to be read and set.
+    std::uint8_t& UseOf(const std::string& Path);
     // Gives Candidate out unless it is a source or taken already.
     bool TakeIfFree(const std::string& Candidate);
     // Whether the file named Candidate, if there is one, is a source by identity.
@@ -48,8 +50,12 @@ private:
 
     std::string m_destPath;
     std::string m_suffix;
-    // Every name the batch knows, with what it is: one lookup per name and row.
-    std::unordered_map<std::string, std::uint8_t> m_names;
+    // Every name the batch knows, with what it is, by folder and name in it. The rows
+    // of a folder follow each other, so a row looks only at the small table of its
+    // output folder, which stays in the cache, not at one spanning the whole batch.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::uint8_t>> m_folders;
+    std::string m_namesFolder;
+    std::unordered_map<std::string, std::uint8_t>* m_namesInFolder = nullptr;
     // Which files the sources are, taken when a candidate name first turns out to
     // be in use: a fresh output folder never needs them.
     std::set<std::pair<dev_t, ino_t>> m_sourceIds;
