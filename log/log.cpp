@@ -63,6 +63,10 @@ void TLog::ErrorFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArg
 
 void TLog::WriteFormatted(TLogLevel ALevel, std::string_view AFmt,
                           std::initializer_list<FormatArg> AArgs) {
+    // A line below the level is not even formatted: per-file lines are many.
+    if (ALevel == TLogLevel::llNone || ALevel < m_minLevel.load()) {
+        return;
+    }
     try {
         WriteEntry(ALevel, FormatOrMark(AFmt, AArgs));
     } catch (...) {

@@ -57,13 +57,9 @@ void BatchReport::RowFinished(const TRowResult& Row) {
     }
 }
 
-void BatchReport::SetTaskMsg(const std::string& /*Msg*/) {
-    // The progress bar counts the files itself.
-}
+void BatchReport::SetTaskMsg(const std::string& /*Msg*/) {}
 
-void BatchReport::SetFileMsg(const std::string& /*Msg*/) {
-    // One line has no room for file names; failed files are named in their errors.
-}
+void BatchReport::SetFileMsg(const std::string& /*Msg*/) {}
 
 void BatchReport::FileProgress(std::int64_t Position, std::int64_t /*Max*/) {
     if (m_progress) {

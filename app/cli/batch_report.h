@@ -35,6 +35,8 @@ public:
     void SetTaskMsg(const std::string& Msg) override;
     void SetFileMsg(const std::string& Msg) override;
     void FileProgress(std::int64_t Position, std::int64_t Max) override;
+    // One line has no room for them: the bar counts the files, errors name them.
+    bool ShowsMessages() const override { return false; }
     bool CancelRequested() override;
 
     // An error line on standard error, drawn above the progress bar if there is one.

@@ -45,6 +45,9 @@ public:
     // transform or every step of a copy (the plain rest of a Fast file, a copied
     // file), and always with Position == Max at the end of a file that was not cancelled.
     virtual void FileProgress(std::int64_t Position, std::int64_t Max) = 0;
+    // Whether SetTaskMsg and SetFileMsg show anything. A front end with no room for
+    // those lines says no, and the batch does not make two texts per row for nothing.
+    virtual bool ShowsMessages() const { return true; }
     // Polled with every FileProgress and between rows; keep it cheap (read an atomic).
     // A stop asked during a file takes effect at its next FileProgress.
     virtual bool CancelRequested() = 0;

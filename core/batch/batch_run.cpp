@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
-#include "cipher/cipher_errors.h"
+#include "core/files/path_text.h"
 #include "log/format.h"
 #include "log/log.h"
 #include "core/text/messages.h"
@@ -84,10 +83,6 @@ std::string SignatureExt(ByteStream& Output) {
         }
         return {};
     }
-}
-
-std::string FileNameOnly(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
 }
 
 }  // namespace
@@ -173,8 +168,8 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     if (decision.Action == TPlanAction::Copy) {
         return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
     }
-    if (Rule.EncryptMethod == EncryptMethodWhole) {
-        m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {FileNameOnly(Row.FileName)}));
+    if (Rule.EncryptMethod == EncryptMethodWhole && m_observer->ShowsMessages()) {
+        m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
     }
     m_stopped = false;
     std::unique_ptr<TOutputFile> output;
@@ -226,7 +221,10 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
 
     Observer.BatchStarted(Msg(encrypting ? SCnLangEncryptProgress : SCnLangDecryptProgress),
                           Rule.EncryptMethod, total);
-    Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+    const bool showsMessages = Observer.ShowsMessages();
+    if (showsMessages) {
+        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+    }
     TFileStat counts;
     std::size_t done = 0;
     for (; done < total; ++done) {
@@ -235,7 +233,7 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
         }
         const TFileRow& row = Rows[done];
         const TRowWork work = PlanRow(row, Rule);
-        if (Rule.Variant == TBatchVariant::All) {
+        if (Rule.Variant == TBatchVariant::All && Log().MinLevel() <= TLogLevel::llDebug) {
             Log().DebugFmt(variantName + ": [%d/%d] %s -> %s", {done + 1, total, row.FileName, work.Output});
         }
         TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}};
@@ -255,7 +253,9 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
         result.StatusText = Msg(RowStatusKey(result.Status));
         ++CounterOf(counts, result.Status);
         Observer.RowFinished(result);
-        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
+        if (showsMessages) {
+            Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
+        }
     }
     FileStat = counts;
     if (done < total) {

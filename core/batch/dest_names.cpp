@@ -1,41 +1,18 @@
 #include "core/batch/dest_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
 
 #include "core/data_module.h"
 #include "core/files/output_tree.h"
+#include "core/files/path_text.h"
 
 namespace larkvault {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Absolute, without "." and ".." parts and without a trailing separator, so that
-// equal places compare equal as text.
-fs::path NormalPath(const std::string& name) {
-    fs::path path = fs::absolute(fs::path(name.empty() ? "." : name)).lexically_normal();
-    if (path.has_relative_path() && !path.has_filename()) {
-        path = path.parent_path();
-    }
-    return path;
-}
-
-// The folder of file below base, or empty when file does not lie below base.
-fs::path RelativeFolder(const fs::path& file, const std::string& basePath) {
-    if (basePath.empty()) {
-        return {};
-    }
-    const fs::path rel = file.parent_path().lexically_relative(NormalPath(basePath));
-    if (rel.empty() || rel == "." || *rel.begin() == "..") {
-        return {};
-    }
-    return rel;
-}
-
-std::string StemOf(const std::string& name) {
-    return name.substr(0, name.size() - FileExtOf(name).size());
+std::string StemOf(std::string_view name) {
+    return std::string(name.substr(0, name.size() - FileExtOf(name).size()));
 }
 
 }  // namespace
@@ -50,50 +27,107 @@ std::string FileExtOf(std::string_view FileName) {
 }
 
 TDestNames::TDestNames(const std::string& DestPath, std::string Suffix)
-    : m_destPath(NormalPath(DestPath)), m_suffix(std::move(Suffix)) {}
+    : m_destPath(NormalPathText(DestPath)), m_suffix(std::move(Suffix)) {}
 
 void TDestNames::AddSource(const std::string& FileName) {
-    m_sourceNames.insert(NormalPath(FileName).string());
+    const std::string name = NormalPathText(FileName);
     struct stat info {};
-    if (::stat(FileName.c_str(), &info) == 0) {
+    if (m_sourceIdsTaken && ::stat(name.c_str(), &info) == 0) {
         m_sourceIds.emplace(info.st_dev, info.st_ino);
     }
+    UseOf(name) |= NameIsSource;
 }
 
-bool TDestNames::IsSource(const fs::path& Candidate) const {
-    if (m_sourceNames.contains(Candidate.string())) {
-        return true;
+std::uint8_t& TDestNames::UseOf(const std::string& Path) {
+    const std::string_view folder = FolderOfPath(Path);
+    if (m_namesInFolder == nullptr || folder != m_namesFolder) {
+        m_namesFolder = folder;
+        // Elements of an unordered_map stay where they are as it grows.
+        m_namesInFolder = &m_folders[m_namesFolder];
     }
-    struct stat info {};
-    return ::stat(Candidate.c_str(), &info) == 0 && m_sourceIds.contains({info.st_dev, info.st_ino});
+    return (*m_namesInFolder)[std::string(FileNameOfPath(Path))];
 }
 
-bool TDestNames::IsFree(const fs::path& Candidate) const {
-    return !m_taken.contains(Candidate.string()) && !IsSource(Candidate);
+bool TDestNames::IsSourceFile(const std::string& Candidate) {
+    const std::string_view folder = FolderOfPath(Candidate);
+    if (folder != m_lookupFolder || m_lookupFolder.empty()) {
+        m_lookupFolder = folder;
+        m_lookupFolderFd = FileDescriptor(::open(m_lookupFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    struct stat candidate {};
+    if (!m_lookupFolderFd.valid() ||
+        ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) != 0) {
+        return false;
+    }
+    if (!m_sourceIdsTaken) {
+        m_sourceIdsTaken = true;
+        for (const auto& [folder, names] : m_folders) {
+            for (const auto& [name, use] : names) {
+                struct stat info {};
+                if ((use & NameIsSource) != 0 && ::stat(JoinPath(folder, name).c_str(), &info) == 0) {
+                    m_sourceIds.emplace(info.st_dev, info.st_ino);
+                }
+            }
+        }
+    }
+    return m_sourceIds.contains({candidate.st_dev, candidate.st_ino});
+}
+
+bool TDestNames::TakeIfFree(const std::string& Candidate) {
+    std::uint8_t& use = UseOf(Candidate);
+    if (use != 0 || IsSourceFile(Candidate)) {
+        return false;
+    }
+    use = NameIsTaken;
+    return true;
+}
+
+std::string TDestNames::OutputFolderOf(const std::string& File, const std::string& BasePath) {
+    if (BasePath.empty()) {
+        return m_destPath;
+    }
+    if (BasePath != m_lastBase || m_lastBaseNormal.empty()) {
+        m_lastBaseNormal = NormalPathText(BasePath);
+        m_lastBase = BasePath;
+    }
+    std::string_view relative;
+    if (!RelativeBelow(FolderOfPath(File), m_lastBaseNormal, relative) || relative.empty()) {
+        return m_destPath;
+    }
+    return JoinPath(m_destPath, relative);
 }
 
 std::string TDestNames::Reserve(const std::string& FileName, const std::string& BasePath,
                                 std::string_view NewExt) {
-    const fs::path file = NormalPath(FileName);
-    const fs::path folder = m_destPath / RelativeFolder(file, BasePath);
-    const std::string name = file.filename().string();
-    const std::string stem = StemOf(name);
-    const std::string ext = NewExt.empty() ? FileExtOf(name) : std::string(NewExt);
+    const std::string file = NormalPathText(FileName);
+    const std::string folder = OutputFolderOf(file, BasePath);
+    const std::string_view name = FileNameOfPath(file);
 
     // The suffix is decided on the name before its extension is replaced, so that
     // a.doc written beside itself as .dat is a_encpt.dat, as without a new extension.
-    const bool onSource = IsSource(folder / name);
-    fs::path candidate = folder / ((onSource ? stem + m_suffix : stem) + ext);
-    // The name as it stands was just found to be no source; only the batch's own
-    // names remain to be asked about it.
+    std::string candidate = JoinPath(folder, name);
+    std::uint8_t& use = UseOf(candidate);
+    const bool onSource = (use & NameIsSource) != 0 || IsSourceFile(candidate);
     const bool sameName = !onSource && NewExt.empty();
-    bool free = sameName ? !m_taken.contains(candidate.string()) : IsFree(candidate);
-    for (int number = 2; !free; ++number) {
-        candidate = folder / (stem + m_suffix + "_" + std::to_string(number) + ext);
-        free = IsFree(candidate);
+    if (sameName && use == 0) {
+        use = NameIsTaken;
+        return candidate;
     }
-    m_taken.insert(candidate.string());
-    return candidate.string();
+    const std::string stem = StemOf(name);
+    const std::string ext = NewExt.empty() ? FileExtOf(name) : std::string(NewExt);
+    // A name that is no source but was given out already goes straight to the numbers.
+    if (!sameName) {
+        candidate = JoinPath(folder, (onSource ? stem + m_suffix : stem) + ext);
+        if (TakeIfFree(candidate)) {
+            return candidate;
+        }
+    }
+    for (int number = 2;; ++number) {
+        candidate = JoinPath(folder, stem + m_suffix + "_" + std::to_string(number) + ext);
+        if (TakeIfFree(candidate)) {
+            return candidate;
+        }
+    }
 }
 
 void TDMCommon::GetDestFileName(const std::string& FileName, const std::string& SrcPath,

@@ -3,12 +3,13 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -36,14 +37,37 @@ public:
                         std::string_view NewExt = {});
 
 private:
-    bool IsSource(const std::filesystem::path& Candidate) const;
-    bool IsFree(const std::filesystem::path& Candidate) const;
+    enum TNameUse : std::uint8_t { NameIsSource = 1, NameIsTaken = 2 };
 
-    std::filesystem::path m_destPath;
+    // What the name Path is to the batch (TNameUse bits), to be read and set.
+    std::uint8_t& UseOf(const std::string& Path);
+    // Gives Candidate out unless it is a source or taken already.
+    bool TakeIfFree(const std::string& Candidate);
+    // Whether the file named Candidate, if there is one, is a source by identity.
+    bool IsSourceFile(const std::string& Candidate);
+    // The output folder of the normal path File.
+    std::string OutputFolderOf(const std::string& File, const std::string& BasePath);
+
+    std::string m_destPath;
     std::string m_suffix;
-    std::unordered_set<std::string> m_sourceNames;
+    // Every name the batch knows, with what it is, by folder and name in it. The rows
+    // of a folder follow each other, so a row looks only at the small table of its
+    // output folder, which stays in the cache, not at one spanning the whole batch.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::uint8_t>> m_folders;
+    std::string m_namesFolder;
+    std::unordered_map<std::string, std::uint8_t>* m_namesInFolder = nullptr;
+    // Which files the sources are, taken when a candidate name first turns out to
+    // be in use: a fresh output folder never needs them.
     std::set<std::pair<dev_t, ino_t>> m_sourceIds;
-    std::unordered_set<std::string> m_taken;
+    bool m_sourceIdsTaken = false;
+    // The folder of the last name looked up on disk, open, or not valid when it was
+    // missing: rows of one folder follow each other, and a folder that was missing
+    // when its rows began holds no source, only this batch's outputs.
+    std::string m_lookupFolder;
+    FileDescriptor m_lookupFolderFd;
+    // The last BasePath and its normal form: the rows of one folder share it.
+    std::string m_lastBase;
+    std::string m_lastBaseNormal;
 };
 
 }  // namespace larkvault

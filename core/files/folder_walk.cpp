@@ -1,13 +1,17 @@
 #include "core/files/folder_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -56,22 +60,53 @@ public:
         m_excludeInode = facts.st_ino;
     }
 
+    // The entries are looked at relative to their open folder, with no path lookup
+    // from the root each; the folder is closed before the walk goes down, so a deep
+    // tree holds no descriptor per level.
     void Walk(const std::string& Folder) {
-        for (const std::string& name : SortedNames(Folder)) {
-            if (!IsUnfinishedOutput(name)) {
-                Visit(Joined(Folder, name.c_str()));
+        std::vector<TEntry> entries;
+        {
+            FileDescriptor folderFd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!folderFd.valid()) {
+                m_result.Unreadable.push_back({Folder, SystemError(errno)});
+                return;
             }
+            for (std::string& name : SortedNames(folderFd.get(), Folder)) {
+                if (IsUnfinishedOutput(name)) {
+                    continue;
+                }
+                TEntry entry{std::move(name), {}, 0};
+                if (::fstatat(folderFd.get(), entry.Name.c_str(), &entry.Facts, AT_SYMLINK_NOFOLLOW) != 0) {
+                    entry.Error = errno;
+                }
+                entries.push_back(std::move(entry));
+            }
+        }
+        for (const TEntry& entry : entries) {
+            Visit(entry, Joined(Folder, entry.Name.c_str()));
         }
     }
 
 private:
-    // The entries of Folder; one it cannot read, wholly or from some entry on, is
-    // reported and walked as far as it was read.
-    std::vector<std::string> SortedNames(const std::string& Folder) {
+    struct TEntry {
+        std::string Name;
+        struct stat Facts;
+        // The errno of a failed look at the entry, or 0.
+        int Error;
+    };
+
+    // The entries of Folder, open as FolderFd; one it cannot read, wholly or from
+    // some entry on, is reported and walked as far as it was read.
+    std::vector<std::string> SortedNames(int FolderFd, const std::string& Folder) {
         std::vector<std::string> names;
-        DIR* const dir = ::opendir(Folder.c_str());
+        // A descriptor of its own, which closedir closes.
+        const int listFd = ::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* const dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (dir == nullptr) {
             m_result.Unreadable.push_back({Folder, SystemError(errno)});
+            if (listFd >= 0) {
+                ::close(listFd);
+            }
             return names;
         }
         for (;;) {
@@ -93,13 +128,13 @@ private:
         return names;
     }
 
-    void Visit(const std::string& Path) {
-        struct stat facts {};
-        if (::lstat(Path.c_str(), &facts) != 0) {
+    void Visit(const TEntry& Entry, const std::string& Path) {
+        if (Entry.Error != 0) {
             // Typically the entry vanished since the folder was listed.
-            m_result.Unreadable.push_back({Path, SystemError(errno)});
+            m_result.Unreadable.push_back({Path, SystemError(Entry.Error)});
             return;
         }
+        const struct stat& facts = Entry.Facts;
         if (S_ISDIR(facts.st_mode)) {
             if (!IsExcluded(facts)) {
                 Walk(Path);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -17,6 +16,7 @@
 #include <utility>
 
 #include "cipher/cipher_errors.h"
+#include "core/files/path_text.h"
 
 namespace larkvault {
 
@@ -59,15 +59,33 @@ mode_t ProcessUmask() {
 
 std::atomic<bool> g_namedOnly{false};
 
-// Linking a file made with O_TMPFILE into a folder goes through its /proc entry,
-// which needs no privilege (AT_EMPTY_PATH does).
+// Nameless files are made only where they can be linked in: through /proc when
+// AT_EMPTY_PATH is refused.
 bool CanLinkAnonymousFiles() {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
     return available && !g_namedOnly.load(std::memory_order_relaxed);
 }
 
-std::string ProcFdPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+// Links the nameless file Fd into FolderFd as Name; 0 or the errno. AT_EMPTY_PATH
+// takes the file straight from its descriptor, which the kernel allows a process
+// with CAP_DAC_READ_SEARCH (and, since Linux 6.10, the one that opened the file);
+// otherwise the file's /proc entry serves, at the price of a longer path lookup.
+int LinkAnonymousFile(int Fd, int FolderFd, const char* Name) {
+    static std::atomic<bool> emptyPathWorks{true};
+    if (emptyPathWorks.load(std::memory_order_relaxed)) {
+        if (::linkat(Fd, "", FolderFd, Name, AT_EMPTY_PATH) == 0) {
+            return 0;
+        }
+        if (errno != ENOENT && errno != EPERM) {
+            return errno;
+        }
+    }
+    const std::string source = "/proc/self/fd/" + std::to_string(Fd);
+    if (::linkat(AT_FDCWD, source.c_str(), FolderFd, Name, AT_SYMLINK_FOLLOW) != 0) {
+        return errno;
+    }
+    emptyPathWorks.store(false, std::memory_order_relaxed);
+    return 0;
 }
 
 // The first named temporary file in a folder sweeps it; once per folder and process.
@@ -112,15 +130,10 @@ pid_t PidOfTemporaryName(std::string_view name) {
 }  // namespace
 
 TOutputFile::TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source)
-    : m_folderFd(FolderFd), m_destFileName(std::move(DestFileName)) {
-    const std::string name = std::filesystem::path(m_destFileName).filename().string();
-    struct stat dest {};
-    if (::fstatat(m_folderFd, name.c_str(), &dest, 0) == 0) {
-        if (dest.st_dev == Source.device() && dest.st_ino == Source.inode()) {
-            throw EFCreateError("Cannot create file \"" + m_destFileName + "\". It is the source file itself");
-        }
-        m_destExists = true;
-    }
+    : m_folderFd(FolderFd),
+      m_destFileName(std::move(DestFileName)),
+      m_sourceDevice(Source.device()),
+      m_sourceInode(Source.inode()) {
     const unsigned permissions = Source.permissions();
     if (CanLinkAnonymousFiles()) {
         // Read access too: removing zero padding reads back what was written. The
@@ -139,7 +152,7 @@ TOutputFile::TOutputFile(int FolderFd, std::string DestFileName, const FileStrea
 }
 
 void TOutputFile::CreateNamed(unsigned Permissions) {
-    const std::string name = std::filesystem::path(m_destFileName).filename().string();
+    const std::string name(FileNameOfPath(m_destFileName));
     // O_EXCL keeps us off a file someone else made; a name clash just draws again.
     // Private until complete: others cannot open it while it is written.
     for (int attempt = 0;; ++attempt) {
@@ -173,41 +186,50 @@ TOutputFile::~TOutputFile() {
 }
 
 void TOutputFile::LinkUnderTemporaryName() {
-    const std::string name = std::filesystem::path(m_destFileName).filename().string();
-    const std::string source = ProcFdPath(m_stream->handle());
+    const std::string name(FileNameOfPath(m_destFileName));
     for (int attempt = 0;; ++attempt) {
         std::string candidate = TemporaryName(name);
-        if (::linkat(AT_FDCWD, source.c_str(), m_folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const int error = LinkAnonymousFile(m_stream->handle(), m_folderFd, candidate.c_str());
+        if (error == 0) {
             m_tempName = std::move(candidate);
             return;
         }
-        if (errno != EEXIST || attempt >= 16) {
-            ThrowCreateError(m_destFileName, errno);
+        if (error != EEXIST || attempt >= 16) {
+            ThrowCreateError(m_destFileName, error);
         }
     }
 }
 
+void TOutputFile::RefuseSource(const std::string& FinalFileName, const std::string& Name) const {
+    struct stat dest {};
+    if (::fstatat(m_folderFd, Name.c_str(), &dest, 0) == 0 && dest.st_dev == m_sourceDevice &&
+        dest.st_ino == m_sourceInode) {
+        throw EFCreateError("Cannot create file \"" + FinalFileName + "\". It is the source file itself");
+    }
+}
+
 void TOutputFile::CommitAs(const std::string& FinalFileName) {
-    const std::string name = std::filesystem::path(FinalFileName).filename().string();
+    const std::string name(FileNameOfPath(FinalFileName));
     if (m_tempName.empty()) {
         // A new name takes the file in one step; a name in use is replaced by a rename,
         // which never leaves the name missing.
-        if (!(m_destExists && FinalFileName == m_destFileName)) {
-            const std::string source = ProcFdPath(m_stream->handle());
-            if (::linkat(AT_FDCWD, source.c_str(), m_folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                const int closeError = m_stream->close();
-                if (closeError != 0) {
-                    ::unlinkat(m_folderFd, name.c_str(), 0);
-                    ThrowCreateError(FinalFileName, closeError);
-                }
-                m_committed = true;
-                return;
+        const int error = LinkAnonymousFile(m_stream->handle(), m_folderFd, name.c_str());
+        if (error == 0) {
+            const int closeError = m_stream->close();
+            if (closeError != 0) {
+                ::unlinkat(m_folderFd, name.c_str(), 0);
+                ThrowCreateError(FinalFileName, closeError);
             }
-            if (errno != EEXIST) {
-                ThrowCreateError(FinalFileName, errno);
-            }
+            m_committed = true;
+            return;
         }
+        if (error != EEXIST) {
+            ThrowCreateError(FinalFileName, error);
+        }
+        RefuseSource(FinalFileName, name);
         LinkUnderTemporaryName();
+    } else {
+        RefuseSource(FinalFileName, name);
     }
     const int closeError = m_stream->close();
     if (closeError != 0) {

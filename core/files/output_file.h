@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -21,8 +23,7 @@ class TOutputFile final {
 public:
     // Creates the output of DestFileName in FolderFd, the open folder DestFileName
     // names; the descriptor must stay open while the output lives. Raises
-    // EFCreateError naming DestFileName when the output cannot be made or when
-    // DestFileName is the Source itself under another name.
+    // EFCreateError naming DestFileName when the output cannot be made.
     TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -33,7 +34,9 @@ public:
 
     // Closes the file and puts it in place as DestFileName, replacing a file of that
     // name; raises EFCreateError naming DestFileName when that fails (a failed close
-    // too: it can be the first report of a write the disk refused).
+    // too: it can be the first report of a write the disk refused) and when the file
+    // of that name is the Source itself under another name, which stays as it was.
+    // A name not in use is never the source, so only a name in use is looked at.
     void Commit() { CommitAs(m_destFileName); }
     // The same under another name, which must lie in the destination's folder.
     void CommitAs(const std::string& FinalFileName);
@@ -41,12 +44,15 @@ public:
 private:
     void CreateNamed(unsigned Permissions);
     void LinkUnderTemporaryName();
+    void RefuseSource(const std::string& FinalFileName, const std::string& Name) const;
 
     int m_folderFd;
     std::string m_destFileName;
     // The name of the file in its folder while it is not complete; empty while it has none.
     std::string m_tempName;
-    bool m_destExists = false;
+    // Which file the source is.
+    dev_t m_sourceDevice;
+    ino_t m_sourceInode;
     bool m_committed = false;
     std::unique_ptr<FileStream> m_stream;
 };

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 #include "cipher/cipher_errors.h"
+#include "core/files/path_text.h"
 
 namespace larkvault {
 
@@ -14,29 +17,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Absolute, without "." and ".." parts and without a trailing separator.
-fs::path NormalPath(const std::string& name) {
-    fs::path path = fs::absolute(fs::path(name.empty() ? "." : name)).lexically_normal();
-    if (path.has_relative_path() && !path.has_filename()) {
-        path = path.parent_path();
-    }
-    return path;
-}
-
 [[noreturn]] void ThrowFolderError(const std::string& destFileName, const std::string& reason, int error) {
     throw EFCreateError("Cannot create file \"" + destFileName + "\". " + reason, error);
 }
 
 // Opens (making it first when missing) the folder `name` inside `parent`, refusing
 // a symbolic link in its place.
-FileDescriptor OpenChildFolder(int parent, const fs::path& name, const fs::path& shownFolder,
+FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::string& shownFolder,
                                const std::string& destFileName) {
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     FileDescriptor fd(::openat(parent, name.c_str(), flags));
     if (!fd.valid() && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             const int error = errno;
-            ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder.string(), error), error);
+            ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder, error), error);
         }
         fd = FileDescriptor(::openat(parent, name.c_str(), flags));
     }
@@ -49,17 +43,17 @@ FileDescriptor OpenChildFolder(int parent, const fs::path& name, const fs::path&
         ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool link = S_ISLNK(info.st_mode);
         ThrowFolderError(destFileName,
-                         "Its folder \"" + shownFolder.string() +
+                         "Its folder \"" + shownFolder +
                              (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
                          link ? ELOOP : ENOTDIR);
     }
-    ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder.string(), error), error);
+    ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder, error), error);
 }
 
 }  // namespace
 
 TOutputTree::TOutputTree(const std::string& Root, bool CreateRoot)
-    : m_root(NormalPath(Root)), m_createRoot(CreateRoot) {}
+    : m_root(NormalPathText(Root)), m_createRoot(CreateRoot) {}
 
 int TOutputTree::OpenRoot(const std::string& DestFileName) {
     if (m_rootFd.valid()) {
@@ -72,31 +66,35 @@ int TOutputTree::OpenRoot(const std::string& DestFileName) {
     m_rootFd = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_rootFd.valid()) {
         const int error = errno;
-        ThrowFolderError(DestFileName, FileErrorText("open folder", m_root.string(), error), error);
+        ThrowFolderError(DestFileName, FileErrorText("open folder", m_root, error), error);
     }
     return m_rootFd.get();
 }
 
 int TOutputTree::FolderOf(const std::string& DestFileName) {
-    const fs::path folder = NormalPath(DestFileName).parent_path();
+    const std::string destination = NormalPathText(DestFileName);
+    const std::string_view folder = FolderOfPath(destination);
     if (m_lastFd.valid() && folder == m_lastFolder) {
         return m_lastFd.get();
     }
-    const fs::path relative = folder.lexically_relative(m_root);
-    if (relative.empty() || *relative.begin() == "..") {
-        ThrowFolderError(DestFileName, "It lies outside the output folder \"" + m_root.string() + "\"", EXDEV);
+    std::string_view relative;
+    if (!RelativeBelow(folder, m_root, relative)) {
+        ThrowFolderError(DestFileName, "It lies outside the output folder \"" + m_root + "\"", EXDEV);
     }
     const int root = OpenRoot(DestFileName);
     m_lastFd = FileDescriptor();
-    if (relative == ".") {
+    if (relative.empty()) {
         m_lastFolder = folder;
         return root;
     }
     FileDescriptor current;
-    fs::path shown = m_root;
-    for (const fs::path& name : relative) {
-        shown /= name;
+    std::string shown = m_root;
+    for (std::size_t start = 0; start < relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string name(relative.substr(start, end - start));
+        shown = JoinPath(shown, name);
         current = OpenChildFolder(current.valid() ? current.get() : root, name, shown, DestFileName);
+        start = end + 1;
     }
     m_lastFd = std::move(current);
     m_lastFolder = folder;

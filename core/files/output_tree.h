@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "cipher/file_descriptor.h"
@@ -28,11 +27,12 @@ public:
 private:
     int OpenRoot(const std::string& DestFileName);
 
-    std::filesystem::path m_root;
+    // A normal path (path_text.h).
+    std::string m_root;
     bool m_createRoot;
     FileDescriptor m_rootFd;
     // The folder of the last call: rows of one folder follow each other.
-    std::filesystem::path m_lastFolder;
+    std::string m_lastFolder;
     FileDescriptor m_lastFd;
 };
 

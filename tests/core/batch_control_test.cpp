@@ -60,6 +60,20 @@ TEST_F(BatchControl, AFastBatchShowsTheTaskLineOnly) {
     EXPECT_TRUE(observer.Progress.empty());
 }
 
+// A front end without the task and file lines is not sent them; rows and progress
+// come as ever.
+TEST_F(BatchControl, AnObserverWithoutMessageLinesGetsRowsAndProgressOnly) {
+    auto rows = SingleRows({Source("a.txt", Text), Source("b.txt", Text)});
+    TRecordingObserver observer;
+    observer.Messages = false;
+    Encrypt(rows, "", &observer);
+    EXPECT_TRUE(observer.TaskMsgs.empty());
+    EXPECT_TRUE(observer.FileMsgs.empty());
+    ASSERT_EQ(observer.Rows.size(), 2u);
+    EXPECT_EQ(observer.Rows[1].StatusText, "Encrypted");
+    EXPECT_THAT(observer.Progress, ::testing::Contains(std::pair<std::int64_t, std::int64_t>{48, 48}));
+}
+
 // Cancel in the middle of a file: the batch stops at the file's next progress report,
 // removes the unfinished output (an older file of its name survives), leaves the
 // rows not reached as they were, and counts the rows done.

@@ -36,6 +36,8 @@ public:
     // this position.
     std::optional<std::size_t> StopAfterRows;
     std::optional<std::int64_t> StopAtPosition;
+    // What ShowsMessages answers.
+    bool Messages = true;
 
     void BatchStarted(const std::string& title, std::int32_t style, std::size_t total) override {
         Title = title;
@@ -49,6 +51,7 @@ public:
         Progress.emplace_back(position, max);
         m_position = position;
     }
+    bool ShowsMessages() const override { return Messages; }
     bool CancelRequested() override {
         return (StopAfterRows && Rows.size() >= *StopAfterRows) ||
                (StopAtPosition && m_position >= *StopAtPosition);

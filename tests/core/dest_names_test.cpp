@@ -99,6 +99,15 @@ TEST(DestNames, TheSourceByAnotherPathTakesTheSuffix) {
     toOut.AddSource(source);
     EXPECT_EQ(toOut.Reserve(source, ""), folder.File("out/a_encpt.txt"));
 
+    // Found after a name of the same folder that was not in use.
+    const std::string other = folder.File("pick/b.txt");
+    WriteFileBytes(other, "other");
+    TDestNames afterAFreeName(folder.File("out"), "_encpt");
+    afterAFreeName.AddSource(other);
+    afterAFreeName.AddSource(source);
+    EXPECT_EQ(afterAFreeName.Reserve(other, ""), folder.File("out/b.txt"));
+    EXPECT_EQ(afterAFreeName.Reserve(source, ""), folder.File("out/a_encpt.txt"));
+
     TDestNames toLink(folder.File("link"), "_encpt");
     toLink.AddSource(source);
     EXPECT_EQ(toLink.Reserve(source, ""), folder.File("link/a_encpt.txt"));
