@@ -61,10 +61,10 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
     }
     if (!m_sourceIdsTaken) {
         m_sourceIdsTaken = true;
-        for (const auto& [folder, names] : m_folders) {
+        for (const auto& [namesFolder, names] : m_folders) {
             for (const auto& [name, use] : names) {
                 struct stat info {};
-                if ((use & NameIsSource) != 0 && ::stat(JoinPath(folder, name).c_str(), &info) == 0) {
+                if ((use & NameIsSource) != 0 && ::stat(JoinPath(namesFolder, name).c_str(), &info) == 0) {
                     m_sourceIds.emplace(info.st_dev, info.st_ino);
                 }
             }
