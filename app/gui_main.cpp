@@ -2,13 +2,14 @@
 // process-wide instance), then the Qt application, the data module, and the main
 // window.
 
-#include <QApplication>
-#include <QMessageBox>
-#include <cstdlib>
-#include <cstdio>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/config/core_dumps.h"
 #include "core/data_module.h"
@@ -31,13 +32,15 @@ bool HasDisplay() {
 // Without a display the window cannot start; the command-line program can do
 // the same work, so its usage is the most useful answer.
 int NoDisplay(const char* argv0) {
-    std::fputs("larkvault: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the "
-               "window cannot start.\nhint: run batches without a window with larkvault-cli:\n\n",
-               stderr);
+    std::fputs(
+        "larkvault: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the "
+        "window cannot start.\nhint: run batches without a window with larkvault-cli:\n\n",
+        stderr);
     std::fflush(stderr);
     std::string self(argv0);
     const std::size_t slash = self.rfind('/');
-    const std::string cli = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "larkvault-cli";
+    const std::string cli =
+        (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "larkvault-cli";
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -72,7 +75,8 @@ int main(int argc, char* argv[]) {
         dataModule.DataModuleCreate();
     } catch (const std::exception& error) {
         // As the settings cannot be written, the window starts with the defaults.
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromStdString(error.what()));
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
+                              QString::fromStdString(error.what()));
     }
     // The remembered password lives in the operating system's secret store.
     larkvault::TKeychainSecretStore secretStore;

@@ -5,12 +5,13 @@
 //
 // Prints "files=N walk_and_rows_ms=T shown_ms=T peak_rss_mib=M".
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
-#include <sys/resource.h>
 
 #include "core/data_module.h"
 #include "ui/file_list_model.h"

@@ -11,47 +11,46 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t BufferBytes = 16 * 1024;
+constexpr std::size_t kBufferBytes = 16 * 1024;
 
 enum class Operation { EncryptECB, DecryptECB, EncryptCBC, DecryptCBC };
 
 template <class RoundKeys>
-void runKernel(benchmark::State& state, AESPath path, Operation operation)
-{
-    const std::vector<std::uint8_t> key(AESKeyBytes<RoundKeys>, 0x5c);
-    const std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keySpan(key.data(), key.size());
+void runKernel(benchmark::State& state, AESPath path, Operation operation) {
+    const std::vector<std::uint8_t> key(kAesKeyBytes<RoundKeys>, 0x5c);
+    const std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>> keySpan(key.data(), key.size());
     RoundKeys encryptKeys;
     RoundKeys decryptKeys;
     AESExpandEncryptKey(keySpan, encryptKeys);
     AESExpandDecryptKey(keySpan, decryptKeys);
     const auto& kernels = aesKernels<RoundKeys>(path);
-    std::vector<std::uint8_t> data(BufferBytes, 0xa5);
+    std::vector<std::uint8_t> data(kBufferBytes, 0xa5);
     TAESBlock chain{};
-    constexpr std::size_t blocks = BufferBytes / 16;
+    constexpr std::size_t blocks = kBufferBytes / 16;
     for (auto _ : state) {
         switch (operation) {
-        case Operation::EncryptECB:
-            kernels.encryptECB(encryptKeys, data.data(), blocks);
-            break;
-        case Operation::DecryptECB:
-            kernels.decryptECB(decryptKeys, data.data(), blocks);
-            break;
-        case Operation::EncryptCBC:
-            kernels.encryptCBC(encryptKeys, chain, data.data(), blocks);
-            break;
-        case Operation::DecryptCBC:
-            kernels.decryptCBC(decryptKeys, chain, data.data(), blocks);
-            break;
+            case Operation::EncryptECB:
+                kernels.encryptECB(encryptKeys, data.data(), blocks);
+                break;
+            case Operation::DecryptECB:
+                kernels.decryptECB(decryptKeys, data.data(), blocks);
+                break;
+            case Operation::EncryptCBC:
+                kernels.encryptCBC(encryptKeys, chain, data.data(), blocks);
+                break;
+            case Operation::DecryptCBC:
+                kernels.decryptCBC(decryptKeys, chain, data.data(), blocks);
+                break;
         }
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(BufferBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kBufferBytes));
 }
 
 template <class RoundKeys>
-void registerKernels(int keyBits)
-{
+void registerKernels(int keyBits) {
     const struct {
         const char* name;
         Operation operation;
@@ -64,22 +63,23 @@ void registerKernels(int keyBits)
             continue;
         }
         for (const auto& op : operations) {
-            const std::string name = "kernel/" + std::string(aesPathName(path)) + "/" + op.name + "/" +
-                                     std::to_string(keyBits);
-            benchmark::RegisterBenchmark(name.c_str(), [path, operation = op.operation](benchmark::State& state) {
-                runKernel<RoundKeys>(state, path, operation);
-            });
+            const std::string name =
+                "kernel/" + std::string(aesPathName(path)) + "/" + op.name + "/" + std::to_string(keyBits);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [path, operation = op.operation](benchmark::State& state) {
+                                             runKernel<RoundKeys>(state, path, operation);
+                                         });
         }
     }
 }
 
 // One block through the portable single-block routine, per key size.
 template <class RoundKeys>
-void runSingleBlock(benchmark::State& state)
-{
-    const std::vector<std::uint8_t> key(AESKeyBytes<RoundKeys>, 0x5c);
+void runSingleBlock(benchmark::State& state) {
+    const std::vector<std::uint8_t> key(kAesKeyBytes<RoundKeys>, 0x5c);
     RoundKeys roundKeys;
-    AESExpandEncryptKey(std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(key.data(), key.size()), roundKeys);
+    AESExpandEncryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
+                        roundKeys);
     TAESBlock block{};
     for (auto _ : state) {
         TAESBlock out;
@@ -90,7 +90,7 @@ void runSingleBlock(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 16);
 }
 
-const bool Registered = [] {
+const bool kRegistered = [] {
     registerKernels<TAESRoundKeys128>(128);
     registerKernels<TAESRoundKeys192>(192);
     registerKernels<TAESRoundKeys256>(256);

@@ -17,16 +17,15 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t InputBytes = 64 * 1024 * 1024;
-constexpr std::string_view Password = "benchmark password";
-constexpr std::string_view IVText = "0123456789abcdef";
+constexpr std::size_t kInputBytes = 64 * 1024 * 1024;
+constexpr std::string_view kPassword = "benchmark password";
+constexpr std::string_view kIVText = "0123456789abcdef";
 
 // The streams live for the whole run and keep their buffers, so the timed loops measure
 // the cipher and not the allocation of fresh pages, which is slow in virtual machines.
-MemoryStream& plainStream()
-{
+MemoryStream& plainStream() {
     static MemoryStream stream([] {
-        std::vector<std::uint8_t> data(InputBytes);
+        std::vector<std::uint8_t> data(kInputBytes);
         std::mt19937_64 random(1);
         for (std::size_t i = 0; i < data.size(); i += 8) {
             const std::uint64_t value = random();
@@ -37,33 +36,31 @@ MemoryStream& plainStream()
     return stream;
 }
 
-MemoryStream& outputStream()
-{
+MemoryStream& outputStream() {
     static MemoryStream stream;
     return stream;
 }
 
 void encryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
-                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval = AESProgressEveryBlock)
-{
+                 const TAESProgressEvent& onProgress,
+                 std::uint64_t progressInterval = kAesProgressEveryBlock) {
     out.seek(0);
     out.setSize(0);
-    AESEncryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
-                     onProgress, progressInterval);
+    AESEncryptStream(&in, &out, kPassword, TKeyEncoding::UTF8, keySize, kIVText, TPaddingMode::PKCS7Padding,
+                     mode, onProgress, progressInterval);
 }
 
 void decryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
-                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval = AESProgressEveryBlock)
-{
+                 const TAESProgressEvent& onProgress,
+                 std::uint64_t progressInterval = kAesProgressEveryBlock) {
     out.seek(0);
     out.setSize(0);
-    AESDecryptStream(&in, &out, Password, TKeyEncoding::UTF8, keySize, IVText, TPaddingMode::PKCS7Padding, mode,
-                     onProgress, progressInterval);
+    AESDecryptStream(&in, &out, kPassword, TKeyEncoding::UTF8, keySize, kIVText, TPaddingMode::PKCS7Padding,
+                     mode, onProgress, progressInterval);
 }
 
 // The ciphertext for the decryption benchmarks, made again only when the settings change.
-MemoryStream& cipherStream(TKeySize keySize, TChainingMode mode)
-{
+MemoryStream& cipherStream(TKeySize keySize, TChainingMode mode) {
     static MemoryStream stream;
     static int madeFor = -1;
     const int settings = static_cast<int>(keySize) * 2 + static_cast<int>(mode);
@@ -79,20 +76,19 @@ struct Reporting {
     const char* name;
     std::uint64_t interval;  // 0: no callback
 };
-constexpr Reporting Reportings[] = {
-    {"callback", AESProgressEveryBlock}, {"callback_256k", 256 * 1024}, {"no_callback", 0}};
+constexpr Reporting kReportings[] = {
+    {"callback", kAesProgressEveryBlock}, {"callback_256k", 256 * 1024}, {"no_callback", 0}};
 
-void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode, Reporting reporting)
-{
+void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode,
+               Reporting reporting) {
     MemoryStream& in = encrypt ? plainStream() : cipherStream(keySize, mode);
     MemoryStream& out = outputStream();
     std::int64_t lastPosition = 0;
-    const TAESProgressEvent doNothing = [&lastPosition](bool&, std::int64_t, std::int64_t, std::int64_t position) {
-        lastPosition = position;
-    };
+    const TAESProgressEvent doNothing = [&lastPosition](bool&, std::int64_t, std::int64_t,
+                                                        std::int64_t position) { lastPosition = position; };
     const TAESProgressEvent noCallback;
     const TAESProgressEvent& onProgress = reporting.interval != 0 ? doNothing : noCallback;
-    const std::uint64_t interval = reporting.interval != 0 ? reporting.interval : AESProgressEveryBlock;
+    const std::uint64_t interval = reporting.interval != 0 ? reporting.interval : kAesProgressEveryBlock;
     auto run = [&] {
         if (encrypt) {
             encryptInto(in, out, keySize, mode, onProgress, interval);
@@ -106,22 +102,24 @@ void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
         benchmark::DoNotOptimize(out.bytes().data());
     }
     benchmark::DoNotOptimize(lastPosition);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(in.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(in.size()));
 }
 
-const bool Registered = [] {
+const bool kRegistered = [] {
     const std::string path(aesPathName(activeAESPath()));
     for (const bool encrypt : {true, false}) {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
-            for (const auto& [keySize, bits] : {std::pair{TKeySize::AES128, 128}, std::pair{TKeySize::AES192, 192},
-                                               std::pair{TKeySize::AES256, 256}}) {
-                for (const Reporting& reporting : Reportings) {
+            for (const auto& [keySize, bits] :
+                 {std::pair{TKeySize::AES128, 128}, std::pair{TKeySize::AES192, 192},
+                  std::pair{TKeySize::AES256, 256}}) {
+                for (const Reporting& reporting : kReportings) {
                     const std::string name = "stream/" + path + (encrypt ? "/encrypt/" : "/decrypt/") +
-                                             (mode == TChainingMode::ECB ? "ecb/" : "cbc/") + std::to_string(bits) +
-                                             "/" + reporting.name;
-                    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                        runStream(state, encrypt, keySize, mode, reporting);
-                    })
+                                             (mode == TChainingMode::ECB ? "ecb/" : "cbc/") +
+                                             std::to_string(bits) + "/" + reporting.name;
+                    benchmark::RegisterBenchmark(
+                        name.c_str(),
+                        [=](benchmark::State& state) { runStream(state, encrypt, keySize, mode, reporting); })
                         ->Unit(benchmark::kMillisecond)
                         // The output may be written on a second thread; its time counts too.
                         ->MeasureProcessCPUTime();

@@ -6,7 +6,6 @@
 //   run_worker_bench DATA_DIR PASSWORD_FILE OUTPUT_DIR FILE...
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>

@@ -24,17 +24,17 @@ using TAESKey256 = std::span<const std::uint8_t, 32>;
 
 // Number of rounds for a round-key record type.
 template <class RoundKeys>
-inline constexpr int AESRounds = 0;
+inline constexpr int kAesRounds = 0;
 template <>
-inline constexpr int AESRounds<TAESRoundKeys128> = 10;
+inline constexpr int kAesRounds<TAESRoundKeys128> = 10;
 template <>
-inline constexpr int AESRounds<TAESRoundKeys192> = 12;
+inline constexpr int kAesRounds<TAESRoundKeys192> = 12;
 template <>
-inline constexpr int AESRounds<TAESRoundKeys256> = 14;
+inline constexpr int kAesRounds<TAESRoundKeys256> = 14;
 
 // Key length in bytes for a round-key record type: 16, 24 or 32.
 template <class RoundKeys>
-inline constexpr std::size_t AESKeyBytes = static_cast<std::size_t>(AESRounds<RoundKeys> - 6) * 4;
+inline constexpr std::size_t kAesKeyBytes = static_cast<std::size_t>(kAesRounds<RoundKeys> - 6) * 4;
 
 void AESExpandEncryptKey(TAESKey128 key, TAESRoundKeys128& roundKeys);
 void AESExpandEncryptKey(TAESKey192 key, TAESRoundKeys192& roundKeys);

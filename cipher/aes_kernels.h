@@ -33,8 +33,7 @@ template <class RoundKeys>
 const AESKernels<RoundKeys>& aesKernels(AESPath path);
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& activeAESKernels()
-{
+const AESKernels<RoundKeys>& activeAESKernels() {
     return aesKernels<RoundKeys>(activeAESPath());
 }
 

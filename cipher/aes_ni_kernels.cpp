@@ -12,60 +12,55 @@
 namespace larkvault::aesni {
 namespace {
 
-constexpr std::size_t BlockSize = 16;
+constexpr std::size_t kBlockSize = 16;
 // Independent blocks in flight: enough to cover the latency of one AES round.
-constexpr std::size_t Lanes = 8;
+constexpr std::size_t kLanes = 8;
 
 // The round-key records use the byte order of FIPS-197 (first byte lowest), which is
 // the order the AES instructions expect, and the decryption records already hold
 // InvMixColumns of the middle round keys, as AESDEC wants.
 template <class RoundKeys>
 struct Schedule {
-    static constexpr int Rounds = AESRounds<RoundKeys>;
-    __m128i key[Rounds + 1];
+    static constexpr int kRounds = kAesRounds<RoundKeys>;
+    __m128i key[kRounds + 1];
 
-    LARKVAULT_AESNI_INLINE explicit Schedule(const RoundKeys& roundKeys)
-    {
-        for (int r = 0; r <= Rounds; ++r) {
+    LARKVAULT_AESNI_INLINE explicit Schedule(const RoundKeys& roundKeys) {
+        for (int r = 0; r <= kRounds; ++r) {
             key[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundKeys[4 * r]));
         }
     }
 };
 
-LARKVAULT_AESNI_INLINE __m128i load(const std::uint8_t* p)
-{
+LARKVAULT_AESNI_INLINE __m128i load(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-LARKVAULT_AESNI_INLINE void store(std::uint8_t* p, __m128i v)
-{
+LARKVAULT_AESNI_INLINE void store(std::uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 template <class RoundKeys, std::size_t N>
-LARKVAULT_AESNI_INLINE void encryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N])
-{
+LARKVAULT_AESNI_INLINE void encryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         v[i] = _mm_xor_si128(v[i], s.key[0]);
     }
-    for (int r = 1; r < Schedule<RoundKeys>::Rounds; ++r) {
+    for (int r = 1; r < Schedule<RoundKeys>::kRounds; ++r) {
         for (std::size_t i = 0; i < N; ++i) {
             v[i] = _mm_aesenc_si128(v[i], s.key[r]);
         }
     }
     for (std::size_t i = 0; i < N; ++i) {
-        v[i] = _mm_aesenclast_si128(v[i], s.key[Schedule<RoundKeys>::Rounds]);
+        v[i] = _mm_aesenclast_si128(v[i], s.key[Schedule<RoundKeys>::kRounds]);
     }
 }
 
 template <class RoundKeys, std::size_t N>
-LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N])
-{
-    constexpr int rounds = Schedule<RoundKeys>::Rounds;
+LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
+    constexpr int kRounds = Schedule<RoundKeys>::kRounds;
     for (std::size_t i = 0; i < N; ++i) {
-        v[i] = _mm_xor_si128(v[i], s.key[rounds]);
+        v[i] = _mm_xor_si128(v[i], s.key[kRounds]);
     }
-    for (int r = rounds - 1; r > 0; --r) {
+    for (int r = kRounds - 1; r > 0; --r) {
         for (std::size_t i = 0; i < N; ++i) {
             v[i] = _mm_aesdec_si128(v[i], s.key[r]);
         }
@@ -76,24 +71,23 @@ LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (
 }
 
 template <class RoundKeys, bool Encrypt>
-LARKVAULT_AESNI void transformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
-{
+LARKVAULT_AESNI void transformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
-    for (; blocks >= Lanes; blocks -= Lanes, data += Lanes * BlockSize) {
-        __m128i v[Lanes];
-        for (std::size_t i = 0; i < Lanes; ++i) {
-            v[i] = load(data + i * BlockSize);
+    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
+        __m128i v[kLanes];
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            v[i] = load(data + i * kBlockSize);
         }
         if constexpr (Encrypt) {
             encryptLanes(schedule, v);
         } else {
             decryptLanes(schedule, v);
         }
-        for (std::size_t i = 0; i < Lanes; ++i) {
-            store(data + i * BlockSize, v[i]);
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            store(data + i * kBlockSize, v[i]);
         }
     }
-    for (; blocks > 0; --blocks, data += BlockSize) {
+    for (; blocks > 0; --blocks, data += kBlockSize) {
         __m128i v[1] = {load(data)};
         if constexpr (Encrypt) {
             encryptLanes(schedule, v);
@@ -105,25 +99,22 @@ LARKVAULT_AESNI void transformECB(const RoundKeys& roundKeys, std::uint8_t* data
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void encryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
-{
+LARKVAULT_AESNI void encryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     transformECB<RoundKeys, true>(roundKeys, data, blocks);
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void decryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks)
-{
+LARKVAULT_AESNI void decryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     transformECB<RoundKeys, false>(roundKeys, data, blocks);
 }
 
 // Each block depends on the one before, so CBC encryption runs one block at a time.
 template <class RoundKeys>
 LARKVAULT_AESNI void encryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
-                                std::size_t blocks)
-{
+                                std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i v[1] = {load(chain.data())};
-    for (; blocks > 0; --blocks, data += BlockSize) {
+    for (; blocks > 0; --blocks, data += kBlockSize) {
         v[0] = _mm_xor_si128(v[0], load(data));
         encryptLanes(schedule, v);
         store(data, v[0]);
@@ -133,25 +124,24 @@ LARKVAULT_AESNI void encryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, st
 
 template <class RoundKeys>
 LARKVAULT_AESNI void decryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
-                                std::size_t blocks)
-{
+                                std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i previous = load(chain.data());
-    for (; blocks >= Lanes; blocks -= Lanes, data += Lanes * BlockSize) {
-        __m128i cipherText[Lanes];
-        __m128i v[Lanes];
-        for (std::size_t i = 0; i < Lanes; ++i) {
-            cipherText[i] = load(data + i * BlockSize);
+    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
+        __m128i cipherText[kLanes];
+        __m128i v[kLanes];
+        for (std::size_t i = 0; i < kLanes; ++i) {
+            cipherText[i] = load(data + i * kBlockSize);
             v[i] = cipherText[i];
         }
         decryptLanes(schedule, v);
         store(data, _mm_xor_si128(v[0], previous));
-        for (std::size_t i = 1; i < Lanes; ++i) {
-            store(data + i * BlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
+        for (std::size_t i = 1; i < kLanes; ++i) {
+            store(data + i * kBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
         }
-        previous = cipherText[Lanes - 1];
+        previous = cipherText[kLanes - 1];
     }
-    for (; blocks > 0; --blocks, data += BlockSize) {
+    for (; blocks > 0; --blocks, data += kBlockSize) {
         const __m128i cipherText = load(data);
         __m128i v[1] = {cipherText};
         decryptLanes(schedule, v);
@@ -162,15 +152,14 @@ LARKVAULT_AESNI void decryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, st
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> Kernels{encryptECB<RoundKeys>, decryptECB<RoundKeys>, encryptCBC<RoundKeys>,
-                                        decryptCBC<RoundKeys>};
+constexpr AESKernels<RoundKeys> kKernels{encryptECB<RoundKeys>, decryptECB<RoundKeys>, encryptCBC<RoundKeys>,
+                                         decryptCBC<RoundKeys>};
 
 }  // namespace
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& kernels()
-{
-    return Kernels<RoundKeys>;
+const AESKernels<RoundKeys>& kernels() {
+    return kKernels<RoundKeys>;
 }
 
 template const AESKernels<TAESRoundKeys128>& kernels();

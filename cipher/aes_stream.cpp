@@ -12,8 +12,7 @@
 namespace larkvault {
 namespace {
 
-void checkStreams(const ByteStream* inStream, const ByteStream* outStream)
-{
+void checkStreams(const ByteStream* inStream, const ByteStream* outStream) {
     if (inStream == nullptr) {
         throw std::invalid_argument("Error: InStream is nil.");
     }
@@ -23,18 +22,16 @@ void checkStreams(const ByteStream* inStream, const ByteStream* outStream)
 }
 
 template <class RoundKeys>
-std::span<const std::uint8_t, AESKeyBytes<RoundKeys>> keyOf(const SecureBuffer<std::uint8_t>& keyBlock)
-{
-    return std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(keyBlock.data(), AESKeyBytes<RoundKeys>);
+std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>> keyOf(const SecureBuffer<std::uint8_t>& keyBlock) {
+    return std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(keyBlock.data(), kAesKeyBytes<RoundKeys>);
 }
 
 // The thin wrappers: expand the key into a record that is wiped afterwards, then run
 // the runner.
 template <class RoundKeys>
-void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock, const TAESBlock& iv,
-                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
-                 std::uint64_t progressInterval)
-{
+void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
+                 const TAESBlock& iv, TPaddingMode padding, TChainingMode mode,
+                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     SecureBuffer<RoundKeys> roundKeysBuffer(1);
     RoundKeys& roundKeys = roundKeysBuffer[0];
     AESExpandEncryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
@@ -46,10 +43,9 @@ void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_
 }
 
 template <class RoundKeys>
-void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock, const TAESBlock& iv,
-                 TPaddingMode padding, TChainingMode mode, const TAESProgressEvent& onProgress,
-                 std::uint64_t progressInterval)
-{
+void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
+                 const TAESBlock& iv, TPaddingMode padding, TChainingMode mode,
+                 const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     SecureBuffer<RoundKeys> roundKeysBuffer(1);
     RoundKeys& roundKeys = roundKeysBuffer[0];
     AESExpandDecryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
@@ -62,8 +58,8 @@ void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_
 
 // Settings come from a file the user can edit; a value outside the enumerations is
 // refused rather than read as some other setting.
-void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode, std::uint64_t progressInterval)
-{
+void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode,
+                   std::uint64_t progressInterval) {
     if (keySize != TKeySize::AES128 && keySize != TKeySize::AES192 && keySize != TKeySize::AES256) {
         throw std::invalid_argument("Invalid key size");
     }
@@ -73,7 +69,7 @@ void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode, s
     if (mode != TChainingMode::ECB && mode != TChainingMode::CBC) {
         throw std::invalid_argument("Invalid chaining mode");
     }
-    if (progressInterval == 0 || progressInterval % AESProgressEveryBlock != 0) {
+    if (progressInterval == 0 || progressInterval % kAesProgressEveryBlock != 0) {
         throw std::invalid_argument("Invalid progress interval");
     }
 }
@@ -81,47 +77,51 @@ void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode, s
 }  // namespace
 
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
-                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                      TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval)
-{
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
+                      TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
+                      std::uint64_t ProgressInterval) {
     checkStreams(InStream, OutStream);
     checkSettings(KeySize, Padding, Mode, ProgressInterval);
     const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     switch (KeySize) {
-    case TKeySize::AES128:
-        encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
-    case TKeySize::AES192:
-        encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
-    case TKeySize::AES256:
-        encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
+        case TKeySize::AES128:
+            encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
+        case TKeySize::AES192:
+            encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
+        case TKeySize::AES256:
+            encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
     }
 }
 
 void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
-                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                      TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval)
-{
+                      TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
+                      TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
+                      std::uint64_t ProgressInterval) {
     checkStreams(InStream, OutStream);
     checkSettings(KeySize, Padding, Mode, ProgressInterval);
     const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = makeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
     switch (KeySize) {
-    case TKeySize::AES128:
-        decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
-    case TKeySize::AES192:
-        decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
-    case TKeySize::AES256:
-        decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress, ProgressInterval);
-        break;
+        case TKeySize::AES128:
+            decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
+        case TKeySize::AES192:
+            decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
+        case TKeySize::AES256:
+            decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                                          ProgressInterval);
+            break;
     }
     if (Padding == TPaddingMode::ZeroPadding) {
         trimZeroPadding(*OutStream, start);

@@ -21,7 +21,7 @@ enum class TChainingMode { ECB = 0, CBC = 1 };
 // std::invalid_argument.
 using TAESProgressEvent =
     std::function<void(bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position)>;
-inline constexpr std::uint64_t AESProgressEveryBlock = 16;
+inline constexpr std::uint64_t kAesProgressEveryBlock = 16;
 
 // Encrypts all of InStream into OutStream from its current position. KeyText and
 // IVText are UTF-8 text. A null stream raises std::invalid_argument
@@ -30,7 +30,7 @@ inline constexpr std::uint64_t AESProgressEveryBlock = 16;
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval = AESProgressEveryBlock);
+                      std::uint64_t ProgressInterval = kAesProgressEveryBlock);
 
 // Decrypts all of InStream into OutStream and removes the padding. Raises EAESError
 // for a length that is not whole blocks and, under PKCS7Padding, for a last block
@@ -38,6 +38,6 @@ void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
 void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval = AESProgressEveryBlock);
+                      std::uint64_t ProgressInterval = kAesProgressEveryBlock);
 
 }  // namespace larkvault

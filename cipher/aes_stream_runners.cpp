@@ -18,7 +18,7 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t BlockSize = 16;
+constexpr std::size_t kBlockSize = 16;
 
 class Progress {
 public:
@@ -26,13 +26,10 @@ public:
         : m_event(event),
           m_max(max),
           m_interval(static_cast<std::int64_t>(interval)),
-          m_next(std::min(m_interval, m_max))
-    {
-    }
+          m_next(std::min(m_interval, m_max)) {}
 
     // The call with Position 0; false when it asked to cancel.
-    bool start()
-    {
+    bool start() {
         if (m_event) {
             m_event(m_cancel, 0, m_max, 0);
         }
@@ -43,17 +40,16 @@ public:
     // Max on the way; returns how many blocks lie up to the last call (all of them
     // unless it cancelled). The position moves before each call, so a callback that
     // throws leaves position() at the block it was told about.
-    std::size_t report(std::size_t blocks)
-    {
+    std::size_t report(std::size_t blocks) {
         const std::int64_t from = m_position;
-        const std::int64_t end = m_position + static_cast<std::int64_t>(BlockSize * blocks);
+        const std::int64_t end = m_position + static_cast<std::int64_t>(kBlockSize * blocks);
         if (m_event) {
             while (m_next <= end) {
                 m_position = m_next;
-                m_next = m_position == m_max ? NoMoreCalls : std::min(m_position + m_interval, m_max);
+                m_next = m_position == m_max ? kNoMoreCalls : std::min(m_position + m_interval, m_max);
                 m_event(m_cancel, 0, m_max, m_position);
                 if (m_cancel) {
-                    return static_cast<std::size_t>(m_position - from) / BlockSize;
+                    return static_cast<std::size_t>(m_position - from) / kBlockSize;
                 }
             }
         }
@@ -65,7 +61,7 @@ public:
     std::int64_t position() const { return m_position; }
 
 private:
-    static constexpr std::int64_t NoMoreCalls = std::numeric_limits<std::int64_t>::max();
+    static constexpr std::int64_t kNoMoreCalls = std::numeric_limits<std::int64_t>::max();
 
     const TAESProgressEvent& m_event;
     const std::int64_t m_max;
@@ -82,10 +78,9 @@ private:
 // true when the callback cancelled.
 template <class Transform>
 bool process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
-             Transform&& transform, std::size_t lastBlockBytes = BlockSize)
-{
+             Transform&& transform, std::size_t lastBlockBytes = kBlockSize) {
     auto bytesOf = [&](std::size_t reported) {
-        return reported == blocks ? BlockSize * (blocks - 1) + lastBlockBytes : BlockSize * reported;
+        return reported == blocks ? kBlockSize * (blocks - 1) + lastBlockBytes : kBlockSize * reported;
     };
     if (blocks == 0) {
         return false;
@@ -96,7 +91,7 @@ bool process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progre
     try {
         reported = progress.report(blocks);
     } catch (...) {
-        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / BlockSize));
+        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kBlockSize));
         writer.finish();
         throw;
     }
@@ -109,25 +104,23 @@ void transformNothing(std::uint8_t*, std::size_t) {}
 // Writing behind the transform pays for slow writes when there is a next chunk to work
 // on meanwhile; it needs the output to be another stream than the input, which the
 // caller reads.
-ChunkWriter chunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks)
-{
-    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, StreamChunkBlocks));
-    const bool behind = out.slowWrites() && totalBlocks > StreamChunkBlocks && &in != &out;
-    return ChunkWriter(out, blocks * BlockSize, behind);
+ChunkWriter chunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks) {
+    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, kStreamChunkBlocks));
+    const bool behind = out.slowWrites() && totalBlocks > kStreamChunkBlocks && &in != &out;
+    return ChunkWriter(out, blocks * kBlockSize, behind);
 }
 
 template <class Transform>
 void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   std::uint64_t progressInterval, Transform transform)
-{
+                   std::uint64_t progressInterval, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
     if (length == 0) {
         return;
     }
     const std::size_t pad = padLength(length, padding);
-    const std::uint64_t fullBlocks = length / BlockSize;
-    const std::size_t rest = static_cast<std::size_t>(length % BlockSize);
+    const std::uint64_t fullBlocks = length / kBlockSize;
+    const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
     const std::uint64_t totalBlocks = fullBlocks + (pad > 0 ? 1 : 0);
 
     Progress progress(onProgress, static_cast<std::int64_t>(length + pad), progressInterval);
@@ -137,20 +130,21 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     ChunkWriter writer = chunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         std::uint8_t* const buffer = writer.fresh();
-        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
+        const auto blocks =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
         const bool padsHere = blocks > fullInChunk;
-        const std::size_t wanted = BlockSize * fullInChunk + (padsHere ? rest : 0);
+        const std::size_t wanted = kBlockSize * fullInChunk + (padsHere ? rest : 0);
         const std::size_t got = wanted > 0 ? in.read(buffer, wanted) : 0;
         const bool readFailed = got < wanted;
         std::size_t ready = blocks;
         if (readFailed) {
-            ready = std::min(got / BlockSize, fullInChunk);
+            ready = std::min(got / kBlockSize, fullInChunk);
         } else if (padsHere) {
             TAESBlock last{};
-            std::memcpy(last.data(), buffer + BlockSize * fullInChunk, rest);
+            std::memcpy(last.data(), buffer + kBlockSize * fullInChunk, rest);
             fillPadding(last, rest, padding);
-            std::memcpy(buffer + BlockSize * fullInChunk, last.data(), BlockSize);
+            std::memcpy(buffer + kBlockSize * fullInChunk, last.data(), kBlockSize);
             WipeBytes(last.data(), last.size());
         }
         if (process(writer, buffer, ready, progress, transform)) {
@@ -170,17 +164,16 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
 
 template <class Transform>
 void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   std::uint64_t progressInterval, Transform transform)
-{
+                   std::uint64_t progressInterval, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
     if (length == 0) {
         return;
     }
-    if (length % BlockSize != 0) {
+    if (length % kBlockSize != 0) {
         throw EAESError("Invalid buffer size for decryption");
     }
-    const std::uint64_t totalBlocks = length / BlockSize;
+    const std::uint64_t totalBlocks = length / kBlockSize;
 
     Progress progress(onProgress, static_cast<std::int64_t>(length), progressInterval);
     if (!progress.start()) {
@@ -189,10 +182,11 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     ChunkWriter writer = chunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         std::uint8_t* const buffer = writer.fresh();
-        const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(StreamChunkBlocks, totalBlocks - done));
-        const std::size_t got = in.read(buffer, BlockSize * blocks);
-        const bool readFailed = got < BlockSize * blocks;
-        const std::size_t ready = got / BlockSize;
+        const auto blocks =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
+        const std::size_t got = in.read(buffer, kBlockSize * blocks);
+        const bool readFailed = got < kBlockSize * blocks;
+        const std::size_t ready = got / kBlockSize;
         // The last block of the stream is held back: its padding decides how much of it
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
@@ -207,10 +201,10 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
-            std::uint8_t* const lastBlock = buffer + BlockSize * plain;
+            std::uint8_t* const lastBlock = buffer + kBlockSize * plain;
             transform(lastBlock, 1);
             TAESBlock last;
-            std::memcpy(last.data(), lastBlock, BlockSize);
+            std::memcpy(last.data(), lastBlock, kBlockSize);
             const std::size_t lastBytes = lastBlockDataLength(last, padding);
             WipeBytes(last.data(), last.size());
             process(writer, lastBlock, 1, progress, transformNothing, lastBytes);
@@ -224,53 +218,53 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
-{
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = activeAESKernels<RoundKeys>();
-    encryptStream(in, out, padding, onProgress, progressInterval,
-                  [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
+    encryptStream(
+        in, out, padding, onProgress, progressInterval,
+        [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
 }
 
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
-                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
-{
+                      const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = activeAESKernels<RoundKeys>();
-    decryptStream(in, out, padding, onProgress, progressInterval,
-                  [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
+    decryptStream(
+        in, out, padding, onProgress, progressInterval,
+        [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
 }
 
 template <class RoundKeys>
 void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
-{
+                      TPaddingMode padding, const TAESProgressEvent& onProgress,
+                      std::uint64_t progressInterval) {
     const auto& kernels = activeAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    encryptStream(in, out, padding, onProgress, progressInterval, [&](std::uint8_t* data, std::size_t blocks) {
-        kernels.encryptCBC(roundKeys, chain, data, blocks);
-    });
+    encryptStream(
+        in, out, padding, onProgress, progressInterval,
+        [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptCBC(roundKeys, chain, data, blocks); });
 }
 
 template <class RoundKeys>
 void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval)
-{
+                      TPaddingMode padding, const TAESProgressEvent& onProgress,
+                      std::uint64_t progressInterval) {
     const auto& kernels = activeAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    decryptStream(in, out, padding, onProgress, progressInterval, [&](std::uint8_t* data, std::size_t blocks) {
-        kernels.decryptCBC(roundKeys, chain, data, blocks);
-    });
+    decryptStream(
+        in, out, padding, onProgress, progressInterval,
+        [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptCBC(roundKeys, chain, data, blocks); });
 }
 
-#define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                             \
-    template void EncryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
-                                   const TAESProgressEvent&, std::uint64_t);                                               \
-    template void DecryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,                 \
-                                   const TAESProgressEvent&, std::uint64_t);                                               \
-    template void EncryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
-                                   const TAESProgressEvent&, std::uint64_t);                                               \
-    template void DecryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, TPaddingMode, \
-                                   const TAESProgressEvent&, std::uint64_t);
+#define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                 \
+    template void EncryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,     \
+                                   const TAESProgressEvent&, std::uint64_t);                     \
+    template void DecryptStreamECB(ByteStream&, const RoundKeys&, ByteStream&, TPaddingMode,     \
+                                   const TAESProgressEvent&, std::uint64_t);                     \
+    template void EncryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, \
+                                   TPaddingMode, const TAESProgressEvent&, std::uint64_t);       \
+    template void DecryptStreamCBC(ByteStream&, const RoundKeys&, const TAESBlock&, ByteStream&, \
+                                   TPaddingMode, const TAESProgressEvent&, std::uint64_t);
 
 LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys128)
 LARKVAULT_INSTANTIATE_RUNNERS(TAESRoundKeys192)

@@ -14,7 +14,7 @@ namespace larkvault {
 // The runners read, transform and write this many blocks at a time: large enough that
 // the system calls cost little beside the copies they make, small enough to stay in
 // the CPU's caches between the read, the transform and the write.
-inline constexpr std::size_t StreamChunkBlocks = 65536;  // 1 MiB
+inline constexpr std::size_t kStreamChunkBlocks = 65536;  // 1 MiB
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
@@ -26,10 +26,12 @@ void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& ou
 
 template <class RoundKeys>
 void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
+                      TPaddingMode padding, const TAESProgressEvent& onProgress,
+                      std::uint64_t progressInterval);
 
 template <class RoundKeys>
 void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
-                      TPaddingMode padding, const TAESProgressEvent& onProgress, std::uint64_t progressInterval);
+                      TPaddingMode padding, const TAESProgressEvent& onProgress,
+                      std::uint64_t progressInterval);
 
 }  // namespace larkvault

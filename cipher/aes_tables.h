@@ -12,13 +12,11 @@ using WordTable = std::array<std::uint32_t, 256>;
 namespace detail {
 
 // Multiplication by {02} in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1.
-constexpr std::uint8_t xtime(std::uint8_t x)
-{
+constexpr std::uint8_t xtime(std::uint8_t x) {
     return static_cast<std::uint8_t>((x << 1) ^ ((x & 0x80u) != 0 ? 0x1bu : 0u));
 }
 
-constexpr std::uint8_t gfMultiply(std::uint8_t a, std::uint8_t b)
-{
+constexpr std::uint8_t gfMultiply(std::uint8_t a, std::uint8_t b) {
     std::uint8_t product = 0;
     while (b != 0) {
         if ((b & 1u) != 0) {
@@ -31,8 +29,7 @@ constexpr std::uint8_t gfMultiply(std::uint8_t a, std::uint8_t b)
 }
 
 // x^254 is the multiplicative inverse of x, and 0 maps to 0 as AES requires.
-constexpr std::uint8_t gfInverse(std::uint8_t x)
-{
+constexpr std::uint8_t gfInverse(std::uint8_t x) {
     std::uint8_t result = 1;
     for (int i = 0; i < 254; ++i) {
         result = gfMultiply(result, x);
@@ -40,13 +37,11 @@ constexpr std::uint8_t gfInverse(std::uint8_t x)
     return x == 0 ? 0 : result;
 }
 
-constexpr std::uint8_t rotl8(std::uint8_t x, int shift)
-{
+constexpr std::uint8_t rotl8(std::uint8_t x, int shift) {
     return static_cast<std::uint8_t>((x << shift) | (x >> (8 - shift)));
 }
 
-constexpr std::array<std::uint8_t, 256> makeSBoxBytes()
-{
+constexpr std::array<std::uint8_t, 256> makeSBoxBytes() {
     std::array<std::uint8_t, 256> box{};
     for (int x = 0; x < 256; ++x) {
         const std::uint8_t inv = gfInverse(static_cast<std::uint8_t>(x));
@@ -56,27 +51,24 @@ constexpr std::array<std::uint8_t, 256> makeSBoxBytes()
     return box;
 }
 
-inline constexpr std::array<std::uint8_t, 256> SBoxBytes = makeSBoxBytes();
+inline constexpr std::array<std::uint8_t, 256> kSBoxBytes = makeSBoxBytes();
 
-constexpr std::array<std::uint8_t, 256> makeInvSBoxBytes()
-{
+constexpr std::array<std::uint8_t, 256> makeInvSBoxBytes() {
     std::array<std::uint8_t, 256> box{};
     for (int x = 0; x < 256; ++x) {
-        box[SBoxBytes[x]] = static_cast<std::uint8_t>(x);
+        box[kSBoxBytes[x]] = static_cast<std::uint8_t>(x);
     }
     return box;
 }
 
-inline constexpr std::array<std::uint8_t, 256> InvSBoxBytes = makeInvSBoxBytes();
+inline constexpr std::array<std::uint8_t, 256> kInvSBoxBytes = makeInvSBoxBytes();
 
-constexpr std::uint32_t packWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
-{
+constexpr std::uint32_t packWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return static_cast<std::uint32_t>(b0) | (static_cast<std::uint32_t>(b1) << 8) |
            (static_cast<std::uint32_t>(b2) << 16) | (static_cast<std::uint32_t>(b3) << 24);
 }
 
-constexpr WordTable widen(const std::array<std::uint8_t, 256>& bytes)
-{
+constexpr WordTable widen(const std::array<std::uint8_t, 256>& bytes) {
     WordTable table{};
     for (int x = 0; x < 256; ++x) {
         table[x] = bytes[x];
@@ -84,23 +76,21 @@ constexpr WordTable widen(const std::array<std::uint8_t, 256>& bytes)
     return table;
 }
 
-constexpr WordTable makeEncTable()
-{
+constexpr WordTable makeEncTable() {
     WordTable table{};
     for (int x = 0; x < 256; ++x) {
-        const std::uint8_t s = SBoxBytes[x];
+        const std::uint8_t s = kSBoxBytes[x];
         table[x] = packWord(gfMultiply(s, 2), s, s, gfMultiply(s, 3));
     }
     return table;
 }
 
-constexpr WordTable makeDecTable()
-{
+constexpr WordTable makeDecTable() {
     WordTable table{};
     for (int x = 0; x < 256; ++x) {
-        const std::uint8_t s = InvSBoxBytes[x];
-        table[x] = packWord(gfMultiply(s, 0x0e), gfMultiply(s, 0x09), gfMultiply(s, 0x0d),
-                            gfMultiply(s, 0x0b));
+        const std::uint8_t s = kInvSBoxBytes[x];
+        table[x] =
+            packWord(gfMultiply(s, 0x0e), gfMultiply(s, 0x09), gfMultiply(s, 0x0d), gfMultiply(s, 0x0b));
     }
     return table;
 }
@@ -108,16 +98,16 @@ constexpr WordTable makeDecTable()
 }  // namespace detail
 
 // S-box and inverse S-box, the table value in the low byte of each word.
-inline constexpr WordTable SBox = detail::widen(detail::SBoxBytes);
-inline constexpr WordTable InvSBox = detail::widen(detail::InvSBoxBytes);
+inline constexpr WordTable kSBox = detail::widen(detail::kSBoxBytes);
+inline constexpr WordTable kInvSBox = detail::widen(detail::kInvSBoxBytes);
 
 // One round of SubBytes + MixColumns for one byte: S·{02}, S, S, S·{03} from low to high byte.
-inline constexpr WordTable EncTable = detail::makeEncTable();
+inline constexpr WordTable kEncTable = detail::makeEncTable();
 
 // One round of InvSubBytes + InvMixColumns: InvS·{0e}, ·{09}, ·{0d}, ·{0b} from low to high byte.
-inline constexpr WordTable DecTable = detail::makeDecTable();
+inline constexpr WordTable kDecTable = detail::makeDecTable();
 
-inline constexpr std::array<std::uint32_t, 10> RoundConstants = {0x01, 0x02, 0x04, 0x08, 0x10,
-                                                                 0x20, 0x40, 0x80, 0x1b, 0x36};
+inline constexpr std::array<std::uint32_t, 10> kRoundConstants = {0x01, 0x02, 0x04, 0x08, 0x10,
+                                                                  0x20, 0x40, 0x80, 0x1b, 0x36};
 
 }  // namespace larkvault::aes

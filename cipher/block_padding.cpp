@@ -7,32 +7,29 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t BlockSize = 16;
+constexpr std::size_t kBlockSize = 16;
 
 // The random pad byte protects nothing, so any ordinary generator will do; one per
 // thread keeps concurrent encryptions apart without a lock.
-std::minstd_rand& padGenerator()
-{
+std::minstd_rand& padGenerator() {
     thread_local std::minstd_rand generator{std::random_device{}()};
     return generator;
 }
 
 }  // namespace
 
-std::size_t padLength(std::uint64_t length, TPaddingMode padding)
-{
-    const std::size_t rest = static_cast<std::size_t>(length % BlockSize);
+std::size_t padLength(std::uint64_t length, TPaddingMode padding) {
+    const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
     if (rest == 0 && padding == TPaddingMode::ZeroPadding) {
         return 0;
     }
-    return BlockSize - rest;
+    return kBlockSize - rest;
 }
 
-void fillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding)
-{
-    const std::size_t pad = BlockSize - used;
+void fillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding) {
+    const std::size_t pad = kBlockSize - used;
     const auto padByte = static_cast<std::uint8_t>(padding == TPaddingMode::ZeroPadding ? 0 : pad);
-    for (std::size_t i = used; i < BlockSize; ++i) {
+    for (std::size_t i = used; i < kBlockSize; ++i) {
         block[i] = padByte;
     }
     if (padding == TPaddingMode::PKCS7Padding && pad >= 3) {
@@ -43,21 +40,20 @@ void fillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding)
     }
 }
 
-std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding)
-{
+std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding) {
     if (padding == TPaddingMode::ZeroPadding) {
-        for (std::size_t n = BlockSize; n > 0; --n) {
+        for (std::size_t n = kBlockSize; n > 0; --n) {
             if (block[n - 1] != 0) {
                 return n;
             }
         }
-        return BlockSize;
+        return kBlockSize;
     }
-    const std::size_t pad = block[BlockSize - 1];
-    bool fits = pad >= 1 && pad <= BlockSize && block[BlockSize - pad] == pad;
+    const std::size_t pad = block[kBlockSize - 1];
+    bool fits = pad >= 1 && pad <= kBlockSize && block[kBlockSize - pad] == pad;
     if (fits) {
         int others = 0;
-        for (std::size_t i = BlockSize - pad + 1; i + 1 < BlockSize; ++i) {
+        for (std::size_t i = kBlockSize - pad + 1; i + 1 < kBlockSize; ++i) {
             others += block[i] != pad ? 1 : 0;
         }
         fits = others <= 1;
@@ -65,7 +61,7 @@ std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding)
     if (!fits) {
         throw EAESWrongPassword();
     }
-    return BlockSize - pad;
+    return kBlockSize - pad;
 }
 
 }  // namespace larkvault

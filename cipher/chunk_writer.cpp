@@ -4,8 +4,7 @@
 
 namespace larkvault {
 
-ChunkWriter::ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind) : m_out(out)
-{
+ChunkWriter::ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind) : m_out(out) {
     for (int i = 0; i < (behind ? 2 : 1); ++i) {
         m_buffers[i] = SecureBuffer<std::uint8_t>(chunkBytes);
     }
@@ -14,8 +13,7 @@ ChunkWriter::ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind) :
     }
 }
 
-ChunkWriter::~ChunkWriter()
-{
+ChunkWriter::~ChunkWriter() {
     if (!m_thread.joinable()) {
         return;
     }
@@ -28,8 +26,7 @@ ChunkWriter::~ChunkWriter()
     m_thread.join();
 }
 
-std::uint8_t* ChunkWriter::fresh()
-{
+std::uint8_t* ChunkWriter::fresh() {
     if (m_thread.joinable()) {
         // The other buffer's last write was handed over before the latest one, and a
         // write is handed over only when the one before it is done.
@@ -38,8 +35,7 @@ std::uint8_t* ChunkWriter::fresh()
     return m_buffers[m_current].data();
 }
 
-void ChunkWriter::write(const std::uint8_t* data, std::size_t bytes)
-{
+void ChunkWriter::write(const std::uint8_t* data, std::size_t bytes) {
     if (bytes == 0) {
         return;
     }
@@ -57,8 +53,7 @@ void ChunkWriter::write(const std::uint8_t* data, std::size_t bytes)
     m_changed.notify_all();
 }
 
-void ChunkWriter::finish()
-{
+void ChunkWriter::finish() {
     if (!m_thread.joinable()) {
         return;
     }
@@ -67,27 +62,23 @@ void ChunkWriter::finish()
     rethrowFailure();
 }
 
-void ChunkWriter::writeNow(const std::uint8_t* data, std::size_t bytes)
-{
+void ChunkWriter::writeNow(const std::uint8_t* data, std::size_t bytes) {
     if (m_out.write(data, bytes) != bytes) {
         throw EStreamError("Stream write error");
     }
 }
 
-void ChunkWriter::waitIdle(std::unique_lock<std::mutex>& lock)
-{
+void ChunkWriter::waitIdle(std::unique_lock<std::mutex>& lock) {
     m_changed.wait(lock, [this] { return m_pending == nullptr; });
 }
 
-void ChunkWriter::rethrowFailure()
-{
+void ChunkWriter::rethrowFailure() {
     if (m_failure) {
         std::rethrow_exception(m_failure);
     }
 }
 
-void ChunkWriter::run()
-{
+void ChunkWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending != nullptr || m_stopping; });

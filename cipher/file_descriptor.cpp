@@ -9,13 +9,11 @@
 
 namespace larkvault {
 
-FileDescriptor::~FileDescriptor()
-{
+FileDescriptor::~FileDescriptor() {
     close();
 }
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = other.release();
@@ -23,15 +21,13 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
     return *this;
 }
 
-int FileDescriptor::release()
-{
+int FileDescriptor::release() {
     const int fd = m_fd;
     m_fd = -1;
     return fd;
 }
 
-int FileDescriptor::close()
-{
+int FileDescriptor::close() {
     if (m_fd < 0) {
         return 0;
     }
@@ -40,14 +36,12 @@ int FileDescriptor::close()
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-std::string FileErrorText(const char* What, const std::string& FileName, int Error)
-{
+std::string FileErrorText(const char* What, const std::string& FileName, int Error) {
     return std::string("Cannot ") + What + " file \"" + FileName + "\". " + std::strerror(Error);
 }
 
 void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
-              const std::string& FileName)
-{
+              const std::string& FileName) {
     const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
     std::size_t done = 0;
     while (done < Count) {

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,21 +15,19 @@ namespace larkvault {
 namespace {
 
 // Above this size, reading ahead is worth a call; below it, the file is read in one go.
-constexpr off_t ReadAheadFrom = 1 << 20;
+constexpr off_t kReadAheadFrom = 1 << 20;
 
 // A file that reports no size is read into memory; files of that kind (/proc,
 // /sys) are small, and one that is not must not fill the memory.
-constexpr std::size_t MaxSizelessContent = std::size_t{64} << 20;
+constexpr std::size_t kMaxSizelessContent = std::size_t{64} << 20;
 
-bool SameTime(const timespec& a, const timespec& b)
-{
+bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
 
-FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(fileName)
-{
+FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(fileName) {
     if (mode == Mode::Read) {
         openSource();
         return;
@@ -42,10 +40,10 @@ FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(file
     }
 }
 
-FileStream::FileStream(std::string fileName, FileDescriptor fd) : m_fileName(std::move(fileName)), m_fd(std::move(fd)) {}
+FileStream::FileStream(std::string fileName, FileDescriptor fd)
+    : m_fileName(std::move(fileName)), m_fd(std::move(fd)) {}
 
-void FileStream::openSource()
-{
+void FileStream::openSource() {
     m_isSource = true;
     // Non-blocking: a FIFO put in the file's place would otherwise wait for a writer.
     m_fd = FileDescriptor(::open(m_fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -71,7 +69,7 @@ void FileStream::openSource()
     m_modified = info.st_mtim;
     m_changed = info.st_ctim;
     // Sources are read once from start to end: let the kernel read further ahead.
-    if (info.st_size > ReadAheadFrom) {
+    if (info.st_size > kReadAheadFrom) {
         ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     if (info.st_size != 0) {
@@ -92,10 +90,10 @@ void FileStream::openSource()
         if (n == 0) {
             break;
         }
-        if (content.size() + static_cast<std::size_t>(n) > MaxSizelessContent) {
-            throw EFOpenError("Cannot read file \"" + m_fileName +
-                                  "\". It reports no size and holds more than 64 MiB",
-                              EFBIG);
+        if (content.size() + static_cast<std::size_t>(n) > kMaxSizelessContent) {
+            throw EFOpenError(
+                "Cannot read file \"" + m_fileName + "\". It reports no size and holds more than 64 MiB",
+                EFBIG);
         }
         content.insert(content.end(), chunk, chunk + n);
     }
@@ -105,8 +103,7 @@ void FileStream::openSource()
     }
 }
 
-std::uint64_t FileStream::size() const
-{
+std::uint64_t FileStream::size() const {
     if (m_isSource) {
         return m_sourceSize;
     }
@@ -118,31 +115,26 @@ std::uint64_t FileStream::size() const
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::uint64_t FileStream::position() const
-{
+std::uint64_t FileStream::position() const {
     return m_position;
 }
 
-void FileStream::seek(std::uint64_t position)
-{
+void FileStream::seek(std::uint64_t position) {
     m_position = position;
 }
 
-void FileStream::setSize(std::uint64_t size)
-{
+void FileStream::setSize(std::uint64_t size) {
     if (::ftruncate(m_fd.get(), static_cast<off_t>(size)) != 0) {
         const int error = errno;
         throw EStreamError(FileErrorText("change the size of", m_fileName, error), error);
     }
 }
 
-void FileStream::throwChanged() const
-{
+void FileStream::throwChanged() const {
     throw EStreamError("Cannot read file \"" + m_fileName + "\". It changed while being read");
 }
 
-void FileStream::checkUnchanged() const
-{
+void FileStream::checkUnchanged() const {
     if (!m_isSource || m_content) {
         return;
     }
@@ -157,8 +149,7 @@ void FileStream::checkUnchanged() const
     }
 }
 
-std::size_t FileStream::read(void* buffer, std::size_t count)
-{
+std::size_t FileStream::read(void* buffer, std::size_t count) {
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     if (m_content) {
         const std::size_t from = std::min<std::uint64_t>(m_position, m_content->size());
@@ -169,7 +160,8 @@ std::size_t FileStream::read(void* buffer, std::size_t count)
     }
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd.get(), bytes + done, count - done, static_cast<off_t>(m_position + done));
+        const ssize_t n =
+            ::pread(m_fd.get(), bytes + done, count - done, static_cast<off_t>(m_position + done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -193,8 +185,7 @@ std::size_t FileStream::read(void* buffer, std::size_t count)
     return done;
 }
 
-std::size_t FileStream::write(const void* buffer, std::size_t count)
-{
+std::size_t FileStream::write(const void* buffer, std::size_t count) {
     WriteAll(m_fd.get(), buffer, count, m_position, m_fileName);
     m_position += count;
     return count;

@@ -8,8 +8,7 @@
 namespace larkvault {
 namespace {
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
-{
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
     // Room for every break to double, so the password is never copied by a reallocation.
     result.reserve(2 * text.size());
@@ -25,9 +24,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, 0 if malformed.
-std::size_t sequenceLength(std::string_view text)
-{
-    static constexpr std::uint32_t SmallestCodePoint[5] = {0, 0, 0x80, 0x800, 0x10000};
+std::size_t sequenceLength(std::string_view text) {
+    static constexpr std::uint32_t kSmallestCodePoint[5] = {0, 0, 0x80, 0x800, 0x10000};
     const auto lead = static_cast<std::uint8_t>(text[0]);
     if (lead < 0x80) {
         return 1;
@@ -54,7 +52,7 @@ std::size_t sequenceLength(std::string_view text)
         codePoint = (codePoint << 6) | (next & 0x3fu);
     }
     const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
-    if (codePoint < SmallestCodePoint[length] || codePoint > 0x10ffff || surrogate) {
+    if (codePoint < kSmallestCodePoint[length] || codePoint > 0x10ffff || surrogate) {
         return 0;
     }
     return length;
@@ -62,8 +60,7 @@ std::size_t sequenceLength(std::string_view text)
 
 }  // namespace
 
-std::string normaliseLineBreaks(std::string_view text)
-{
+std::string normaliseLineBreaks(std::string_view text) {
     if (text.find_first_of("\r\n") == std::string_view::npos) {
         return std::string(text);
     }
@@ -79,8 +76,7 @@ std::string normaliseLineBreaks(std::string_view text)
     return result;
 }
 
-std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding)
-{
+std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding) {
     if (encoding == TKeyEncoding::UTF8) {
         return std::vector<std::uint8_t>(keyText.begin(), keyText.end());
     }
@@ -100,13 +96,11 @@ std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding e
     return bytes;
 }
 
-std::size_t keyBlockLength(TKeySize keySize)
-{
+std::size_t keyBlockLength(TKeySize keySize) {
     return 16 + 8 * static_cast<std::size_t>(keySize);
 }
 
-std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding)
-{
+std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding) {
     std::string normalised = normaliseLineBreaks(keyText);
     std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
     const std::size_t length = bytes.size();
@@ -115,8 +109,7 @@ std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding)
     return length;
 }
 
-SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize)
-{
+SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize) {
     std::string normalised = normaliseLineBreaks(keyText);
     std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
     SecureBuffer<std::uint8_t> key(keyBlockLength(keySize));
@@ -126,8 +119,7 @@ SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding e
     return key;
 }
 
-TAESBlock makeIVBlock(std::string_view ivText)
-{
+TAESBlock makeIVBlock(std::string_view ivText) {
     TAESBlock iv{};
     std::copy_n(ivText.begin(), std::min(ivText.size(), iv.size()), iv.begin());
     return iv;

@@ -8,28 +8,23 @@ namespace larkvault {
 
 MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
 
-std::uint64_t MemoryStream::size() const
-{
+std::uint64_t MemoryStream::size() const {
     return m_bytes.size();
 }
 
-std::uint64_t MemoryStream::position() const
-{
+std::uint64_t MemoryStream::position() const {
     return m_position;
 }
 
-void MemoryStream::seek(std::uint64_t position)
-{
+void MemoryStream::seek(std::uint64_t position) {
     m_position = position;
 }
 
-void MemoryStream::setSize(std::uint64_t size)
-{
+void MemoryStream::setSize(std::uint64_t size) {
     m_bytes.resize(size);
 }
 
-std::size_t MemoryStream::read(void* buffer, std::size_t count)
-{
+std::size_t MemoryStream::read(void* buffer, std::size_t count) {
     if (m_position >= m_bytes.size()) {
         return 0;
     }
@@ -40,8 +35,7 @@ std::size_t MemoryStream::read(void* buffer, std::size_t count)
     return n;
 }
 
-std::size_t MemoryStream::write(const void* buffer, std::size_t count)
-{
+std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     if (m_position > m_bytes.size()) {
         m_bytes.resize(m_position);  // writing past the end fills the gap with zeros

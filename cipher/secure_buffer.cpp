@@ -4,8 +4,7 @@
 
 namespace larkvault {
 
-void WipeBytes(void* data, std::size_t size) noexcept
-{
+void WipeBytes(void* data, std::size_t size) noexcept {
     if (data != nullptr && size > 0) {
         ::explicit_bzero(data, size);
     }

@@ -28,9 +28,9 @@ public:
     SecureBuffer() = default;
     // `capacity` elements, all of them in use unless resize() says otherwise.
     explicit SecureBuffer(std::size_t capacity)
-        : m_data(capacity > 0 ? std::make_unique<T[]>(capacity) : nullptr), m_capacity(capacity), m_size(capacity)
-    {
-    }
+        : m_data(capacity > 0 ? std::make_unique<T[]>(capacity) : nullptr),
+          m_capacity(capacity),
+          m_size(capacity) {}
     ~SecureBuffer() { wipe(); }
 
     SecureBuffer(const SecureBuffer&) = delete;
@@ -38,11 +38,8 @@ public:
     SecureBuffer(SecureBuffer&& other) noexcept
         : m_data(std::move(other.m_data)),
           m_capacity(std::exchange(other.m_capacity, 0)),
-          m_size(std::exchange(other.m_size, 0))
-    {
-    }
-    SecureBuffer& operator=(SecureBuffer&& other) noexcept
-    {
+          m_size(std::exchange(other.m_size, 0)) {}
+    SecureBuffer& operator=(SecureBuffer&& other) noexcept {
         if (this != &other) {
             wipe();
             m_data = std::move(other.m_data);
@@ -64,8 +61,7 @@ public:
 
     // Uses `size` elements; the ones given up are wiped. Beyond the capacity it
     // raises std::length_error and changes nothing.
-    void resize(std::size_t size)
-    {
+    void resize(std::size_t size) {
         if (size > m_capacity) {
             throw std::length_error("secure buffer capacity exceeded");
         }
@@ -76,8 +72,7 @@ public:
     }
 
     // Appends one element; false, and nothing changed, when the buffer is full.
-    bool push_back(const T& value)
-    {
+    bool push_back(const T& value) {
         if (m_size == m_capacity) {
             return false;
         }
@@ -86,8 +81,7 @@ public:
     }
 
     // Zeroes every element, in use or not; the size stays.
-    void wipe() noexcept
-    {
+    void wipe() noexcept {
         if (m_data) {
             WipeBytes(m_data.get(), m_capacity * sizeof(T));
         }

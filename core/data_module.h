@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cipher/aes_stream.h"
+#include "cipher/byte_stream.h"
 #include "core/batch/batch_observer.h"
 #include "core/batch/batch_options.h"
-#include "cipher/byte_stream.h"
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
@@ -102,8 +102,7 @@ public:
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
     std::string GetPassword() const;
-    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled,
-                                    bool NumEnabled);
+    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled, bool NumEnabled);
 
     // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
     //      batch_entries.cpp, md5.cpp) ====
@@ -118,23 +117,21 @@ public:
     // Return false when OnProgress cancelled the run, true when the file is done;
     // every failure raises (the file-open / file-create errors name the file).
     static bool AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding,
-                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress);
     static bool AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding,
-                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                               TChainingMode Mode, const TAESProgressEvent& OnProgress);
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress);
     // Head only: 16 source bytes through the cipher, the rest copied by the kernel.
     static bool AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
-                                   TKeySize KeySize, std::string_view IVText,
-                                   TPaddingMode Padding, TChainingMode Mode);
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode);
     // Takes a 32-byte head under PKCS7Padding and a 16-byte head under ZeroPadding.
     static bool AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
-                                   TKeySize KeySize, std::string_view IVText,
-                                   TPaddingMode Padding, TChainingMode Mode);
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode);
 
     // The extension a file's leading bytes deserve (".zip", ...), or empty.
     static void GetFileExtByHeader(const std::string& FileName, std::string& Ext);
@@ -144,8 +141,8 @@ public:
     // The output name of one file added on its own or under SrcPath (its base
     // folder), with the same rules as a batch: inside DestPath, never the source.
     // Creates the output's folder when missing.
-    void GetDestFileName(const std::string& FileName, const std::string& SrcPath,
-                         const std::string& DestPath, std::string& DestFileName) const;
+    void GetDestFileName(const std::string& FileName, const std::string& SrcPath, const std::string& DestPath,
+                         std::string& DestFileName) const;
 
     // The batches as the program's documents name them: the settings fields and
     // the rule RuleSection taken now (MakeBatchSettings), then RunBatch, on this
@@ -155,13 +152,11 @@ public:
     // at. After a batch that raised nothing, FileStat holds its counts (for a
     // cancelled batch, those of the rows done).
     TBatchOutcome EncryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
-                               const std::string& Key, const std::string& RuleSection,
-                               TFileStat& FileStat, TBatchObserver* Observer = nullptr,
-                               const TBatchOptions& Options = {}) const;
+                               const std::string& Key, const std::string& RuleSection, TFileStat& FileStat,
+                               TBatchObserver* Observer = nullptr, const TBatchOptions& Options = {}) const;
     TBatchOutcome DecryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
-                               const std::string& Key, const std::string& RuleSection,
-                               TFileStat& FileStat, TBatchObserver* Observer = nullptr,
-                               const TBatchOptions& Options = {}) const;
+                               const std::string& Key, const std::string& RuleSection, TFileStat& FileStat,
+                               TBatchObserver* Observer = nullptr, const TBatchOptions& Options = {}) const;
 
     // MD5 of the whole file as 32 upper-case hex digits; empty when hashing failed.
     // Raises the file-open error when the file cannot be opened.

@@ -1,3 +1,5 @@
+#include <sys/random.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -5,8 +7,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <sys/random.h>
 
 #include "core/data_module.h"
 

@@ -11,7 +11,7 @@ namespace {
 
 // Width and precision come from translated texts, which are outside input: a
 // huge width must not make us allocate gigabytes.
-constexpr std::size_t MaxWidth = 1024;
+constexpr std::size_t kMaxWidth = 1024;
 
 struct Spec {
     bool leftAlign = false;
@@ -29,8 +29,8 @@ std::size_t ReadNumber(std::string_view format, std::size_t& pos) {
     std::size_t value = 0;
     while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
         value = value * 10 + static_cast<std::size_t>(format[pos] - '0');
-        if (value > MaxWidth) {
-            Fail(format, "width or precision larger than " + std::to_string(MaxWidth));
+        if (value > kMaxWidth) {
+            Fail(format, "width or precision larger than " + std::to_string(kMaxWidth));
         }
         ++pos;
     }
@@ -106,9 +106,9 @@ std::string IntegerBody(std::int64_t value, const Spec& spec) {
         case 'd':
             negative = value < 0;
             // The magnitude of INT64_MIN only fits an unsigned 64-bit integer.
-            result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                   negative ? 0 - static_cast<std::uint64_t>(value)
-                                            : static_cast<std::uint64_t>(value));
+            result = std::to_chars(
+                buffer.data(), buffer.data() + buffer.size(),
+                negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
             break;
         case 'u':
             result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
@@ -140,7 +140,7 @@ std::string IntegerBody(std::int64_t value, const Spec& spec) {
 
 std::string FloatBody(double value, const Spec& spec) {
     // Room for the largest double in fixed notation with the largest precision.
-    std::array<char, 400 + MaxWidth> buffer{};
+    std::array<char, 400 + kMaxWidth> buffer{};
     const int precision = spec.hasPrecision ? static_cast<int>(spec.precision) : 6;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, precision);
@@ -164,8 +164,8 @@ const char* TypeName(const FormatArg& arg) {
                      spec.conversion + " needs " + wanted);
 }
 
-void AppendArgument(std::string& out, std::string_view format, const Spec& spec,
-                    const FormatArg& arg, std::size_t argNumber) {
+void AppendArgument(std::string& out, std::string_view format, const Spec& spec, const FormatArg& arg,
+                    std::size_t argNumber) {
     const auto& value = arg.value();
     switch (spec.conversion) {
         case 's': {
@@ -222,16 +222,14 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
         }
         const Spec spec = ReadSpec(format, pos);
         if (nextArg == args.end()) {
-            Fail(format, "more placeholders than the " + std::to_string(args.size()) +
-                             " argument(s) given");
+            Fail(format, "more placeholders than the " + std::to_string(args.size()) + " argument(s) given");
         }
         const auto argNumber = static_cast<std::size_t>(nextArg - args.begin()) + 1;
         AppendArgument(out, format, spec, *nextArg, argNumber);
         ++nextArg;
     }
     if (nextArg != args.end()) {
-        Fail(format, "fewer placeholders than the " + std::to_string(args.size()) +
-                         " argument(s) given");
+        Fail(format, "fewer placeholders than the " + std::to_string(args.size()) + " argument(s) given");
     }
     return out;
 }

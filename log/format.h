@@ -19,8 +19,8 @@ public:
 class FormatArg {
 public:
     template <typename T>
-        requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
-    FormatArg(T value) : m_value(static_cast<std::int64_t>(value)) {}
+    requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)FormatArg(T value)
+        : m_value(static_cast<std::int64_t>(value)) {}
     FormatArg(double value) : m_value(value) {}
     FormatArg(std::string_view value) : m_value(value) {}
     FormatArg(const std::string& value) : m_value(std::string_view(value)) {}

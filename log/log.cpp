@@ -7,13 +7,13 @@ namespace larkvault {
 namespace {
 
 // Appended to a format text whose arguments do not fit it, so the line is kept.
-constexpr std::string_view FormatErrorMark = "  <格式串错误>";
+constexpr std::string_view kFormatErrorMark = "  <格式串错误>";
 
 std::string FormatOrMark(std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
     try {
         return FormatText(AFmt, AArgs);
     } catch (...) {
-        return std::string(AFmt) + std::string(FormatErrorMark);
+        return std::string(AFmt) + std::string(kFormatErrorMark);
     }
 }
 
@@ -61,8 +61,7 @@ void TLog::ErrorFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArg
     WriteFormatted(TLogLevel::llError, AFmt, AArgs);
 }
 
-void TLog::WriteFormatted(TLogLevel ALevel, std::string_view AFmt,
-                          std::initializer_list<FormatArg> AArgs) {
+void TLog::WriteFormatted(TLogLevel ALevel, std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
     // A line below the level is not even formatted: per-file lines are many.
     if (ALevel == TLogLevel::llNone || ALevel < m_minLevel.load()) {
         return;
@@ -190,8 +189,8 @@ void TLog::SetClock(Clock AClock) {
 TLog& Log() {
     // Never destroyed: objects torn down at exit may still log, and every line is
     // already in the operating system's hands when its writer returns.
-    static TLog* const instance = new TLog();
-    return *instance;
+    static TLog* const kInstance = new TLog();
+    return *kInstance;
 }
 
 }  // namespace larkvault

@@ -63,8 +63,7 @@ private:
     };
 
     void WriteEntry(TLogLevel ALevel, std::string_view AText);
-    void WriteFormatted(TLogLevel ALevel, std::string_view AFmt,
-                        std::initializer_list<FormatArg> AArgs);
+    void WriteFormatted(TLogLevel ALevel, std::string_view AFmt, std::initializer_list<FormatArg> AArgs);
     std::string ResolveLogDir() const;
     void CloseStream();
     void EnsureStream(const std::string& ADate);

@@ -15,9 +15,9 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::string_view LogExtension = ".log";
-constexpr int MaxArchiveNumber = 99;
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLogExtension = ".log";
+constexpr int kMaxArchiveNumber = 99;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -73,7 +73,7 @@ void TLog::EnsureStream(const std::string& ADate) {
     std::error_code error;
     // A folder that cannot be made shows up as a failed open just below.
     std::filesystem::create_directories(dir, error);
-    const std::string name = dir + "/larkvault-" + ADate + std::string(LogExtension);
+    const std::string name = dir + "/larkvault-" + ADate + std::string(kLogExtension);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;
@@ -98,12 +98,11 @@ void TLog::RotateIfTooLarge() {
         return;
     }
     std::string base = name;
-    if (base.ends_with(LogExtension)) {
-        base.resize(base.size() - LogExtension.size());
+    if (base.ends_with(kLogExtension)) {
+        base.resize(base.size() - kLogExtension.size());
     }
-    for (int number = 1; number <= MaxArchiveNumber; ++number) {
-        const std::string archive =
-            base + "." + std::to_string(number) + std::string(LogExtension);
+    for (int number = 1; number <= kMaxArchiveNumber; ++number) {
+        const std::string archive = base + "." + std::to_string(number) + std::string(kLogExtension);
         if (!PathTaken(archive)) {
             std::rename(name.c_str(), archive.c_str());
             return;
@@ -124,7 +123,7 @@ void TLog::WriteUtf8(std::string_view AText) {
     // reader never sees a mark without its line.
     std::string data;
     if (info.st_size == 0) {
-        data.append(ByteOrderMark);
+        data.append(kByteOrderMark);
     }
     data.append(AText);
     WriteAll(m_fd, data);

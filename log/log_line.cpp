@@ -16,8 +16,7 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> LevelNames = {"DEBUG", "INFO ", "WARN ", "ERROR",
-                                                        "NONE "};
+constexpr std::array<std::string_view, 5> kLevelNames = {"DEBUG", "INFO ", "WARN ", "ERROR", "NONE "};
 
 // The class of an exception as its author wrote it: "EAESError", not
 // "larkvault::EAESError" nor the mangled "N9larkvault9EAESErrorE".
@@ -43,15 +42,14 @@ TLog::Timestamp TLog::MakeTimestamp(std::chrono::system_clock::time_point ANow) 
     ::localtime_r(&seconds, &local);
     // The precision of an integer is its least number of digits.
     return {FormatText("%.4d-%.2d-%.2d", {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}),
-            FormatText("%.2d:%.2d:%.2d.%.3d",
-                       {local.tm_hour, local.tm_min, local.tm_sec, millis.count()})};
+            FormatText("%.2d:%.2d:%.2d.%.3d", {local.tm_hour, local.tm_min, local.tm_sec, millis.count()})};
 }
 
 std::string TLog::BuildLine(const Timestamp& AStamp, TLogLevel ALevel, std::string_view AText) {
     std::string line;
     line.reserve(AStamp.date.size() + AStamp.time.size() + AText.size() + 32);
     line.append(AStamp.date).append(" ").append(AStamp.time);
-    line.append(" [").append(LevelNames.at(static_cast<std::size_t>(ALevel))).append("]");
+    line.append(" [").append(kLevelNames.at(static_cast<std::size_t>(ALevel))).append("]");
     line.append(" [T").append(std::to_string(::gettid())).append("] ");
     // Messages carry file names, rule names and settings values: none of them may
     // end the line early or forge one of its own.

@@ -5,10 +5,10 @@ namespace larkvault {
 namespace {
 
 void AppendHexEscape(std::string& out, unsigned char byte) {
-    static constexpr char Digits[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\x";
-    out += Digits[byte >> 4];
-    out += Digits[byte & 0x0F];
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ std::string PrintableText(std::string_view text, std::string_view keep) {
         const std::size_t length = Utf8SequenceLength(text, pos);
         const bool control = byte < 0x20 || byte == 0x7F;
         // U+0080..U+009F: C2 80..C2 9F; a terminal may take U+009B for an escape.
-        const bool c1Control = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
+        const bool c1Control =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
         if (control && keep.find(text[pos]) != std::string_view::npos) {
             out += text[pos];
             ++pos;

@@ -1,17 +1,18 @@
 #include "ui/file_facts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileIconProvider>
 #include <QMimeType>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace larkvault {
 
@@ -112,7 +113,8 @@ std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& e
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("Cannot open file \"%1\". %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
     struct stat info {};
@@ -120,7 +122,8 @@ std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& e
     const int statErrno = errno;
     ::close(fd);
     if (!statOk) {
-        error = QStringLiteral("Cannot read the size of \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(statErrno)));
+        error = QStringLiteral("Cannot read the size of \"%1\". %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(statErrno)));
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -191,7 +194,8 @@ int TIconList::IndexFor(const QString& fileName) {
 
 QIcon TIconList::LookUp(const QString& extension) {
     // The type by the extension alone, as for a file that need not exist.
-    const QMimeType mime = m_mimes.mimeTypeForFile(QStringLiteral("x") + extension, QMimeDatabase::MatchExtension);
+    const QMimeType mime =
+        m_mimes.mimeTypeForFile(QStringLiteral("x") + extension, QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull()) {
         icon = QIcon::fromTheme(mime.genericIconName());

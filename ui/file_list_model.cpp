@@ -39,33 +39,40 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     }
     const TListRow& row = m_rows[index.row()];
     switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case ColName: return row.Name;
-        case ColStatus: return row.Status;
-        case ColSize: return row.Size;
-        case ColType: return row.Type;
-        case ColModified: return row.Modified;
-        case ColPath: return row.Path;
-        default: return {};
-        }
-    case Qt::DecorationRole:
-        if (index.column() == ColName && row.Icon >= 0) {
-            return m_icons.Icon(row.Icon);
-        }
-        return {};
-    case Qt::ToolTipRole:
-        if (index.column() == ColStatus && !row.Error.isEmpty()) {
-            return row.Error;
-        }
-        if (index.column() == ColPath || index.column() == ColName) {
-            return row.Path;
-        }
-        return {};
-    case Qt::TextAlignmentRole:
-        return headerData(index.column(), Qt::Horizontal, role);
-    default:
-        return {};
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case ColName:
+                    return row.Name;
+                case ColStatus:
+                    return row.Status;
+                case ColSize:
+                    return row.Size;
+                case ColType:
+                    return row.Type;
+                case ColModified:
+                    return row.Modified;
+                case ColPath:
+                    return row.Path;
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole:
+            if (index.column() == ColName && row.Icon >= 0) {
+                return m_icons.Icon(row.Icon);
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (index.column() == ColStatus && !row.Error.isEmpty()) {
+                return row.Error;
+            }
+            if (index.column() == ColPath || index.column() == ColName) {
+                return row.Path;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return headerData(index.column(), Qt::Horizontal, role);
+        default:
+            return {};
     }
 }
 
@@ -75,25 +82,32 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
     }
     if (role == Qt::DisplayRole) {
         switch (section) {
-        case ColName: return tr("Name");
-        case ColStatus: return tr("Status");
-        case ColSize: return tr("Size");
-        case ColType: return tr("Type");
-        case ColModified: return tr("Date Modified");
-        case ColPath: return tr("Path");
-        default: return {};
+            case ColName:
+                return tr("Name");
+            case ColStatus:
+                return tr("Status");
+            case ColSize:
+                return tr("Size");
+            case ColType:
+                return tr("Type");
+            case ColModified:
+                return tr("Date Modified");
+            case ColPath:
+                return tr("Path");
+            default:
+                return {};
         }
     }
     if (role == Qt::TextAlignmentRole) {
         switch (section) {
-        case ColStatus:
-        case ColType:
-        case ColModified:
-            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
-        case ColSize:
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            case ColStatus:
+            case ColType:
+            case ColModified:
+                return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+            case ColSize:
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     return {};

@@ -44,7 +44,7 @@ struct TPanelLayout {
     Qt::Alignment Align;
 };
 
-constexpr std::array<TPanelLayout, TfrmMain::PanelCount> kPanels{{
+constexpr std::array<TPanelLayout, TfrmMain::kPanelCount> kPanels{{
     {"List", 50, Qt::AlignHCenter},
     {"", 70, Qt::AlignHCenter},
     {"Total", 50, Qt::AlignHCenter},
@@ -123,12 +123,15 @@ QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QKe
 
 void TfrmMain::CreateActions() {
     actNew = NewAction("actNew", tr("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    actEncryptFiles = NewAction("actEncryptFiles", tr("Encrypt"), QKeySequence(Qt::Key_F7), QStringLiteral("lock"));
-    actDecryptFiles = NewAction("actDecryptFiles", tr("Decrypt"), QKeySequence(Qt::Key_F8), QStringLiteral("lock_open"));
+    actEncryptFiles =
+        NewAction("actEncryptFiles", tr("Encrypt"), QKeySequence(Qt::Key_F7), QStringLiteral("lock"));
+    actDecryptFiles =
+        NewAction("actDecryptFiles", tr("Decrypt"), QKeySequence(Qt::Key_F8), QStringLiteral("lock_open"));
     actPreview = NewAction("actPreview", tr("Preview"));
     actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("Read Default Settings"));
     actExit = NewAction("actExit", tr("Exit"));
-    actPaste = NewAction("actPaste", tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
+    actPaste =
+        NewAction("actPaste", tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
     actSelectAll = NewAction("actSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     actWinTheme = NewAction("actWinTheme", tr("Original"));
     actLightTheme = NewAction("actLightTheme", tr("Light"));
@@ -316,7 +319,7 @@ void TfrmMain::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sstsbrMain"));
     bar->setSizeGripEnabled(true);
-    for (int i = 0; i < PanelCount; ++i) {
+    for (int i = 0; i < kPanelCount; ++i) {
         auto* panel = new QLabel(tr(kPanels[i].Text), bar);
         panel->setObjectName(QStringLiteral("sstsbrMainPanel%1").arg(i));
         panel->setMinimumWidth(kPanels[i].Width);
@@ -325,12 +328,12 @@ void TfrmMain::CreateStatusBar() {
         panel->setFrameShadow(QFrame::Sunken);
         m_panels[i] = panel;
         // The last panel is the spacer that takes what is left.
-        bar->addWidget(panel, i == PanelCount - 1 ? 1 : 0);
+        bar->addWidget(panel, i == kPanelCount - 1 ? 1 : 0);
     }
 }
 
 QString TfrmMain::PanelText(int panel) const {
-    return panel >= 0 && panel < PanelCount ? m_panels[panel]->text() : QString();
+    return panel >= 0 && panel < kPanelCount ? m_panels[panel]->text() : QString();
 }
 
 void TfrmMain::SetPanel(int panel, const QString& text) {
@@ -369,7 +372,8 @@ void TfrmMain::ApplyShownState() {
     for (const std::string& rule : rules) {
         scbbRule->addItem(QString::fromStdString(rule));
     }
-    scbbRule->setCurrentIndex(m_module.RuleIdx >= 0 && m_module.RuleIdx < scbbRule->count() ? m_module.RuleIdx : -1);
+    scbbRule->setCurrentIndex(m_module.RuleIdx >= 0 && m_module.RuleIdx < scbbRule->count() ? m_module.RuleIdx
+                                                                                            : -1);
 
     const std::array<QAction*, 3> themes{actWinTheme, actLightTheme, actDarkTheme};
     themes[m_module.SkinIdx >= 0 && m_module.SkinIdx < 3 ? m_module.SkinIdx : 0]->setChecked(true);
@@ -406,27 +410,27 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (slstvwFiles != nullptr && watched == slstvwFiles->viewport()) {
         switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(event);
-            if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).isEmpty()) {
-                drag->acceptProposedAction();
-            } else {
-                drag->ignore();
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).isEmpty()) {
+                    drag->acceptProposedAction();
+                } else {
+                    drag->ignore();
+                }
+                return true;
             }
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList paths = MimeFileList(drop->mimeData());
-            if (actAddFiles->isEnabled() && !paths.isEmpty()) {
-                drop->acceptProposedAction();
-                AddPaths(paths);
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList paths = MimeFileList(drop->mimeData());
+                if (actAddFiles->isEnabled() && !paths.isEmpty()) {
+                    drop->acceptProposedAction();
+                    AddPaths(paths);
+                }
+                return true;
             }
-            return true;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

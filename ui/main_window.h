@@ -34,7 +34,7 @@ struct TFileStat;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int PanelCount = 11;
+    static constexpr int kPanelCount = 11;
 
     // prompts answers the window's modal questions and pickers; null: real dialogs.
     explicit TfrmMain(TDMCommon& module, TWindowPrompts* prompts = nullptr, QWidget* parent = nullptr);
@@ -157,7 +157,7 @@ private:
     QCheckBox* schkbxShowPsw = nullptr;
     QComboBox* scbbRule = nullptr;
     QTreeView* slstvwFiles = nullptr;
-    std::array<QLabel*, PanelCount> m_panels{};
+    std::array<QLabel*, kPanelCount> m_panels{};
 };
 
 }  // namespace larkvault

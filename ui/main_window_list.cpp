@@ -72,7 +72,8 @@ int TfrmMain::AppendPaths(const QStringList& paths, QStringList& failures) {
             // Keep the list order: the files before the folder go in first.
             m_files->Append(std::exchange(rows, {}));
             AppendFolder(NormalFolder(path), failures);
-        } else if (std::optional<TListRow> row = BuildRow(m_facts, m_files->Icons(), path, QString(), error)) {
+        } else if (std::optional<TListRow> row =
+                       BuildRow(m_facts, m_files->Icons(), path, QString(), error)) {
             rows.push_back(std::move(*row));
         } else {
             failures.append(error);

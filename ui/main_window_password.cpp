@@ -32,7 +32,9 @@ void TfrmMain::LoadRememberedPassword(bool remember) {
             sedtPassword->setText(QString::fromStdString(legacy));
         }
         if (store == nullptr) {
-            Log().Warn("Remember: a password is still in the settings file, and no secret store is there to take it");
+            Log().Warn(
+                "Remember: a password is still in the settings file, and no secret store is there to take "
+                "it");
             return;
         }
         store->WritePassword(legacy, [self](const std::string& error) {
@@ -41,9 +43,13 @@ void TfrmMain::LoadRememberedPassword(bool remember) {
             }
             if (error.empty()) {
                 self->m_module.RemoveLegacyPassword();
-                Log().Info("Remember: password moved from the settings file to the secret store (content not logged)");
+                Log().Info(
+                    "Remember: password moved from the settings file to the secret store (content not "
+                    "logged)");
             } else {
-                Log().WarnFmt("Remember: the password stays in the settings file, the secret store failed: %s", {error});
+                Log().WarnFmt(
+                    "Remember: the password stays in the settings file, the secret store failed: %s",
+                    {error});
             }
         });
         return;
@@ -81,9 +87,9 @@ void TfrmMain::schkbxRememberClick() {
         schkbxRemember->setChecked(false);
         m_module.SaveIniValue("Configure", "RememberPsw", "0");
         Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
-        m_prompts->Information(this, QString::fromStdString(Msg(SCnLangInformation)),
-                               tr("The password cannot be remembered: no secret store is available (%1).")
-                                   .arg(reason));
+        m_prompts->Information(
+            this, QString::fromStdString(Msg(SCnLangInformation)),
+            tr("The password cannot be remembered: no secret store is available (%1).").arg(reason));
     };
     if (store == nullptr) {
         refuse(tr("this system has none"));

@@ -134,7 +134,8 @@ void TfrmMain::SetInputEnabled(bool enabled) {
 
 void TfrmMain::actPreviewExecute() {
     if (m_files->Count() == 0) {
-        m_prompts->Information(this, MsgText(SCnLangInformation), tr("The list is empty: there is nothing to preview."));
+        m_prompts->Information(this, MsgText(SCnLangInformation),
+                               tr("The list is empty: there is nothing to preview."));
         return;
     }
     std::vector<TFileRow> rows = m_files->FileRows();

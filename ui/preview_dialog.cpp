@@ -16,12 +16,19 @@ namespace {
 QString ActionText(const TPlannedRow& row) {
     QString text;
     switch (row.Action) {
-    case TPlanAction::Encrypt: text = TfrmPreview::tr("Encrypt"); break;
-    case TPlanAction::Decrypt: text = TfrmPreview::tr("Decrypt"); break;
-    case TPlanAction::Copy: return TfrmPreview::tr("Copy");
-    case TPlanAction::RestoreBySignature: text = TfrmPreview::tr("Decrypt, extension by content"); break;
+        case TPlanAction::Encrypt:
+            text = TfrmPreview::tr("Encrypt");
+            break;
+        case TPlanAction::Decrypt:
+            text = TfrmPreview::tr("Decrypt");
+            break;
+        case TPlanAction::Copy:
+            return TfrmPreview::tr("Copy");
+        case TPlanAction::RestoreBySignature:
+            text = TfrmPreview::tr("Decrypt, extension by content");
+            break;
     }
-    return row.EncryptMethod == EncryptMethodFast ? text + TfrmPreview::tr(" (fast)") : text;
+    return row.EncryptMethod == kEncryptMethodFast ? text + TfrmPreview::tr(" (fast)") : text;
 }
 
 QString UiPath(const std::string& path) {
@@ -97,7 +104,8 @@ void TfrmPreview::ShowDirection(TBatchDirection direction) {
         m_table->setItem(i, 1, new QTableWidgetItem(ActionText(plan[i])));
         m_table->setItem(i, 2, new QTableWidgetItem(UiPath(plan[i].Output)));
     }
-    m_summary->setText(tr("%n file(s); nothing is written until you run.", nullptr, static_cast<int>(plan.size())));
+    m_summary->setText(
+        tr("%n file(s); nothing is written until you run.", nullptr, static_cast<int>(plan.size())));
 }
 
 int TfrmPreview::RowCount() const {

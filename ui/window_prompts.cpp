@@ -24,7 +24,8 @@ void TDialogPrompts::Error(QWidget* parent, const QString& text) {
 
 QString TDialogPrompts::PickFolder(QWidget* parent, const QString& title) {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileDialog::getExistingDirectory(parent, title, QDir(desktop).exists() ? desktop : QDir::homePath());
+    return QFileDialog::getExistingDirectory(parent, title,
+                                             QDir(desktop).exists() ? desktop : QDir::homePath());
 }
 
 QStringList TDialogPrompts::PickFiles(QWidget* parent) {

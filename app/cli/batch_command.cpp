@@ -1,17 +1,17 @@
 #include "app/cli/batch_command.h"
 
-#include <CLI/CLI.hpp>
-
 #include <map>
+
+#include <CLI/CLI.hpp>
 
 #include "app/cli/batch_report.h"
 #include "app/cli/cli_error.h"
 #include "app/cli/data_module_start.h"
-#include "core/data_module.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/path_arguments.h"
 #include "app/cli/usage_text.h"
 #include "core/batch/run_batch.h"
+#include "core/data_module.h"
 #include "core/rules/rule_lookup.h"
 #include "core/run/run_steps.h"
 #include "core/text/messages.h"
@@ -25,7 +25,8 @@ const std::map<std::string, int> kKeyBits{{"128", 0}, {"192", 1}, {"256", 2}};
 const std::map<std::string, int> kModes{{"ecb", 0}, {"cbc", 1}};
 const std::map<std::string, int> kKeyEncodings{{"ascii", 0}, {"utf8", 1}};
 const std::map<std::string, int> kPaddings{{"zero", 0}, {"pkcs7", 1}};
-const std::map<std::string, std::int32_t> kMethods{{"whole", EncryptMethodWhole}, {"fast", EncryptMethodFast}};
+const std::map<std::string, std::int32_t> kMethods{{"whole", kEncryptMethodWhole},
+                                                   {"fast", kEncryptMethodFast}};
 
 template <typename Value>
 void AddChoice(CLI::App& command, const std::string& flags, const std::map<std::string, Value>& choices,
@@ -47,7 +48,7 @@ std::string FixedOutputFolder(const OutputChoice& choice, const TDMCommon& dataM
     if (!choice.folder.empty()) {
         return choice.folder;
     }
-    const bool custom = !choice.beside && dataModule.OutputIndex == OutputCustomPath;
+    const bool custom = !choice.beside && dataModule.OutputIndex == kOutputCustomPath;
     return custom ? dataModule.CustomPath : std::string();
 }
 
@@ -58,7 +59,8 @@ std::string PassedOverText(const PathSources& sources) {
         text += "skipped " + std::to_string(sources.skipped.size());
     }
     if (!sources.unreadable.empty()) {
-        text += (text.empty() ? "" : ", ") + std::string("unreadable ") + std::to_string(sources.unreadable.size());
+        text += (text.empty() ? "" : ", ") + std::string("unreadable ") +
+                std::to_string(sources.unreadable.size());
     }
     return text.empty() ? text : "; " + text;
 }
@@ -99,11 +101,13 @@ void BatchCommand::addOptions(CLI::App& command) {
     command.add_option("PATH", m_paths, "files and folders")->type_name("");
     command.add_option("-r,--rule", m_rule, "the rule")->type_name("");
     AddChoice(command, "--method", kMethods, m_method, "whole or fast");
-    auto* const output = command.add_option("-o,--output", m_output.folder, "the output folder")->type_name("");
+    auto* const output =
+        command.add_option("-o,--output", m_output.folder, "the output folder")->type_name("");
     auto* const beside = command.add_flag("--beside", m_output.beside, "outputs beside their sources");
     output->excludes(beside);
     auto* const passwordFile =
-        command.add_option("-p,--password-file", m_password.file, "read the password from a file")->type_name("");
+        command.add_option("-p,--password-file", m_password.file, "read the password from a file")
+            ->type_name("");
     auto* const passwordStdin =
         command.add_flag("--password-stdin", m_password.fromStdin, "read the password from standard input");
     passwordFile->excludes(passwordStdin);
@@ -145,12 +149,14 @@ TBatchSettings BatchCommand::batchSettings(const TDMCommon& dataModule, CommandI
 
 int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
     if (!m_passwordArgument.empty()) {
-        throw CliError(kExitUsage, "a password is never taken from the command line: other users can read it there",
+        throw CliError(kExitUsage,
+                       "a password is never taken from the command line: other users can read it there",
                        "use --password-file FILE or --password-stdin, or type it when asked");
     }
     if (m_paths.empty()) {
-        throw CliError(kExitUsage, "no files or folders to " + name(),
-                       "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
+        throw CliError(
+            kExitUsage, "no files or folders to " + name(),
+            "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
     }
     TDMCommon dataModule;
     StartDataModule(dataModule, global, m_quiet ? nullptr : &io.err);
@@ -242,9 +248,8 @@ int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& so
                << '\n';
     } else if (!m_quiet) {
         io.out << Msg(SCnLangStatusIgnored) << ' ' << fileStat.Ignored << ", " << Msg(doneKey) << ' '
-               << fileStat.Done << ", " << Msg(notDoneKey) << ' ' << fileStat.NotDone << PassedOverText(sources)
-               << "; output in "
-               << destPath << '\n';
+               << fileStat.Done << ", " << Msg(notDoneKey) << ' ' << fileStat.NotDone
+               << PassedOverText(sources) << "; output in " << destPath << '\n';
     }
     io.out.flush();
     const bool stopped = outcome == TBatchOutcome::Cancelled;

@@ -37,8 +37,8 @@ private:
     // The settings and the rule for this run, with the command line's overrides;
     // raises CliError when the rule cannot be run.
     TBatchSettings batchSettings(const TDMCommon& dataModule, CommandIo& io) const;
-    int previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows, const std::string& destPath,
-                   CommandIo& io) const;
+    int previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
+                   const std::string& destPath, CommandIo& io) const;
     int runBatch(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
                  CommandIo& io);
 

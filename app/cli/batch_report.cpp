@@ -22,7 +22,8 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
     for (const TFileRow& row : m_rows) {
         // A file that cannot be measured fails in its row; here it weighs nothing.
         struct stat facts {};
-        m_sizes.push_back(::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0);
+        m_sizes.push_back(
+            ::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0);
         totalBytes += m_sizes.back();
     }
     std::ostream& terminal = m_io.rawErr != nullptr ? *m_io.rawErr : m_io.err;

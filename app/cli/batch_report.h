@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/batch/batch_observer.h"
 #include "app/cli/command.h"
-#include "app/cli/progress_bar.h"
 #include "app/cli/path_arguments.h"
+#include "app/cli/progress_bar.h"
+#include "core/batch/batch_observer.h"
 #include "core/batch/file_row.h"
 
 namespace larkvault {

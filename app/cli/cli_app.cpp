@@ -1,20 +1,20 @@
 #include "app/cli/cli_app.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <memory>
 #include <string_view>
 
+#include <CLI/CLI.hpp>
+
 #include "app/cli/batch_command.h"
 #include "app/cli/cli_error.h"
-#include "core/data_module.h"
 #include "app/cli/md5_command.h"
 #include "app/cli/password_command.h"
 #include "app/cli/printable_stream.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
 #include "core/config/ini_document.h"
+#include "core/data_module.h"
 
 namespace larkvault {
 

@@ -13,21 +13,26 @@ namespace fs = std::filesystem;
 std::string SettleOutputFolder(const OutputChoice& choice, const TDMCommon& dataModule,
                                TBatchDirection direction, std::vector<TFileRow>& rows) {
     // --output is the folder the window's picker would have returned.
-    const int policy = !choice.folder.empty() ? OutputAsk : choice.beside ? OutputBeside : dataModule.OutputIndex;
-    const TFolderPicker picker = choice.folder.empty() ? TFolderPicker{} : [&choice] { return choice.folder; };
+    const int policy = !choice.folder.empty() ? kOutputAsk
+                       : choice.beside        ? kOutputBeside
+                                              : dataModule.OutputIndex;
+    const TFolderPicker picker =
+        choice.folder.empty() ? TFolderPicker{} : [&choice] { return choice.folder; };
     if (auto destPath = SettleDestPath(policy, dataModule.CustomPath, rows, picker)) {
         return *destPath;
     }
     LogRunNoDestination(direction);
-    const std::string hint = "give --output DIR or --beside, or set OutputIndex to 1 (beside the sources) or 2 "
-                             "(the folder CustomPath) in " + dataModule.AppIniFileName;
-    if (policy == OutputCustomPath) {
+    const std::string hint =
+        "give --output DIR or --beside, or set OutputIndex to 1 (beside the sources) or 2 "
+        "(the folder CustomPath) in " +
+        dataModule.AppIniFileName;
+    if (policy == kOutputCustomPath) {
         throw CliError(kExitUsage, "the settings name no output folder (CustomPath is empty)", hint);
     }
-    if (policy == OutputAsk) {
+    if (policy == kOutputAsk) {
         throw CliError(kExitUsage, "no output folder: the settings ask for one before each run", hint);
     }
-    if (policy == OutputBeside) {
+    if (policy == kOutputBeside) {
         throw CliError(kExitUsage, "no output folder: there are no files to put outputs beside");
     }
     throw CliError(kExitUsage,

@@ -11,8 +11,8 @@ namespace larkvault {
 
 // What the command line says about the output folder.
 struct OutputChoice {
-    std::string folder;  // -o, --output
-    bool beside = false; // --beside
+    std::string folder;   // -o, --output
+    bool beside = false;  // --beside
 };
 
 // The output folder of a run, ending with a separator: --output, --beside, or

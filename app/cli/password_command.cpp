@@ -28,10 +28,11 @@ int PasswordCommand::execute(const GlobalOptions& global, CommandIo& io) {
     StartDataModule(dataModule, global, &io.err);
     const std::string password = dataModule.GetPassword();
     if (password.empty()) {
-        throw CliError(kExitUsage,
-                       "the settings allow no password: KeyBit is not 0, 1 or 2, or PswUpper, PswLow and PswNum "
-                       "are all off",
-                       "correct them in " + dataModule.AppIniFileName);
+        throw CliError(
+            kExitUsage,
+            "the settings allow no password: KeyBit is not 0, 1 or 2, or PswUpper, PswLow and PswNum "
+            "are all off",
+            "correct them in " + dataModule.AppIniFileName);
     }
     Log().InfoFmt("GetPassword: generated, length=%d (content not logged)", {password.size()});
     io.out << password << '\n';

@@ -60,7 +60,8 @@ bool ReadToEnd(SecureBuffer<char>& buffer, const ReadSome& read, const std::stri
 SecretText TakePassword(SecureBuffer<char>& buffer, bool fits, const std::string& source) {
     const std::size_t length = LengthWithoutOneLineBreak({buffer.data(), buffer.size()});
     if (!fits || length > kMaxPasswordBytes) {
-        throw CliError(kExitUsage, source + " holds more than " + std::to_string(kMaxPasswordBytes) + " bytes",
+        throw CliError(kExitUsage,
+                       source + " holds more than " + std::to_string(kMaxPasswordBytes) + " bytes",
                        kTooLongHint);
     }
     if (length == 0) {
@@ -79,7 +80,8 @@ SecretText ReadPasswordFile(const std::string& fileName) {
     SecureBuffer<char> buffer(kInputCapacity);
     bool fits = false;
     try {
-        fits = ReadToEnd(buffer, [fd](char* data, std::size_t size) { return ::read(fd, data, size); }, source);
+        fits = ReadToEnd(
+            buffer, [fd](char* data, std::size_t size) { return ::read(fd, data, size); }, source);
     } catch (...) {
         ::close(fd);
         throw;
@@ -148,9 +150,10 @@ public:
         WipeBytes(&c, 1);
         write("\n");
         if (!fits) {
-            throw CliError(kExitUsage, "the password typed is longer than " + std::to_string(kMaxPasswordBytes) +
-                                           " bytes",
-                           kTooLongHint);
+            throw CliError(
+                kExitUsage,
+                "the password typed is longer than " + std::to_string(kMaxPasswordBytes) + " bytes",
+                kTooLongHint);
         }
     }
 
@@ -172,8 +175,9 @@ SecretText PromptPassword(bool confirm) {
         SecureBuffer<char> again(kMaxPasswordBytes);
         terminal.ask("Repeat the password: ", again);
         if (!std::ranges::equal(password.span(), again.span())) {
-            throw CliError(kExitUsage, "the two passwords differ; nothing was done",
-                           "type the same password twice; a mistyped password would make the files unreadable");
+            throw CliError(
+                kExitUsage, "the two passwords differ; nothing was done",
+                "type the same password twice; a mistyped password would make the files unreadable");
         }
     }
     if (password.empty()) {

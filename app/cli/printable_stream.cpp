@@ -14,7 +14,11 @@ std::size_t CutCharacterStart(const std::string& text) {
         if ((byte & 0xC0) == 0x80) {
             continue;  // a continuation byte: its lead lies further back
         }
-        const std::size_t length = byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const std::size_t length = byte >= 0xF5   ? 1
+                                   : byte >= 0xF0 ? 4
+                                   : byte >= 0xE0 ? 3
+                                   : byte >= 0xC0 ? 2
+                                                  : 1;
         return length > back ? text.size() - back : text.size();
     }
     return text.size();
@@ -36,7 +40,8 @@ bool PrintableStreamBuf::pass(std::string text, bool final) {
     // The program ends its lines with a line break at the end of a write: a name
     // is written whole, so a line break inside a write is part of a name.
     const bool endsLine = !text.empty() && text.back() == '\n';
-    std::string printable = PrintableText(endsLine ? std::string_view(text).substr(0, text.size() - 1) : text);
+    std::string printable =
+        PrintableText(endsLine ? std::string_view(text).substr(0, text.size() - 1) : text);
     if (endsLine) {
         printable += '\n';
     }

@@ -54,14 +54,14 @@ int TerminalWidth(int fd) {
 
 std::string FormatProgressLine(const ProgressSnapshot& snapshot, int width) {
     const std::uint64_t done = std::min(snapshot.doneBytes, snapshot.totalBytes);
-    const double fraction =
-        snapshot.totalBytes == 0 ? (snapshot.totalFiles == 0 ? 1.0
-                                                              : static_cast<double>(snapshot.doneFiles) /
-                                                                    static_cast<double>(snapshot.totalFiles))
-                                 : static_cast<double>(done) / static_cast<double>(snapshot.totalBytes);
-    std::string tail = Printf(" %3d%%  %lld/%lld files", static_cast<int>(fraction * 100.0),
-                              static_cast<long long>(snapshot.doneFiles),
-                              static_cast<long long>(snapshot.totalFiles));
+    const double fraction = snapshot.totalBytes == 0
+                                ? (snapshot.totalFiles == 0 ? 1.0
+                                                            : static_cast<double>(snapshot.doneFiles) /
+                                                                  static_cast<double>(snapshot.totalFiles))
+                                : static_cast<double>(done) / static_cast<double>(snapshot.totalBytes);
+    std::string tail =
+        Printf(" %3d%%  %lld/%lld files", static_cast<int>(fraction * 100.0),
+               static_cast<long long>(snapshot.doneFiles), static_cast<long long>(snapshot.totalFiles));
     if (snapshot.elapsedSeconds > 0.0 && done > 0) {
         const double rate = static_cast<double>(done) / snapshot.elapsedSeconds;
         tail += "  " + FormatRate(rate);
@@ -69,7 +69,8 @@ std::string FormatProgressLine(const ProgressSnapshot& snapshot, int width) {
     }
     const int barWidth = width - 3 - static_cast<int>(tail.size());
     if (barWidth < 10) {
-        return tail.substr(std::min<std::size_t>(tail.size(), 1), static_cast<std::size_t>(std::max(width - 1, 0)));
+        return tail.substr(std::min<std::size_t>(tail.size(), 1),
+                           static_cast<std::size_t>(std::max(width - 1, 0)));
     }
     const auto filled = static_cast<std::size_t>(fraction * barWidth);
     std::string line;
@@ -124,8 +125,8 @@ void ProgressBar::run() {
 
 void ProgressBar::draw() {
     ProgressSnapshot snapshot;
-    snapshot.doneBytes = m_finishedBytes.load(std::memory_order_relaxed) +
-                         m_filePosition.load(std::memory_order_relaxed);
+    snapshot.doneBytes =
+        m_finishedBytes.load(std::memory_order_relaxed) + m_filePosition.load(std::memory_order_relaxed);
     snapshot.totalBytes = m_totalBytes;
     snapshot.doneFiles = m_doneFiles.load(std::memory_order_relaxed);
     snapshot.totalFiles = m_totalFiles;

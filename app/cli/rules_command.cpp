@@ -16,9 +16,12 @@ constexpr int kKeyColumn = 17;
 
 std::string MethodText(std::int32_t method) {
     switch (method) {
-    case EncryptMethodWhole: return "0 (Whole)";
-    case EncryptMethodFast: return "1 (Fast)";
-    default: return std::to_string(method) + " (unknown)";
+        case kEncryptMethodWhole:
+            return "0 (Whole)";
+        case kEncryptMethodFast:
+            return "1 (Fast)";
+        default:
+            return std::to_string(method) + " (unknown)";
     }
 }
 
@@ -90,7 +93,8 @@ int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
     PrintKey(io.out, "EncryptFileType", ValueText(encryptTypes));
     if (const auto entries = SplitEncryptFileType(encryptTypes)) {
         for (const TFileTypeEntry& entry : *entries) {
-            PrintEntry(io.out, TypeText(entry.FileType) + (entry.Replaced.empty() ? "" : " -> " + entry.Replaced));
+            PrintEntry(io.out,
+                       TypeText(entry.FileType) + (entry.Replaced.empty() ? "" : " -> " + entry.Replaced));
         }
     }
     PrintKey(io.out, "IgnoreFileSW", SwitchText(values.IgnoreFileSW));

@@ -20,7 +20,8 @@ std::string BatchOptionsText(const std::string& confirmNote) {
       --password-stdin       read the password from standard input
                              (one trailing line break removed); without either,
                              the password is asked on the terminal without echo
-)" + confirmNote + R"(      --key-bits 128|192|256     key size         for this run only, instead of
+)" + confirmNote +
+           R"(      --key-bits 128|192|256     key size         for this run only, instead of
       --mode ecb|cbc             chaining mode    the settings file, which is
       --key-encoding ascii|utf8  password bytes   not changed (its defaults:
       --padding zero|pkcs7       padding          128, cbc, utf8, pkcs7)

@@ -45,7 +45,7 @@ struct TPlannedRow {
     std::string Source;
     std::string Output;
     TPlanAction Action = TPlanAction::Copy;
-    std::int32_t EncryptMethod = EncryptMethodWhole;
+    std::int32_t EncryptMethod = kEncryptMethodWhole;
 };
 
 const char* PlanActionName(TPlanAction Action);

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "core/batch/dest_names.h"
-#include "log/log.h"
 #include "core/text/text_encoding.h"
+#include "log/log.h"
 
 namespace larkvault {
 
@@ -33,10 +33,9 @@ bool IsOnReplaceList(const std::vector<TFileTypeEntry>& TypeList, const std::str
 
 }  // namespace
 
-void LogBatchStart(const char* Operation, const std::string& RuleSection,
-                   const TRuleValues& Values, std::size_t Rows, const std::string& DestPath) {
-    Log().InfoFmt(std::string(Operation) +
-                      ": rule=%s method=%d encList=%s ignList=%s files=%d dest=%s",
+void LogBatchStart(const char* Operation, const std::string& RuleSection, const TRuleValues& Values,
+                   std::size_t Rows, const std::string& DestPath) {
+    Log().InfoFmt(std::string(Operation) + ": rule=%s method=%d encList=%s ignList=%s files=%d dest=%s",
                   {RuleSection, Values.EncryptMethod, Values.EncryptFileSW ? "True" : "False",
                    Values.IgnoreFileSW ? "True" : "False", Rows, DestPath});
 }
@@ -71,8 +70,7 @@ bool IsOnTypeList(const std::vector<TFileTypeEntry>& TypeList, const std::string
     return FindType(TypeList, Ext) != nullptr;
 }
 
-TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule,
-                       const std::string& FileName) {
+TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule, const std::string& FileName) {
     const TPlanAction transform =
         Direction == TBatchDirection::Encrypt ? TPlanAction::Encrypt : TPlanAction::Decrypt;
     const std::string ext = FileExtOf(FileName);

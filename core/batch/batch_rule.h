@@ -15,8 +15,8 @@ enum class TBatchDirection { Encrypt, Decrypt };
 enum class TBatchVariant { All, EncList, IgnList };
 
 // "EncryptFiles: rule=%s method=%d ..." (Operation is EncryptFiles or DecryptFiles).
-void LogBatchStart(const char* Operation, const std::string& RuleSection,
-                   const TRuleValues& Values, std::size_t Rows, const std::string& DestPath);
+void LogBatchStart(const char* Operation, const std::string& RuleSection, const TRuleValues& Values,
+                   std::size_t Rows, const std::string& DestPath);
 
 // The variant's name that begins its log lines: "EncryptFilesAll", "DecryptFilesEncList", ...
 std::string VariantName(TBatchDirection Direction, TBatchVariant Variant);
@@ -24,7 +24,7 @@ std::string VariantName(TBatchDirection Direction, TBatchVariant Variant);
 // What a variant works from: its kind, the method and its type lists, built once.
 struct TBatchRule {
     TBatchVariant Variant = TBatchVariant::All;
-    std::int32_t EncryptMethod = EncryptMethodWhole;
+    std::int32_t EncryptMethod = kEncryptMethodWhole;
     std::vector<TFileTypeEntry> TypeList;
     std::vector<std::string> IgnoreList;
 };
@@ -45,8 +45,7 @@ struct TRowDecision {
     TRowStatus CopyStatus = TRowStatus::Ignored;
 };
 
-TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule,
-                       const std::string& FileName);
+TRowDecision DecideRow(TBatchDirection Direction, const TBatchRule& Rule, const std::string& FileName);
 
 // Whether Ext is the type of an entry of TypeList, without regard to case.
 bool IsOnTypeList(const std::vector<TFileTypeEntry>& TypeList, const std::string& Ext);

@@ -8,9 +8,9 @@
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
 #include "core/files/path_text.h"
+#include "core/text/messages.h"
 #include "log/format.h"
 #include "log/log.h"
-#include "core/text/messages.h"
 
 namespace larkvault {
 
@@ -18,7 +18,7 @@ namespace {
 
 // How often the cipher reports on a file: often enough for a smooth file bar and a
 // prompt stop, seldom enough to cost nothing beside the cipher's own work.
-constexpr std::uint64_t ProgressInterval = 256 * 1024;
+constexpr std::uint64_t kProgressInterval = 256 * 1024;
 
 TCipherArgs CipherArgsFrom(const TBatchSettings& Settings) {
     TCipherArgs args;
@@ -67,10 +67,12 @@ TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer, bool& Stopped) {
 
 // The longest signature: a decrypted output at least this long is never too
 // short for the lookup, so a failed read of it is an I/O error.
-constexpr std::size_t LongestSignatureBytes =
-    std::max_element(FileHeaders.begin(), FileHeaders.end(), [](const TFileHeader& a, const TFileHeader& b) {
-        return a.Signature.size() < b.Signature.size();
-    })->Signature.size() / 2;
+constexpr std::size_t kLongestSignatureBytes =
+    std::max_element(
+        kFileHeaders.begin(), kFileHeaders.end(),
+        [](const TFileHeader& a, const TFileHeader& b) { return a.Signature.size() < b.Signature.size(); })
+        ->Signature.size() /
+    2;
 
 // The extension a decrypted output's signature gives, or empty: an output too
 // short for the signatures the lookup reaches has none.
@@ -78,7 +80,7 @@ std::string SignatureExt(ByteStream& Output) {
     try {
         return FileExtByHeader(Output);
     } catch (const EStreamError&) {
-        if (Output.size() >= LongestSignatureBytes) {
+        if (Output.size() >= kLongestSignatureBytes) {
             throw;
         }
         return {};
@@ -133,7 +135,7 @@ std::vector<TPlannedRow> TBatchRun::Plan(const std::vector<TFileRow>& Rows, cons
 }
 
 TTransformKind TBatchRun::TransformKind(std::int32_t EncryptMethod) const {
-    const bool fast = EncryptMethod == EncryptMethodFast;
+    const bool fast = EncryptMethod == kEncryptMethodFast;
     if (m_direction == TBatchDirection::Encrypt) {
         return fast ? TTransformKind::EncryptFast : TTransformKind::EncryptWhole;
     }
@@ -168,14 +170,14 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     if (decision.Action == TPlanAction::Copy) {
         return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
     }
-    if (Rule.EncryptMethod == EncryptMethodWhole && m_observer->ShowsMessages()) {
+    if (Rule.EncryptMethod == kEncryptMethodWhole && m_observer->ShowsMessages()) {
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
     }
     m_stopped = false;
     std::unique_ptr<TOutputFile> output;
     try {
-        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, m_tree, Work.Output,
-                               m_cipher, m_progress, ProgressInterval);
+        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, m_tree, Work.Output, m_cipher,
+                               m_progress, kProgressInterval);
     } catch (const EAESError&) {
         if (decision.Action != TPlanAction::RestoreBySignature) {
             throw;
@@ -209,8 +211,8 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     return CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
 }
 
-TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key,
-                             const TBatchRule& Rule, TFileStat& FileStat, TBatchObserver& Observer) {
+TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key, const TBatchRule& Rule,
+                             TFileStat& FileStat, TBatchObserver& Observer) {
     m_observer = &Observer;
     m_progress = UpdateFileProgress(Observer, m_stopped);
     m_cipher.KeyText = Key;

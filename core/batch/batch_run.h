@@ -20,15 +20,15 @@ namespace larkvault {
 // the rows that the dry-run plan shares.
 class TBatchRun final {
 public:
-    TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
-              const std::vector<TFileRow>& Rows, const std::string& DestPath);
+    TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction, const std::vector<TFileRow>& Rows,
+              const std::string& DestPath);
 
     // What each row would become; writes nothing. An output restored by signature
     // is shown under the name it has before its extension is known.
     std::vector<TPlannedRow> Plan(const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
 
-    TBatchOutcome Run(const std::vector<TFileRow>& Rows, std::string_view Key,
-                      const TBatchRule& Rule, TFileStat& FileStat, TBatchObserver& Observer);
+    TBatchOutcome Run(const std::vector<TFileRow>& Rows, std::string_view Key, const TBatchRule& Rule,
+                      TFileStat& FileStat, TBatchObserver& Observer);
 
 private:
     struct TRowWork {
@@ -38,10 +38,8 @@ private:
 
     TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
     // Both return false when the observer stopped the row's transform or copy.
-    bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
-                TRowResult& Result);
-    bool CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
-                 TRowResult& Result);
+    bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule, TRowResult& Result);
+    bool CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status, TRowResult& Result);
     TTransformKind TransformKind(std::int32_t EncryptMethod) const;
 
     TBatchDirection m_direction;

@@ -27,10 +27,11 @@ TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& Rul
     TBatchSettings settings;
     settings.KeySize = KeySizeOf(Options.KeyBitIdx.value_or(Module.KeyBitIdx));
     settings.Mode = Options.ModeIdx.value_or(Module.ModeIdx) == 1 ? TChainingMode::CBC : TChainingMode::ECB;
-    settings.KeyEncoding =
-        Options.KeyEncodingIdx.value_or(Module.KeyEncodingIdx) == 0 ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
-    settings.Padding = Options.PaddingModeIdx.value_or(Module.PaddingModeIdx) == 1 ? TPaddingMode::PKCS7Padding
-                                                                                    : TPaddingMode::ZeroPadding;
+    settings.KeyEncoding = Options.KeyEncodingIdx.value_or(Module.KeyEncodingIdx) == 0 ? TKeyEncoding::ASCII
+                                                                                       : TKeyEncoding::UTF8;
+    settings.Padding = Options.PaddingModeIdx.value_or(Module.PaddingModeIdx) == 1
+                           ? TPaddingMode::PKCS7Padding
+                           : TPaddingMode::ZeroPadding;
     settings.EncSuffix = Module.EncSuffix;
     settings.DecSuffix = Module.DecSuffix;
     settings.RuleSection = RuleSection;

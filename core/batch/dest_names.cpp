@@ -56,7 +56,8 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
     }
     struct stat candidate {};
     if (!m_lookupFolderFd.valid() ||
-        ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) != 0) {
+        ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) !=
+            0) {
         return false;
     }
     if (!m_sourceIdsTaken) {

@@ -20,8 +20,8 @@ const char* PlanActionName(TPlanAction Action) {
 }
 
 TBatchOutcome RunBatch(TBatchDirection Direction, const TBatchSettings& Settings,
-                       const std::vector<TFileRow>& Rows, const std::string& DestPath,
-                       std::string_view Key, TFileStat& FileStat, TBatchObserver& Observer) {
+                       const std::vector<TFileRow>& Rows, const std::string& DestPath, std::string_view Key,
+                       TFileStat& FileStat, TBatchObserver& Observer) {
     LogBatchStart(Direction == TBatchDirection::Encrypt ? "EncryptFiles" : "DecryptFiles",
                   Settings.RuleSection, Settings.Rule, Rows.size(), DestPath);
     const TBatchRule rule = RuleFromValues(Settings.Rule);

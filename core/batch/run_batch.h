@@ -19,8 +19,8 @@ namespace larkvault {
 // variants stop at a failing file and raise its error. A cancelled batch returns
 // Cancelled with the counts of the rows done.
 TBatchOutcome RunBatch(TBatchDirection Direction, const TBatchSettings& Settings,
-                       const std::vector<TFileRow>& Rows, const std::string& DestPath,
-                       std::string_view Key, TFileStat& FileStat, TBatchObserver& Observer);
+                       const std::vector<TFileRow>& Rows, const std::string& DestPath, std::string_view Key,
+                       TFileStat& FileStat, TBatchObserver& Observer);
 
 // What RunBatch would do with each row, by the same rules and naming; writes
 // nothing (no folders either) and needs no password.

@@ -1,11 +1,11 @@
 #include "core/config/app_paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace larkvault {
 

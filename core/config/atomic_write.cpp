@@ -1,12 +1,12 @@
 #include "core/config/atomic_write.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace larkvault {
 

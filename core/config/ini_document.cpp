@@ -119,9 +119,10 @@ bool ParseHex(std::string_view digits, std::int32_t& value) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) {
             return false;
         }
-        const auto digit = static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                          ? c - '0'
-                                                          : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        const auto digit =
+            static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c))
+                                           ? c - '0'
+                                           : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
         result = result * 16 + digit;
         if (result > UINT32_MAX) {
             return false;
@@ -180,7 +181,7 @@ std::string TIniDocument::ReadString(std::string_view section, std::string_view 
     if (!line) {
         return defaultValue;
     }
-    return std::string(TruncateToUtf16Units(KeyLine(m_lines[*line])->second, MaxValueLength));
+    return std::string(TruncateToUtf16Units(KeyLine(m_lines[*line])->second, kMaxValueLength));
 }
 
 std::int32_t TIniDocument::ReadInteger(std::string_view section, std::string_view ident,
@@ -218,14 +219,16 @@ void TIniDocument::WriteString(std::string_view section, std::string_view ident,
     std::string where = "[";
     where.append(section).append("] ").append(ident);
     if (const auto problem = Unwritable(section, true)) {
-        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the section name " + std::string(*problem));
+        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the section name " +
+                                std::string(*problem));
     }
     if (const auto problem = Unwritable(ident, true)) {
-        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the key name " + std::string(*problem));
+        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the key name " +
+                                std::string(*problem));
     }
     if (const auto problem = Unwritable(value, false)) {
-        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the value " + std::string(*problem) +
-                                ", and a value must be one line");
+        throw EIniFileException("Cannot write " + where + " to " + fileName + ": the value " +
+                                std::string(*problem) + ", and a value must be one line");
     }
     const std::string keyLine = std::string(ident) + "=" + std::string(value);
     if (const auto range = FindSection(m_lines, section)) {

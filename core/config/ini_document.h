@@ -23,7 +23,7 @@ public:
 class TIniDocument final {
 public:
     // A value is read back up to this many characters (UTF-16 code units).
-    static constexpr std::size_t MaxValueLength = 2047;
+    static constexpr std::size_t kMaxValueLength = 2047;
 
     TIniDocument() = default;
     // The text of a file in UTF-8; a file copied from Windows keeps its CR LF.
@@ -32,7 +32,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view ident,
                            const std::string& defaultValue) const;
     // Decimal, or hexadecimal after "0x"; a value outside 32 bits reads as the default.
-    std::int32_t ReadInteger(std::string_view section, std::string_view ident, std::int32_t defaultValue) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view ident,
+                             std::int32_t defaultValue) const;
     // Read as an integer; any non-zero value is true.
     bool ReadBool(std::string_view section, std::string_view ident, bool defaultValue) const;
     // Every section name in order, including sections that hold no key.

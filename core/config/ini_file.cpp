@@ -1,16 +1,16 @@
 #include "core/config/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/config/atomic_write.h"
 #include "core/text/text_encoding.h"
@@ -65,9 +65,9 @@ std::optional<std::string> ReadBoundedFile(const std::string& fileName) {
     if (!S_ISREG(info.st_mode)) {
         throw ReadError(fileName, "it is not a regular file");
     }
-    const std::string tooLarge = "it is larger than " + std::to_string(TIniFile::MaxFileSize / 1024 / 1024) +
+    const std::string tooLarge = "it is larger than " + std::to_string(TIniFile::kMaxFileSize / 1024 / 1024) +
                                  " MiB, too large for a settings or rule file";
-    if (static_cast<std::uint64_t>(info.st_size) > TIniFile::MaxFileSize) {
+    if (static_cast<std::uint64_t>(info.st_size) > TIniFile::kMaxFileSize) {
         throw ReadError(fileName, tooLarge);
     }
     // The size can change while the file is read; never take more than the limit.
@@ -75,10 +75,10 @@ std::optional<std::string> ReadBoundedFile(const std::string& fileName) {
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) {
-            if (bytes.size() > TIniFile::MaxFileSize) {
+            if (bytes.size() > TIniFile::kMaxFileSize) {
                 throw ReadError(fileName, tooLarge);
             }
-            bytes.resize(std::min<std::size_t>(2 * bytes.size(), TIniFile::MaxFileSize + 1));
+            bytes.resize(std::min<std::size_t>(2 * bytes.size(), TIniFile::kMaxFileSize + 1));
         }
         const ssize_t count = ::read(file.get(), bytes.data() + used, bytes.size() - used);
         if (count > 0) {

@@ -23,10 +23,10 @@ public:
 // byte order mark are read; the file is written as UTF-8 and replaced atomically.
 class TIniFile final {
 public:
-    static constexpr std::size_t MaxValueLength = TIniDocument::MaxValueLength;
+    static constexpr std::size_t kMaxValueLength = TIniDocument::kMaxValueLength;
     // A settings or rule file is a few kilobytes; anything larger is refused
     // rather than read into memory.
-    static constexpr std::uint64_t MaxFileSize = 1024 * 1024;
+    static constexpr std::uint64_t kMaxFileSize = 1024 * 1024;
 
     explicit TIniFile(std::string fileName);
 

@@ -20,7 +20,8 @@ namespace larkvault {
 class TSecretStore {
 public:
     virtual ~TSecretStore() = default;
-    // Password: the remembered password, or nothing when none is stored or the store failed (then Error says why).
+    // Password: the remembered password, or nothing when none is stored or the store failed (then Error says
+    // why).
     using TReadDone = std::function<void(std::optional<std::string> Password, std::string Error)>;
     // Error: empty when the store did what was asked.
     using TWriteDone = std::function<void(std::string Error)>;

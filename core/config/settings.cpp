@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/data_module.h"
-#include "log/format.h"
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
-#include "log/log.h"
+#include "core/data_module.h"
 #include "core/text/text_encoding.h"
+#include "log/format.h"
+#include "log/log.h"
 
 namespace larkvault {
 
@@ -64,8 +64,8 @@ constexpr std::span<const TSettingKey> kSections[] = {kConfigureKeys, kAESOption
 
 // The keys "Read Default Settings" restores; the addresses stay as they are.
 constexpr TSettingKey kResettableKeys[] = {
-    kRememberPsw, kShowPsw,    kPswLow, kPswNum, kPswUpper,    kRuleIndex,   kSkinIndex,   kOutputIndex,
-    kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode, kKeyEncoding, kPaddingMode, kOnStartCheck,
+    kRememberPsw, kShowPsw,   kPswLow,     kPswNum, kPswUpper, kRuleIndex,   kSkinIndex,   kOutputIndex,
+    kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode,     kKeyEncoding, kPaddingMode, kOnStartCheck,
 };
 
 // The range of the integer settings whose other values mean nothing. RuleIndex has
@@ -77,8 +77,13 @@ struct TSettingRange {
 };
 
 constexpr TSettingRange kRanges[] = {
-    {&kRuleIndex, -1, INT32_MAX}, {&kSkinIndex, 0, 2},    {&kOutputIndex, 0, 2},  {&kKeyBit, 0, 2},
-    {&kMode, 0, 1},               {&kKeyEncoding, 0, 1}, {&kPaddingMode, 0, 1},
+    {&kRuleIndex, -1, INT32_MAX},
+    {&kSkinIndex, 0, 2},
+    {&kOutputIndex, 0, 2},
+    {&kKeyBit, 0, 2},
+    {&kMode, 0, 1},
+    {&kKeyEncoding, 0, 1},
+    {&kPaddingMode, 0, 1},
 };
 
 // Writes go through a document that the caller writes to the file once.
@@ -102,10 +107,13 @@ private:
 // Reads come from one document and collect a warning for every value out of its range.
 class TSettingsReader {
 public:
-    TSettingsReader(const TIniDocument& document, const std::string& fileName, std::vector<std::string>& warnings)
+    TSettingsReader(const TIniDocument& document, const std::string& fileName,
+                    std::vector<std::string>& warnings)
         : m_document(document), m_fileName(fileName), m_warnings(warnings) {}
 
-    std::string Text(const TSettingKey& key) const { return m_document.ReadString(key.Section, key.Ident, key.Default); }
+    std::string Text(const TSettingKey& key) const {
+        return m_document.ReadString(key.Section, key.Ident, key.Default);
+    }
     bool Flag(const TSettingKey& key) const {
         return m_document.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
     }
@@ -120,8 +128,9 @@ public:
                 const std::string allowed = range.Max == INT32_MAX
                                                 ? FormatText("%d or more", {range.Min})
                                                 : FormatText("%d to %d", {range.Min, range.Max});
-                m_warnings.push_back(FormatText("[%s] %s=%d in %s is out of range (%s); %d is used instead",
-                                                {key.Section, key.Ident, value, m_fileName, allowed, defaultValue}));
+                m_warnings.push_back(
+                    FormatText("[%s] %s=%d in %s is out of range (%s); %d is used instead",
+                               {key.Section, key.Ident, value, m_fileName, allowed, defaultValue}));
                 Log().WarnFmt("LoadIniSetting: %s", {m_warnings.back()});
                 return defaultValue;
             }
@@ -200,7 +209,8 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
                 // The store's answer may come later; only its failure is worth a line.
                 auto done = [Section, Ident](const std::string& Error) {
                     if (!Error.empty()) {
-                        Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s", {Section, Ident, Error});
+                        Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s",
+                                      {Section, Ident, Error});
                     }
                 };
                 if (Value.empty()) {
@@ -212,7 +222,8 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
         } else {
             TIniFile(AppIniFileName).WriteString(Section, Ident, Value);
         }
-        Log().DebugFmt("Ini: [%s] %s=%s", {Section, Ident, isPassword ? std::string_view(kNotLogged) : std::string_view(Value)});
+        Log().DebugFmt("Ini: [%s] %s=%s",
+                       {Section, Ident, isPassword ? std::string_view(kNotLogged) : std::string_view(Value)});
     } catch (const std::exception& e) {
         Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {Section, Ident}));
     }
@@ -247,8 +258,9 @@ void TDMCommon::SaveIniSetting() {
         write.Flag(kPswNum, PswNum);
         write.Flag(kPswUpper, PswUpper);
     });
-    Log().InfoFmt("SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s",
-                  {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix});
+    Log().InfoFmt(
+        "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s",
+        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix});
 }
 
 void TDMCommon::SaveIniASEOption() {

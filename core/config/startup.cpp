@@ -3,8 +3,8 @@
 
 #include "core/config/app_paths.h"
 #include "core/data_module.h"
-#include "log/log.h"
 #include "core/text/messages.h"
+#include "log/log.h"
 
 namespace larkvault {
 
@@ -27,9 +27,10 @@ void TDMCommon::DataModuleCreate(const std::string& dataDirOverride) {
     std::error_code ignored;
     std::filesystem::create_directories(AppDataPath, ignored);
     LoadIniSetting();
-    Log().InfoFmt("Config loaded: keyBit=%d mode=%d encoding=%d padding=%d output=%d rule=%d skin=%d updateOnStart=%s",
-                  {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, RuleIdx, SkinIdx,
-                   OnStartCheckUpdate ? "True" : "False"});
+    Log().InfoFmt(
+        "Config loaded: keyBit=%d mode=%d encoding=%d padding=%d output=%d rule=%d skin=%d updateOnStart=%s",
+        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, RuleIdx, SkinIdx,
+         OnStartCheckUpdate ? "True" : "False"});
     // The update check (when OnStartCheckUpdate is set) belongs to the window,
     // which starts it once this returns; the command line checks nothing.
 }

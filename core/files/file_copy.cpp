@@ -14,7 +14,7 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::size_t FallbackBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kFallbackBufferSize = std::size_t{1} << 20;
 
 [[noreturn]] void ThrowCopyError(const std::string& src, const std::string& dest, int error) {
     throw ECopyError(FormatText("Copying \"%s\" to \"%s\" failed: %s", {src, dest, std::strerror(error)}),
@@ -24,8 +24,8 @@ constexpr std::size_t FallbackBufferSize = std::size_t{1} << 20;
 // The kernel refuses copy_file_range across some file systems and for some file
 // kinds; these errors mean "copy it yourself", not "the copy failed".
 bool KernelCopyUnsupported(int error) {
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
-           error == EBADF || error == ETXTBSY;
+    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EBADF ||
+           error == ETXTBSY;
 }
 
 class TStepCopier {
@@ -36,7 +36,7 @@ public:
     // Copies exactly `count` bytes.
     void Copy(std::uint64_t count) {
         while (count > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, CopyStepBytes));
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyStepBytes));
             const std::size_t got = m_kernel ? KernelCopy(want) : ReadWrite(want);
             if (got == 0) {
                 m_source.throwChanged();
@@ -68,7 +68,7 @@ private:
 
     std::size_t ReadWrite(std::size_t count) {
         if (m_buffer.empty()) {
-            m_buffer.resize(FallbackBufferSize);
+            m_buffer.resize(kFallbackBufferSize);
         }
         count = std::min(count, m_buffer.size());
         ssize_t got = 0;
@@ -78,8 +78,8 @@ private:
         if (got < 0) {
             ThrowCopyError(m_source.fileName(), m_dest, errno);
         }
-        WriteAll(m_outFd, m_buffer.data(), static_cast<std::size_t>(got), static_cast<std::uint64_t>(m_outOffset),
-                 m_dest);
+        WriteAll(m_outFd, m_buffer.data(), static_cast<std::size_t>(got),
+                 static_cast<std::uint64_t>(m_outOffset), m_dest);
         m_inOffset += got;
         m_outOffset += got;
         return static_cast<std::size_t>(got);
@@ -111,13 +111,14 @@ bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::ui
         return false;
     }
     if (const std::vector<std::uint8_t>* content = Source.contentInMemory()) {
-        WriteAll(OutFd, content->data() + std::min<std::uint64_t>(InOffset, content->size()), total, OutOffset,
-                 DestFileName);
+        WriteAll(OutFd, content->data() + std::min<std::uint64_t>(InOffset, content->size()), total,
+                 OutOffset, DestFileName);
         return report(total);
     }
-    TStepCopier copier(Source, static_cast<off_t>(InOffset), OutFd, static_cast<off_t>(OutOffset), DestFileName);
+    TStepCopier copier(Source, static_cast<off_t>(InOffset), OutFd, static_cast<off_t>(OutOffset),
+                       DestFileName);
     for (std::uint64_t done = 0; done < total;) {
-        const std::uint64_t step = std::min(CopyStepBytes, total - done);
+        const std::uint64_t step = std::min(kCopyStepBytes, total - done);
         copier.Copy(step);
         done += step;
         if (!report(done)) {

@@ -18,7 +18,7 @@ public:
 
 // Copies go in steps of this many bytes, with a progress report and a chance to
 // stop after each, so that Cancel on a huge file takes effect at once.
-inline constexpr std::uint64_t CopyStepBytes = std::uint64_t{8} << 20;
+inline constexpr std::uint64_t kCopyStepBytes = std::uint64_t{8} << 20;
 
 // Copies Source from InOffset to its end, as it was when it was opened, into OutFd
 // at OutOffset, inside the kernel (copy_file_range) where the file systems allow it.

@@ -7,7 +7,7 @@
 namespace larkvault {
 
 std::string FileExtByHeader(ByteStream& Stream) {
-    for (const TFileHeader& header : FileHeaders) {
+    for (const TFileHeader& header : kFileHeaders) {
         const std::size_t count = header.Signature.size() / 2;
         std::vector<std::uint8_t> bytes(count);
         Stream.seek(0);

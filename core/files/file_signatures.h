@@ -17,7 +17,7 @@ struct TFileHeader {
 
 // Searched in this order; the first match wins. ".tar" carries the bare gzip magic
 // behind ".gz", so a gzip stream with another third byte is taken for a tarball.
-inline constexpr std::array<TFileHeader, 6> FileHeaders{{
+inline constexpr std::array<TFileHeader, 6> kFileHeaders{{
     {".zip", "504B0304"},
     {".rar", "52617221"},
     {".7z", "377ABCAF271C"},

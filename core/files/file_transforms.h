@@ -30,8 +30,7 @@ struct TCipherArgs {
 // source that changed while it was read fails. Every failure raises.
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
                                            TOutputTree& Tree, const std::string& DestFileName,
-                                           const TCipherArgs& Args,
-                                           const TAESProgressEvent& OnProgress,
-                                           std::uint64_t ProgressInterval = AESProgressEveryBlock);
+                                           const TCipherArgs& Args, const TAESProgressEvent& OnProgress,
+                                           std::uint64_t ProgressInterval = kAesProgressEveryBlock);
 
 }  // namespace larkvault

@@ -15,7 +15,7 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::size_t ReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 struct TDigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -26,7 +26,7 @@ std::string DigestOf(FileStream& file) {
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         throw std::runtime_error("MD5 is not available");
     }
-    std::vector<std::uint8_t> buffer(ReadChunk);
+    std::vector<std::uint8_t> buffer(kReadChunk);
     for (;;) {
         const std::size_t got = file.read(buffer.data(), buffer.size());
         if (got == 0) {

@@ -22,11 +22,11 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::string_view TempSuffix = ".lvtmp";
+constexpr std::string_view kTempSuffix = ".lvtmp";
 
 // A long destination name must not make the temporary name exceed the file
 // system's name limit, so only a prefix of it is kept.
-constexpr std::size_t MaxKeptNameBytes = 200;
+constexpr std::size_t kMaxKeptNameBytes = 200;
 
 [[noreturn]] void ThrowCreateError(const std::string& fileName, int error) {
     throw EFCreateError(FileErrorText("create", fileName, error), error);
@@ -38,7 +38,7 @@ std::string TemporaryName(const std::string& name) {
     std::snprintf(tag, sizeof tag, ".%ld.%016llx", static_cast<long>(::getpid()),
                   static_cast<unsigned long long>(generator()));
     std::string temporary(1, '.');
-    temporary.append(name, 0, MaxKeptNameBytes).append(tag).append(TempSuffix);
+    temporary.append(name, 0, kMaxKeptNameBytes).append(tag).append(kTempSuffix);
     return temporary;
 }
 
@@ -62,8 +62,8 @@ std::atomic<bool> g_namedOnly{false};
 // Nameless files are made only where they can be linked in: through /proc when
 // AT_EMPTY_PATH is refused.
 bool CanLinkAnonymousFiles() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available && !g_namedOnly.load(std::memory_order_relaxed);
+    static const bool kAvailable = ::access("/proc/self/fd", X_OK) == 0;
+    return kAvailable && !g_namedOnly.load(std::memory_order_relaxed);
 }
 
 // Links the nameless file Fd into FolderFd as Name; 0 or the errno. AT_EMPTY_PATH
@@ -107,10 +107,10 @@ void SweepOnce(int folderFd) {
 
 // The pid in a temporary name ".NAME.<pid>.<16 hex digits>.lvtmp", or 0.
 pid_t PidOfTemporaryName(std::string_view name) {
-    if (!name.starts_with('.') || !name.ends_with(TempSuffix)) {
+    if (!name.starts_with('.') || !name.ends_with(kTempSuffix)) {
         return 0;
     }
-    name.remove_suffix(TempSuffix.size());
+    name.remove_suffix(kTempSuffix.size());
     const std::size_t tagDot = name.rfind('.');
     if (tagDot == std::string_view::npos || name.size() - tagDot - 1 != 16) {
         return 0;
@@ -121,7 +121,8 @@ pid_t PidOfTemporaryName(std::string_view name) {
         return 0;
     }
     const std::string_view digits = rest.substr(pidDot + 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
         return 0;
     }
     return static_cast<pid_t>(std::stol(std::string(digits)));

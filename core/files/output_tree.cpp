@@ -25,14 +25,14 @@ namespace {
 // a symbolic link in its place.
 FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::string& shownFolder,
                                const std::string& destFileName) {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    FileDescriptor fd(::openat(parent, name.c_str(), flags));
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileDescriptor fd(::openat(parent, name.c_str(), kFlags));
     if (!fd.valid() && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             const int error = errno;
             ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder, error), error);
         }
-        fd = FileDescriptor(::openat(parent, name.c_str(), flags));
+        fd = FileDescriptor(::openat(parent, name.c_str(), kFlags));
     }
     if (fd.valid()) {
         return fd;
@@ -42,10 +42,11 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
     if ((error == ELOOP || error == ENOTDIR) &&
         ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool link = S_ISLNK(info.st_mode);
-        ThrowFolderError(destFileName,
-                         "Its folder \"" + shownFolder +
-                             (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
-                         link ? ELOOP : ENOTDIR);
+        ThrowFolderError(
+            destFileName,
+            "Its folder \"" + shownFolder +
+                (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
+            link ? ELOOP : ENOTDIR);
     }
     ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder, error), error);
 }

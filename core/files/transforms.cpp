@@ -15,17 +15,17 @@ namespace larkvault {
 
 namespace {
 
-constexpr std::size_t FastPlainHead = 16;
-constexpr std::size_t FastPaddedHead = 32;
+constexpr std::size_t kFastPlainHead = 16;
+constexpr std::size_t kFastPaddedHead = 32;
 
 using TStreamRunner = void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize,
-                               std::string_view, TPaddingMode, TChainingMode,
-                               const TAESProgressEvent&, std::uint64_t);
+                               std::string_view, TPaddingMode, TChainingMode, const TAESProgressEvent&,
+                               std::uint64_t);
 
 void RunCipher(TStreamRunner runner, ByteStream& in, ByteStream& out, const TCipherArgs& args,
                const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
-    runner(&in, &out, args.KeyText, args.KeyEncoding, args.KeySize, args.IVText, args.Padding,
-           args.Mode, onProgress, progressInterval);
+    runner(&in, &out, args.KeyText, args.KeyEncoding, args.KeySize, args.IVText, args.Padding, args.Mode,
+           onProgress, progressInterval);
 }
 
 std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& SrcFileName) {
@@ -46,8 +46,7 @@ std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source, TOutputTree&
 
 std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source, TOutputTree& tree,
                                        const std::string& DestFileName, const TCipherArgs& args,
-                                       const TAESProgressEvent& OnProgress,
-                                       std::uint64_t ProgressInterval) {
+                                       const TAESProgressEvent& OnProgress, std::uint64_t ProgressInterval) {
     auto output = CreateOutput(source, tree, DestFileName);
     RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
     return output;
@@ -70,7 +69,7 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source, 
     MemoryStream plainHead(ReadHead(source, headIn));
     auto output = CreateOutput(source, tree, DestFileName);
     MemoryStream cipherHead;
-    RunCipher(runner, plainHead, cipherHead, args, nullptr, AESProgressEveryBlock);
+    RunCipher(runner, plainHead, cipherHead, args, nullptr, kAesProgressEveryBlock);
     std::vector<std::uint8_t> head = cipherHead.bytes();
     // Zero padding strips a head's trailing zero bytes on the way back; the head's
     // length is known, so they are put back and the file returns exactly.
@@ -84,9 +83,8 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source, 
 
 // The four operations of the data module: transform, then commit unless
 // OnProgress stopped the run before its end.
-bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
-                   const std::string& DestFileName, const TCipherArgs& args,
-                   const TAESProgressEvent& OnProgress) {
+bool TransformFile(TTransformKind kind, const std::string& SrcFileName, const std::string& DestFileName,
+                   const TCipherArgs& args, const TAESProgressEvent& OnProgress) {
     bool cancelled = false;
     TAESProgressEvent watch;
     if (OnProgress) {
@@ -111,28 +109,30 @@ bool TransformFile(TTransformKind kind, const std::string& SrcFileName,
 
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
                                            TOutputTree& Tree, const std::string& DestFileName,
-                                           const TCipherArgs& Args,
-                                           const TAESProgressEvent& OnProgress,
+                                           const TCipherArgs& Args, const TAESProgressEvent& OnProgress,
                                            std::uint64_t ProgressInterval) {
     const auto source = OpenSource(Kind, SrcFileName);
     const bool zeroPadding = Args.Padding == TPaddingMode::ZeroPadding;
     std::unique_ptr<TOutputFile> output;
     switch (Kind) {
         case TTransformKind::EncryptWhole:
-            output = WholeInto(&AESEncryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+            output =
+                WholeInto(&AESEncryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
             break;
         case TTransformKind::DecryptWhole:
-            output = WholeInto(&AESDecryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+            output =
+                WholeInto(&AESDecryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
             break;
         case TTransformKind::EncryptFast:
-            output = FastInto(&AESEncryptStream, *source, Tree, DestFileName, FastPlainHead, 0, Args, OnProgress);
+            output =
+                FastInto(&AESEncryptStream, *source, Tree, DestFileName, kFastPlainHead, 0, Args, OnProgress);
             break;
         case TTransformKind::DecryptFast:
             // Fast encryption under zero padding writes a 16-byte head, so that is
             // what comes back; under PKCS7Padding the head carries a padding block.
             output = FastInto(&AESDecryptStream, *source, Tree, DestFileName,
-                              zeroPadding ? FastPlainHead : FastPaddedHead, zeroPadding ? FastPlainHead : 0,
-                              Args, OnProgress);
+                              zeroPadding ? kFastPlainHead : kFastPaddedHead,
+                              zeroPadding ? kFastPlainHead : 0, Args, OnProgress);
             break;
     }
     if (!output) {
@@ -143,33 +143,31 @@ std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::strin
 }
 
 bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding,
-                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                               TChainingMode Mode, const TAESProgressEvent& OnProgress) {
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress) {
     return TransformFile(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
                          {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
 }
 
 bool TDMCommon::AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding,
-                               TKeySize KeySize, std::string_view IVText, TPaddingMode Padding,
-                               TChainingMode Mode, const TAESProgressEvent& OnProgress) {
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress) {
     return TransformFile(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
                          {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
 }
 
 bool TDMCommon::AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
-                                   TKeySize KeySize, std::string_view IVText,
-                                   TPaddingMode Padding, TChainingMode Mode) {
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
     return TransformFile(TTransformKind::EncryptFast, SrcFileName, DestFileName,
                          {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
 }
 
 bool TDMCommon::AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding,
-                                   TKeySize KeySize, std::string_view IVText,
-                                   TPaddingMode Padding, TChainingMode Mode) {
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
     return TransformFile(TTransformKind::DecryptFast, SrcFileName, DestFileName,
                          {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
 }

@@ -22,7 +22,8 @@ std::optional<std::string> FindRule(const TDMCommon& Module, const std::string& 
 std::optional<std::string> RuleProblem(const TDMCommon& Module, const std::string& RuleName,
                                        std::optional<std::int32_t> Method) {
     const TRuleValues values = Module.GetRuleValue(RuleName);
-    return CheckRule(RuleName, Method.value_or(values.EncryptMethod), values.EncryptFileSW, values.EncryptFileType);
+    return CheckRule(RuleName, Method.value_or(values.EncryptMethod), values.EncryptFileSW,
+                     values.EncryptFileType);
 }
 
 }  // namespace larkvault

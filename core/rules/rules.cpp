@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/data_module.h"
 #include "core/config/ini_file.h"
+#include "core/data_module.h"
 #include "log/log.h"
 
 namespace larkvault {
@@ -35,7 +35,7 @@ void TDMCommon::GetRuleList(std::vector<std::string>& RuleSections) const {
 TRuleValues TDMCommon::GetRuleValue(const std::string& Section) const {
     const TIniDocument ini = TIniFile(RuleFileToRead()).Load();
     TRuleValues values;
-    values.EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", EncryptMethodWhole);
+    values.EncryptMethod = ini.ReadInteger(Section, "EncryptMethod", kEncryptMethodWhole);
     values.IgnoreFileSW = ini.ReadBool(Section, "IgnoreFileSW", false);
     values.EncryptFileSW = ini.ReadBool(Section, "EncryptFileSW", false);
     values.IgnoreFileType = ini.ReadString(Section, "IgnoreFileType", {});

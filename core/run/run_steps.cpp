@@ -67,19 +67,19 @@ std::string BesideSources(std::vector<TFileRow>& Rows) {
 std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& CustomPath,
                                           std::vector<TFileRow>& Rows, const TFolderPicker& PickFolder) {
     switch (OutputIndex) {
-        case OutputAsk: {
+        case kOutputAsk: {
             const std::string picked = PickFolder ? PickFolder() : std::string();
             if (picked.empty()) {
                 return std::nullopt;
             }
             return WithSeparator(AbsoluteFolder(picked));
         }
-        case OutputBeside:
+        case kOutputBeside:
             if (Rows.empty()) {
                 return std::nullopt;
             }
             return BesideSources(Rows);
-        case OutputCustomPath:
+        case kOutputCustomPath:
             if (CustomPath.empty()) {
                 return std::nullopt;
             }
@@ -89,7 +89,8 @@ std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& Cu
     }
 }
 
-void LogRunStart(TBatchDirection Direction, std::size_t Files, const std::string& RuleSection, int OutputIndex) {
+void LogRunStart(TBatchDirection Direction, std::size_t Files, const std::string& RuleSection,
+                 int OutputIndex) {
     Log().InfoFmt(std::string(OperationName(Direction)) + ": start, files=%d rule=%s outputIndex=%d",
                   {Files, RuleSection, OutputIndex});
 }

@@ -17,9 +17,9 @@ namespace larkvault {
 
 // OutputIndex: 0 asks for a folder before each run, 1 puts outputs beside their
 // sources, 2 uses CustomPath.
-inline constexpr int OutputAsk = 0;
-inline constexpr int OutputBeside = 1;
-inline constexpr int OutputCustomPath = 2;
+inline constexpr int kOutputAsk = 0;
+inline constexpr int kOutputBeside = 1;
+inline constexpr int kOutputCustomPath = 2;
 
 // Asks the user for the output folder (policy 0); an empty answer cancels the run.
 using TFolderPicker = std::function<std::string()>;
@@ -30,8 +30,7 @@ using TFolderPicker = std::function<std::string()>;
 // every row's BasePath becomes the rows' common folder, so each output lands beside
 // its own source and takes the suffix. Creates nothing.
 std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& CustomPath,
-                                          std::vector<TFileRow>& Rows,
-                                          const TFolderPicker& PickFolder);
+                                          std::vector<TFileRow>& Rows, const TFolderPicker& PickFolder);
 
 // "Encrypt: start, files=%d rule=%s outputIndex=%d" (Decrypt: ...).
 void LogRunStart(TBatchDirection Direction, std::size_t Files, const std::string& RuleSection,

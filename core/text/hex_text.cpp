@@ -3,12 +3,12 @@
 namespace larkvault {
 
 std::string ToHex(std::span<const std::uint8_t> Bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(Bytes.size() * 2);
     for (const std::uint8_t byte : Bytes) {
-        hex += Digits[byte >> 4];
-        hex += Digits[byte & 0x0F];
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
     }
     return hex;
 }

@@ -16,7 +16,7 @@ struct BuiltInMessage {
     std::string_view text;
 };
 
-constexpr std::array BuiltInMessages = {
+constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangWarning, "Warning"},
     BuiltInMessage{SCnLangInformation, "Information"},
     BuiltInMessage{SCnLangDecrypt, "Decrypt"},
@@ -41,8 +41,7 @@ constexpr std::array BuiltInMessages = {
     BuiltInMessage{SCnLangStatusEncrypted, "Encrypted"},
     BuiltInMessage{SCnLangStatusUnencrypt, "Unencrypt"},
     BuiltInMessage{SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
-    BuiltInMessage{SCnLangErrRuleBadMethod,
-                   "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+    BuiltInMessage{SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
     BuiltInMessage{SCnLangErrWrongPassword, "Wrong password or cipher settings"},
 };
 
@@ -57,7 +56,7 @@ struct MessageTable {
 
     void ResetTexts() {
         current.clear();
-        for (const BuiltInMessage& message : BuiltInMessages) {
+        for (const BuiltInMessage& message : kBuiltInMessages) {
             current.emplace_back(message.text);
         }
     }
@@ -65,13 +64,13 @@ struct MessageTable {
 
 MessageTable& Table() {
     // Never destroyed, so that objects torn down at exit may still fetch texts.
-    static MessageTable* const table = new MessageTable();
-    return *table;
+    static MessageTable* const kTable = new MessageTable();
+    return *kTable;
 }
 
 std::optional<std::size_t> IndexOf(std::string_view key) {
-    for (std::size_t i = 0; i < BuiltInMessages.size(); ++i) {
-        if (BuiltInMessages[i].key == key) {
+    for (std::size_t i = 0; i < kBuiltInMessages.size(); ++i) {
+        if (kBuiltInMessages[i].key == key) {
             return i;
         }
     }
@@ -102,11 +101,10 @@ std::string FormatMsg(std::string_view key, std::initializer_list<FormatArg> arg
         return FormatText(text, args);
     } catch (const EFormatError&) {
         // Language files are outside input: a translation may not fit its arguments.
-        Log().WarnFmt("FormatMsg: text does not fit its arguments, key=%s",
-                      {key});
+        Log().WarnFmt("FormatMsg: text does not fit its arguments, key=%s", {key});
     }
     const auto index = IndexOf(key);
-    const std::string_view builtIn = index ? BuiltInMessages[*index].text : key;
+    const std::string_view builtIn = index ? kBuiltInMessages[*index].text : key;
     try {
         return FormatText(builtIn, args);
     } catch (const EFormatError&) {
@@ -119,8 +117,8 @@ std::vector<std::string> MessageKeys() {
     const std::shared_lock lock(table.mutex);
     std::vector<std::string> keys;
     if (table.registered) {
-        keys.reserve(BuiltInMessages.size());
-        for (const BuiltInMessage& message : BuiltInMessages) {
+        keys.reserve(kBuiltInMessages.size());
+        for (const BuiltInMessage& message : kBuiltInMessages) {
             keys.emplace_back(message.key);
         }
     }

@@ -1,10 +1,11 @@
+#include "cipher/aes_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "cipher/aes_block.h"
 #include "cipher/aes_kernels.h"
 #include "cipher/aes_tables.h"
 #include "vector_file.h"
@@ -16,57 +17,53 @@ using test::fromHex;
 using test::toHex;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string VectorDir = LARKVAULT_TEST_DATA_DIR "/aes/";
+const std::string kVectorDir = LARKVAULT_TEST_DATA_DIR "/aes/";
 
 template <class RoundKeys>
-RoundKeys encryptKeys(const Bytes& key)
-{
+RoundKeys encryptKeys(const Bytes& key) {
     RoundKeys roundKeys;
-    AESExpandEncryptKey(std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(key.data(), key.size()), roundKeys);
+    AESExpandEncryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
+                        roundKeys);
     return roundKeys;
 }
 
 template <class RoundKeys>
-RoundKeys decryptKeys(const Bytes& key)
-{
+RoundKeys decryptKeys(const Bytes& key) {
     RoundKeys roundKeys;
-    AESExpandDecryptKey(std::span<const std::uint8_t, AESKeyBytes<RoundKeys>>(key.data(), key.size()), roundKeys);
+    AESExpandDecryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
+                        roundKeys);
     return roundKeys;
 }
 
 // Calls f with a value of the round-key record type that fits the key length.
 template <class F>
-void withRoundKeysFor(std::size_t keyBytes, F&& f)
-{
+void withRoundKeysFor(std::size_t keyBytes, F&& f) {
     switch (keyBytes) {
-    case 16:
-        f(TAESRoundKeys128{});
-        break;
-    case 24:
-        f(TAESRoundKeys192{});
-        break;
-    case 32:
-        f(TAESRoundKeys256{});
-        break;
-    default:
-        FAIL() << "no AES key has " << keyBytes << " bytes";
+        case 16:
+            f(TAESRoundKeys128{});
+            break;
+        case 24:
+            f(TAESRoundKeys192{});
+            break;
+        case 32:
+            f(TAESRoundKeys256{});
+            break;
+        default:
+            FAIL() << "no AES key has " << keyBytes << " bytes";
     }
 }
 
-TAESBlock toBlock(const Bytes& bytes)
-{
+TAESBlock toBlock(const Bytes& bytes) {
     TAESBlock block{};
     std::memcpy(block.data(), bytes.data(), block.size());
     return block;
 }
 
-Bytes toBytes(const TAESBlock& block)
-{
+Bytes toBytes(const TAESBlock& block) {
     return Bytes(block.begin(), block.end());
 }
 
-Bytes randomBytes(std::mt19937& random, std::size_t count)
-{
+Bytes randomBytes(std::mt19937& random, std::size_t count) {
     Bytes bytes(count);
     for (auto& byte : bytes) {
         byte = static_cast<std::uint8_t>(random());
@@ -75,8 +72,7 @@ Bytes randomBytes(std::mt19937& random, std::size_t count)
 }
 
 // Straight from the field arithmetic, byte by byte, to check the word-wise version.
-std::uint8_t gfMul(std::uint8_t a, std::uint8_t b)
-{
+std::uint8_t gfMul(std::uint8_t a, std::uint8_t b) {
     std::uint8_t product = 0;
     for (; b != 0; b >>= 1) {
         if ((b & 1) != 0) {
@@ -87,43 +83,40 @@ std::uint8_t gfMul(std::uint8_t a, std::uint8_t b)
     return product;
 }
 
-std::uint32_t referenceInvMixColumn(std::uint32_t column)
-{
+std::uint32_t referenceInvMixColumn(std::uint32_t column) {
     std::uint8_t a[4];
     for (int i = 0; i < 4; ++i) {
         a[i] = static_cast<std::uint8_t>(column >> (8 * i));
     }
-    static constexpr std::uint8_t Row[4] = {0x0e, 0x0b, 0x0d, 0x09};
+    static constexpr std::uint8_t kRow[4] = {0x0e, 0x0b, 0x0d, 0x09};
     std::uint32_t result = 0;
     for (int i = 0; i < 4; ++i) {
         std::uint8_t b = 0;
         for (int j = 0; j < 4; ++j) {
-            b ^= gfMul(a[j], Row[(j - i + 4) % 4]);
+            b ^= gfMul(a[j], kRow[(j - i + 4) % 4]);
         }
         result |= static_cast<std::uint32_t>(b) << (8 * i);
     }
     return result;
 }
 
-TEST(AESTables, HoldTheFips197Values)
-{
-    EXPECT_EQ(aes::SBox[0x00], 0x63u);
-    EXPECT_EQ(aes::SBox[0x53], 0xedu);
-    EXPECT_EQ(aes::SBox[0xff], 0x16u);
-    EXPECT_EQ(aes::InvSBox[0x63], 0x00u);
-    EXPECT_EQ(aes::InvSBox[0x00], 0x52u);
+TEST(AESTables, HoldTheFips197Values) {
+    EXPECT_EQ(aes::kSBox[0x00], 0x63u);
+    EXPECT_EQ(aes::kSBox[0x53], 0xedu);
+    EXPECT_EQ(aes::kSBox[0xff], 0x16u);
+    EXPECT_EQ(aes::kInvSBox[0x63], 0x00u);
+    EXPECT_EQ(aes::kInvSBox[0x00], 0x52u);
     // S(0) = 63: {02}63 = c6, {03}63 = a5.
-    EXPECT_EQ(aes::EncTable[0x00], 0xa56363c6u);
+    EXPECT_EQ(aes::kEncTable[0x00], 0xa56363c6u);
     // InvS(0) = 52: {0e}52 = 51, {09}52 = f4, {0d}52 = a7, {0b}52 = 50.
-    EXPECT_EQ(aes::DecTable[0x00], 0x50a7f451u);
+    EXPECT_EQ(aes::kDecTable[0x00], 0x50a7f451u);
     for (int x = 0; x < 256; ++x) {
-        ASSERT_EQ(aes::InvSBox[aes::SBox[x]], static_cast<std::uint32_t>(x));
+        ASSERT_EQ(aes::kInvSBox[aes::kSBox[x]], static_cast<std::uint32_t>(x));
     }
 }
 
-TEST(AESBlock, Fips197VectorsInBothDirections)
-{
-    const auto vectors = test::readVectorFile(VectorDir + "fips197_block.vec");
+TEST(AESBlock, Fips197VectorsInBothDirections) {
+    const auto vectors = test::readVectorFile(kVectorDir + "fips197_block.vec");
     ASSERT_EQ(vectors.size(), 3u);
     for (const auto& v : vectors) {
         SCOPED_TRACE(v.section);
@@ -138,34 +131,31 @@ TEST(AESBlock, Fips197VectorsInBothDirections)
     }
 }
 
-TEST(AESBlock, LastEncryptionRoundKeyOfTheFips197Key)
-{
+TEST(AESBlock, LastEncryptionRoundKeyOfTheFips197Key) {
     const auto roundKeys = encryptKeys<TAESRoundKeys128>(fromHex("000102030405060708090a0b0c0d0e0f"));
     Bytes last(16);
     std::memcpy(last.data(), &roundKeys[40], 16);
     EXPECT_EQ(toHex(last), "13111d7fe3944a17f307a78b4d2b30c5");
 }
 
-TEST(AESBlock, AllZeroKeyIsAnOrdinaryKey)
-{
+TEST(AESBlock, AllZeroKeyIsAnOrdinaryKey) {
     // Known answer for AES-128 with key and plaintext all zero.
     TAESBlock out;
     AESEncryptBlock(TAESBlock{}, encryptKeys<TAESRoundKeys128>(Bytes(16, 0)), out);
     EXPECT_EQ(toHex(toBytes(out)), "66e94bd4ef8a2c3b884cfa59ca342b2e");
 }
 
-TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys)
-{
+TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys) {
     std::mt19937 random(7);
     for (const std::size_t keyBytes : {16u, 24u, 32u}) {
         withRoundKeysFor(keyBytes, [&](auto tag) {
             using RoundKeys = decltype(tag);
-            constexpr int rounds = AESRounds<RoundKeys>;
+            constexpr int kRounds = kAesRounds<RoundKeys>;
             const Bytes key = randomBytes(random, keyBytes);
             const RoundKeys enc = encryptKeys<RoundKeys>(key);
             const RoundKeys dec = decryptKeys<RoundKeys>(key);
-            for (int i = 0; i < 4 * (rounds + 1); ++i) {
-                const bool outerRound = i < 4 || i >= 4 * rounds;
+            for (int i = 0; i < 4 * (kRounds + 1); ++i) {
+                const bool outerRound = i < 4 || i >= 4 * kRounds;
                 const std::uint32_t expected = outerRound ? enc[i] : referenceInvMixColumn(enc[i]);
                 ASSERT_EQ(dec[i], expected) << "key bytes " << keyBytes << ", word " << i;
             }
@@ -175,8 +165,7 @@ TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys)
 
 class AESKernelTest : public testing::TestWithParam<AESPath> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == AESPath::AESNI && !aesniAvailable()) {
             GTEST_SKIP() << "this CPU has no AES instructions";
         }
@@ -185,9 +174,8 @@ protected:
 
 // Runs a mode vector file through the kernels of the path, once over the whole
 // buffer and once block by block, which must chain identically.
-void checkModeVectors(AESPath path, const std::string& fileName, bool cbc)
-{
-    const auto vectors = test::readVectorFile(VectorDir + fileName);
+void checkModeVectors(AESPath path, const std::string& fileName, bool cbc) {
+    const auto vectors = test::readVectorFile(kVectorDir + fileName);
     ASSERT_EQ(vectors.size(), 3u);
     for (const auto& v : vectors) {
         SCOPED_TRACE(fileName + " " + v.section);
@@ -223,9 +211,8 @@ void checkModeVectors(AESPath path, const std::string& fileName, bool cbc)
     }
 }
 
-TEST_P(AESKernelTest, Fips197BlockVectors)
-{
-    for (const auto& v : test::readVectorFile(VectorDir + "fips197_block.vec")) {
+TEST_P(AESKernelTest, Fips197BlockVectors) {
+    for (const auto& v : test::readVectorFile(kVectorDir + "fips197_block.vec")) {
         SCOPED_TRACE(v.section);
         withRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
@@ -239,23 +226,20 @@ TEST_P(AESKernelTest, Fips197BlockVectors)
     }
 }
 
-TEST_P(AESKernelTest, Sp800_38aEcbVectors)
-{
+TEST_P(AESKernelTest, Sp800_38aEcbVectors) {
     checkModeVectors(GetParam(), "sp800_38a_ecb.vec", false);
 }
 
-TEST_P(AESKernelTest, Sp800_38aCbcVectors)
-{
+TEST_P(AESKernelTest, Sp800_38aCbcVectors) {
     checkModeVectors(GetParam(), "sp800_38a_cbc.vec", true);
 }
 
 // 255 blocks cover every remainder of the many-block loops; the calls are split at
 // uneven points so that the chaining across calls is checked too. The reference is
 // the single-block routine of the portable code.
-TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine)
-{
+TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
     std::mt19937 random(42);
-    constexpr std::size_t Blocks = 255;
+    constexpr std::size_t kBlocks = 255;
     const std::vector<std::size_t> splits = {0, 1, 8, 17, 24, 100, 109, 255};
     for (const std::size_t keyBytes : {16u, 24u, 32u}) {
         withRoundKeysFor(keyBytes, [&](auto tag) {
@@ -264,13 +248,13 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine)
             const Bytes key = randomBytes(random, keyBytes);
             const RoundKeys enc = encryptKeys<RoundKeys>(key);
             const RoundKeys dec = decryptKeys<RoundKeys>(key);
-            const Bytes plain = randomBytes(random, 16 * Blocks);
+            const Bytes plain = randomBytes(random, 16 * kBlocks);
             const TAESBlock iv = toBlock(randomBytes(random, 16));
 
             Bytes ecb(plain.size());
             Bytes cbc(plain.size());
             TAESBlock chain = iv;
-            for (std::size_t b = 0; b < Blocks; ++b) {
+            for (std::size_t b = 0; b < kBlocks; ++b) {
                 TAESBlock in = toBlock(Bytes(plain.begin() + 16 * b, plain.begin() + 16 * (b + 1)));
                 TAESBlock out;
                 AESEncryptBlock(in, enc, out);
@@ -290,16 +274,22 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine)
             };
             auto ecbEncrypt = [&](std::uint8_t* p, std::size_t n) { kernels.encryptECB(enc, p, n); };
             auto ecbDecrypt = [&](std::uint8_t* p, std::size_t n) { kernels.decryptECB(dec, p, n); };
-            auto cbcEncrypt = [&](TAESBlock* c, std::uint8_t* p, std::size_t n) { kernels.encryptCBC(enc, *c, p, n); };
-            auto cbcDecrypt = [&](TAESBlock* c, std::uint8_t* p, std::size_t n) { kernels.decryptCBC(dec, *c, p, n); };
+            auto cbcEncrypt = [&](TAESBlock* c, std::uint8_t* p, std::size_t n) {
+                kernels.encryptCBC(enc, *c, p, n);
+            };
+            auto cbcDecrypt = [&](TAESBlock* c, std::uint8_t* p, std::size_t n) {
+                kernels.decryptCBC(dec, *c, p, n);
+            };
 
             EXPECT_EQ(runSplit(ecbEncrypt, plain), ecb) << "ECB encryption, key bytes " << keyBytes;
             EXPECT_EQ(runSplit(ecbDecrypt, ecb), plain) << "ECB decryption, key bytes " << keyBytes;
             TAESBlock encChain = iv;
-            EXPECT_EQ(runSplit(cbcEncrypt, plain, &encChain), cbc) << "CBC encryption, key bytes " << keyBytes;
+            EXPECT_EQ(runSplit(cbcEncrypt, plain, &encChain), cbc)
+                << "CBC encryption, key bytes " << keyBytes;
             EXPECT_EQ(toBytes(encChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC encryption";
             TAESBlock decChain = iv;
-            EXPECT_EQ(runSplit(cbcDecrypt, cbc, &decChain), plain) << "CBC decryption, key bytes " << keyBytes;
+            EXPECT_EQ(runSplit(cbcDecrypt, cbc, &decChain), plain)
+                << "CBC decryption, key bytes " << keyBytes;
             EXPECT_EQ(toBytes(decChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC decryption";
         });
     }

@@ -13,13 +13,12 @@ namespace {
 
 using namespace test;
 
-constexpr std::size_t Chunk = StreamChunkBlocks;
-constexpr std::size_t Blocks = 2 * Chunk + 3;
+constexpr std::size_t kChunk = kStreamChunkBlocks;
+constexpr std::size_t kBlocks = 2 * kChunk + 3;
 
-Bytes plainInput()
-{
+Bytes plainInput() {
     std::mt19937 random(5);
-    Bytes plain = randomBytes(random, 16 * Blocks - 9);
+    Bytes plain = randomBytes(random, 16 * kBlocks - 9);
     plain.back() = 0x5a;  // non-zero, so the zero trim leaves the full output alone
     return plain;
 }
@@ -28,30 +27,39 @@ enum class Stop { Cancel, Throw };
 
 // A stop at call k (call 0 reports Position 0) leaves exactly the first k blocks
 // written, as a run that writes each block before reporting it would.
-TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
-{
+TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
     const Bytes plain = plainInput();
-    constexpr auto chunk = static_cast<int>(Chunk);
-    const std::vector<int> stopCalls = {0,         1,     2, chunk - 1, chunk, chunk + 1, 2 * chunk,
-                                        static_cast<int>(Blocks) - 1, static_cast<int>(Blocks)};
+    constexpr auto kChunkCalls = static_cast<int>(kChunk);
+    const std::vector<int> stopCalls = {0,
+                                        1,
+                                        2,
+                                        kChunkCalls - 1,
+                                        kChunkCalls,
+                                        kChunkCalls + 1,
+                                        2 * kChunkCalls,
+                                        static_cast<int>(kBlocks) - 1,
+                                        static_cast<int>(kBlocks)};
     for (const auto& settings : allSettings()) {
         const Bytes cipher = encryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
                 for (const int k : stopCalls) {
                     SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") +
-                                 (stop == Stop::Cancel ? " cancel" : " throw") + " at call " + std::to_string(k));
-                    ProgressRecorder calls(stop == Stop::Cancel ? k : ProgressRecorder::Never,
-                                           stop == Stop::Throw ? k : ProgressRecorder::Never);
+                                 (stop == Stop::Cancel ? " cancel" : " throw") + " at call " +
+                                 std::to_string(k));
+                    ProgressRecorder calls(stop == Stop::Cancel ? k : ProgressRecorder::kNever,
+                                           stop == Stop::Throw ? k : ProgressRecorder::kNever);
                     MemoryStream in(encrypt ? plain : cipher);
                     MemoryStream out;
                     auto run = [&] {
                         if (encrypt) {
-                            AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
-                                             settings.iv, settings.padding, settings.mode, calls.event());
+                            AESEncryptStream(&in, &out, settings.password, settings.encoding,
+                                             settings.keySize, settings.iv, settings.padding, settings.mode,
+                                             calls.event());
                         } else {
-                            AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
-                                             settings.iv, settings.padding, settings.mode, calls.event());
+                            AESDecryptStream(&in, &out, settings.password, settings.encoding,
+                                             settings.keySize, settings.iv, settings.padding, settings.mode,
+                                             calls.event());
                         }
                     };
                     if (stop == Stop::Throw) {
@@ -64,7 +72,8 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
                     ASSERT_EQ(out.size(), kept);
                     // The padded last block carries a random byte, so it differs between encryptions.
                     const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
-                    EXPECT_TRUE(std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(comparable),
+                    EXPECT_TRUE(std::equal(full.begin(),
+                                           full.begin() + static_cast<std::ptrdiff_t>(comparable),
                                            out.bytes().begin()));
                     EXPECT_EQ(calls.positions.size(), static_cast<std::size_t>(k) + 1);
                     if (stop == Stop::Cancel) {
@@ -80,20 +89,19 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK)
 // Max; a Cancel or a throw at a report leaves exactly the bytes up to its Position.
 // The intervals fit the chunks evenly, match them, straddle their edges, and exceed
 // the whole stream.
-TEST(AESStreamInterrupt, CoarseProgressInterval)
-{
+TEST(AESStreamInterrupt, CoarseProgressInterval) {
     const Bytes plain = plainInput();
-    const auto max = static_cast<std::int64_t>(16 * Blocks);
+    const auto max = static_cast<std::int64_t>(16 * kBlocks);
     struct Case {
         std::uint64_t interval;
         int stopAtCall;  // ProgressRecorder::Never, or the call that cancels or throws
     };
-    const std::uint64_t intervals[] = {32, 16 * 4096, 16 * Chunk, 16 * 3000, 16 * (Blocks + 1)};
+    const std::uint64_t intervals[] = {32, 16 * 4096, 16 * kChunk, 16 * 3000, 16 * (kBlocks + 1)};
     std::vector<Case> cases;
     for (const std::uint64_t interval : intervals) {
         const auto reports = static_cast<int>((max + static_cast<std::int64_t>(interval) - 1) /
                                               static_cast<std::int64_t>(interval));
-        for (const int call : {ProgressRecorder::Never, 0, 1, reports - 1, reports}) {
+        for (const int call : {ProgressRecorder::kNever, 0, 1, reports - 1, reports}) {
             cases.push_back({interval, call});
         }
     }
@@ -105,34 +113,35 @@ TEST(AESStreamInterrupt, CoarseProgressInterval)
         for (const bool encrypt : {true, false}) {
             for (const Case& c : cases) {
                 for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
-                    if (c.stopAtCall == ProgressRecorder::Never && stop == Stop::Throw) {
+                    if (c.stopAtCall == ProgressRecorder::kNever && stop == Stop::Throw) {
                         continue;
                     }
                     SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", interval " +
-                                 std::to_string(c.interval) + (stop == Stop::Cancel ? ", cancel" : ", throw") +
-                                 " at call " + std::to_string(c.stopAtCall));
+                                 std::to_string(c.interval) +
+                                 (stop == Stop::Cancel ? ", cancel" : ", throw") + " at call " +
+                                 std::to_string(c.stopAtCall));
                     std::vector<std::int64_t> expected;
                     for (std::int64_t p = 0; p < max; p += static_cast<std::int64_t>(c.interval)) {
                         expected.push_back(p);
                     }
                     expected.push_back(max);
-                    if (c.stopAtCall != ProgressRecorder::Never) {
+                    if (c.stopAtCall != ProgressRecorder::kNever) {
                         expected.resize(static_cast<std::size_t>(c.stopAtCall) + 1);
                     }
-                    ProgressRecorder calls(stop == Stop::Cancel ? c.stopAtCall : ProgressRecorder::Never,
-                                           stop == Stop::Throw ? c.stopAtCall : ProgressRecorder::Never);
+                    ProgressRecorder calls(stop == Stop::Cancel ? c.stopAtCall : ProgressRecorder::kNever,
+                                           stop == Stop::Throw ? c.stopAtCall : ProgressRecorder::kNever);
                     MemoryStream in(encrypt ? plain : cipher);
                     // An output posing as a device: the stops meet chunks written behind the transform.
                     LimitedStream out({}, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
                     auto run = [&] {
                         if (encrypt) {
-                            AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
-                                             settings.iv, settings.padding, settings.mode, calls.event(),
-                                             c.interval);
+                            AESEncryptStream(&in, &out, settings.password, settings.encoding,
+                                             settings.keySize, settings.iv, settings.padding, settings.mode,
+                                             calls.event(), c.interval);
                         } else {
-                            AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
-                                             settings.iv, settings.padding, settings.mode, calls.event(),
-                                             c.interval);
+                            AESDecryptStream(&in, &out, settings.password, settings.encoding,
+                                             settings.keySize, settings.iv, settings.padding, settings.mode,
+                                             calls.event(), c.interval);
                         }
                     };
                     if (stop == Stop::Throw) {
@@ -145,7 +154,8 @@ TEST(AESStreamInterrupt, CoarseProgressInterval)
                     const std::size_t kept = std::min(full.size(), static_cast<std::size_t>(expected.back()));
                     ASSERT_EQ(out.size(), kept);
                     const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
-                    EXPECT_TRUE(std::equal(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(comparable),
+                    EXPECT_TRUE(std::equal(full.begin(),
+                                           full.begin() + static_cast<std::ptrdiff_t>(comparable),
                                            out.bytes().begin()));
                     if (stop == Stop::Cancel) {
                         EXPECT_EQ(in.position(), std::min<std::uint64_t>(
@@ -157,8 +167,7 @@ TEST(AESStreamInterrupt, CoarseProgressInterval)
     }
 }
 
-TEST(AESStreamInterrupt, ProgressIntervalMustBeWholeBlocks)
-{
+TEST(AESStreamInterrupt, ProgressIntervalMustBeWholeBlocks) {
     const CipherSettings settings;
     for (const std::uint64_t interval : {std::uint64_t{0}, std::uint64_t{8}, std::uint64_t{24}}) {
         SCOPED_TRACE(interval);
@@ -174,18 +183,18 @@ TEST(AESStreamInterrupt, ProgressIntervalMustBeWholeBlocks)
     }
 }
 
-TEST(AESStreamInterrupt, InputShorterThanItsSize)
-{
+TEST(AESStreamInterrupt, InputShorterThanItsSize) {
     const Bytes plain = plainInput();
     for (const auto& settings : allSettings()) {
         const Bytes cipher = encryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             // Cut inside a block, on a block edge, and in the last partial block.
-            for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * Chunk},
-                                                std::size_t{16 * (Blocks - 1) + 3}}) {
+            for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * kChunk},
+                                                std::size_t{16 * (kBlocks - 1) + 3}}) {
                 SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", input cut at " +
                              std::to_string(delivered));
-                LimitedStream in(encrypt ? plain : cipher, delivered, UINT64_MAX, LimitedStream::Failure::ShortCount);
+                LimitedStream in(encrypt ? plain : cipher, delivered, UINT64_MAX,
+                                 LimitedStream::Failure::ShortCount);
                 MemoryStream out;
                 try {
                     if (encrypt) {
@@ -207,8 +216,7 @@ TEST(AESStreamInterrupt, InputShorterThanItsSize)
     }
 }
 
-TEST(AESStreamInterrupt, StreamFailures)
-{
+TEST(AESStreamInterrupt, StreamFailures) {
     const Bytes plain = plainInput();
     const CipherSettings settings;
     const Bytes cipher = encryptBytes(plain, settings);
@@ -227,16 +235,16 @@ TEST(AESStreamInterrupt, StreamFailures)
         for (const bool encrypt : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (encrypt ? " encrypt" : " decrypt"));
             const Bytes& source = encrypt ? plain : cipher;
-            const std::uint64_t limit = 16 * (Chunk + 1000) + 7;
+            const std::uint64_t limit = 16 * (kChunk + 1000) + 7;
             LimitedStream in(source, c.failingInput ? limit : UINT64_MAX, UINT64_MAX, c.failure);
             LimitedStream out({}, UINT64_MAX, c.failingInput ? UINT64_MAX : limit, c.failure);
             try {
                 if (encrypt) {
-                    AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
-                                     settings.padding, settings.mode, {});
+                    AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                     settings.iv, settings.padding, settings.mode, {});
                 } else {
-                    AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
-                                     settings.padding, settings.mode, {});
+                    AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize,
+                                     settings.iv, settings.padding, settings.mode, {});
                 }
                 ADD_FAILURE() << "no exception";
             } catch (const EStreamError& e) {
@@ -251,8 +259,7 @@ TEST(AESStreamInterrupt, StreamFailures)
 }
 
 // Lengths of 4 GiB and more are counted in 64 bits.
-TEST(AESStreamInterrupt, ProgressBeyondFourGiB)
-{
+TEST(AESStreamInterrupt, ProgressBeyondFourGiB) {
     const std::uint64_t length = (std::uint64_t{1} << 32) + 5;
     CipherSettings settings;
     ProgressRecorder encryptCalls(1);
@@ -266,8 +273,8 @@ TEST(AESStreamInterrupt, ProgressBeyondFourGiB)
     ProgressRecorder decryptCalls(1);
     ZeroStream cipherIn(length + 11);
     MemoryStream plainOut;
-    AESDecryptStream(&cipherIn, &plainOut, settings.password, settings.encoding, settings.keySize, settings.iv,
-                     settings.padding, settings.mode, decryptCalls.event());
+    AESDecryptStream(&cipherIn, &plainOut, settings.password, settings.encoding, settings.keySize,
+                     settings.iv, settings.padding, settings.mode, decryptCalls.event());
     EXPECT_EQ(decryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
     EXPECT_EQ(plainOut.size(), 16u);
 }

@@ -9,20 +9,19 @@ namespace {
 
 using namespace test;
 
-std::string randomText(std::mt19937& random, std::size_t maxLength)
-{
-    static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !#%&*";
+std::string randomText(std::mt19937& random, std::size_t maxLength) {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !#%&*";
     std::string text(random() % (maxLength + 1), ' ');
     for (auto& c : text) {
-        c = Alphabet[random() % (sizeof Alphabet - 1)];
+        c = kAlphabet[random() % (sizeof kAlphabet - 1)];
     }
     return text;
 }
 
 // The padding tail our encryptor may leave: zeros, or PKCS7 with at most one random byte
 // strictly between the first and the last pad byte.
-::testing::AssertionResult isPaddingTail(const Bytes& tail, TPaddingMode padding)
-{
+::testing::AssertionResult isPaddingTail(const Bytes& tail, TPaddingMode padding) {
     const std::size_t pad = tail.size();
     if (pad == 0) {
         return ::testing::AssertionSuccess();  // an empty input gets no padding
@@ -51,21 +50,21 @@ std::string randomText(std::mt19937& random, std::size_t maxLength)
     return ::testing::AssertionSuccess();
 }
 
-Bytes padForOpenSSL(Bytes data, TPaddingMode padding)
-{
-    const std::size_t pad = (padding == TPaddingMode::ZeroPadding && data.size() % 16 == 0) ? 0 : 16 - data.size() % 16;
+Bytes padForOpenSSL(Bytes data, TPaddingMode padding) {
+    const std::size_t pad =
+        (padding == TPaddingMode::ZeroPadding && data.size() % 16 == 0) ? 0 : 16 - data.size() % 16;
     data.insert(data.end(), pad, padding == TPaddingMode::ZeroPadding ? 0 : static_cast<std::uint8_t>(pad));
     return data;
 }
 
-void checkAgainstOpenSSL(const CipherSettings& settings, Bytes plain)
-{
+void checkAgainstOpenSSL(const CipherSettings& settings, Bytes plain) {
     if (settings.padding == TPaddingMode::ZeroPadding && !plain.empty()) {
         plain.back() |= 1;  // trailing zeros are not kept by zero padding; tested elsewhere
     }
     SCOPED_TRACE(settings.describe() + ", " + std::to_string(plain.size()) + " bytes, password \"" +
                  settings.password + "\", IV \"" + settings.iv + "\"");
-    const Bytes key = expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
+    const Bytes key =
+        expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
     const Bytes iv = settings.mode == TChainingMode::CBC ? expectedIVBlock(settings.iv) : Bytes{};
 
     const Bytes cipher = encryptBytes(plain, settings);
@@ -76,15 +75,13 @@ void checkAgainstOpenSSL(const CipherSettings& settings, Bytes plain)
     EXPECT_TRUE(isPaddingTail(Bytes(opened.begin() + static_cast<std::ptrdiff_t>(plain.size()), opened.end()),
                               settings.padding));
 
-    const Bytes sealed = plain.empty()
-                             ? Bytes{}
-                             : opensslCrypt(true, settings.keySize, settings.mode, key, iv,
-                                            padForOpenSSL(plain, settings.padding));
+    const Bytes sealed = plain.empty() ? Bytes{}
+                                       : opensslCrypt(true, settings.keySize, settings.mode, key, iv,
+                                                      padForOpenSSL(plain, settings.padding));
     EXPECT_EQ(decryptBytes(sealed, settings), plain);
 }
 
-TEST(AESStreamVsOpenSSL, RandomKeysIVsAndLengths)
-{
+TEST(AESStreamVsOpenSSL, RandomKeysIVsAndLengths) {
     std::mt19937 random(20240601);
     for (CipherSettings settings : allSettings()) {
         for (int round = 0; round < 40; ++round) {
@@ -99,13 +96,12 @@ TEST(AESStreamVsOpenSSL, RandomKeysIVsAndLengths)
     }
 }
 
-TEST(AESStreamVsOpenSSL, LargeInputsCrossManyChunks)
-{
+TEST(AESStreamVsOpenSSL, LargeInputsCrossManyChunks) {
     std::mt19937 random(77);
     for (CipherSettings settings : allSettings()) {
         settings.password = randomText(random, 40);
         settings.iv = randomText(random, 16);
-        checkAgainstOpenSSL(settings, randomBytes(random, LargeInputBytes + random() % 16));
+        checkAgainstOpenSSL(settings, randomBytes(random, kLargeInputBytes + random() % 16));
         if (HasFatalFailure()) {
             return;
         }

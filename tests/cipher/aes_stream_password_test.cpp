@@ -10,8 +10,7 @@ namespace {
 
 using namespace test;
 
-TEST(AESStreamPassword, RightSettingsAlwaysDecrypt)
-{
+TEST(AESStreamPassword, RightSettingsAlwaysDecrypt) {
     std::mt19937 random(11);
     for (const auto& settings : allSettings()) {
         if (settings.padding != TPaddingMode::PKCS7Padding) {
@@ -25,8 +24,7 @@ TEST(AESStreamPassword, RightSettingsAlwaysDecrypt)
     }
 }
 
-TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported)
-{
+TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported) {
     struct Case {
         const char* name;
         void (*spoil)(CipherSettings&);
@@ -40,10 +38,10 @@ TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported)
         {"IV text", [](CipherSettings& s) { s.iv = "a different IV.."; }, 15},
     };
     std::mt19937 random(3);
-    constexpr int Trials = 200;
+    constexpr int kTrials = 200;
     for (const auto& c : cases) {
         int reported = 0;
-        for (int trial = 0; trial < Trials; ++trial) {
+        for (int trial = 0; trial < kTrials; ++trial) {
             CipherSettings right;
             right.password = "password " + std::to_string(trial);
             CipherSettings wrong = right;
@@ -54,8 +52,8 @@ TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported)
             MemoryStream out;
             ProgressRecorder calls;
             try {
-                AESDecryptStream(&in, &out, wrong.password, wrong.encoding, wrong.keySize, wrong.iv, wrong.padding,
-                                 wrong.mode, calls.event());
+                AESDecryptStream(&in, &out, wrong.password, wrong.encoding, wrong.keySize, wrong.iv,
+                                 wrong.padding, wrong.mode, calls.event());
             } catch (const EAESError& e) {
                 EXPECT_STREQ(e.what(), "Wrong password or cipher settings");
                 // Everything but the last block was written and reported; the last was not.
@@ -65,7 +63,7 @@ TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported)
             }
         }
         // A wrong block passes only by chance (mostly a last byte of 1: about 1 in 256).
-        EXPECT_GE(reported, Trials - 8) << "wrong " << c.name;
+        EXPECT_GE(reported, kTrials - 8) << "wrong " << c.name;
     }
 }
 

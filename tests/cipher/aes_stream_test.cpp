@@ -13,8 +13,7 @@ namespace {
 
 using namespace test;
 
-Bytes sequence(std::size_t length)
-{
+Bytes sequence(std::size_t length) {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -22,8 +21,7 @@ Bytes sequence(std::size_t length)
     return bytes;
 }
 
-std::vector<std::int64_t> positionsUpTo(std::int64_t max)
-{
+std::vector<std::int64_t> positionsUpTo(std::int64_t max) {
     std::vector<std::int64_t> positions;
     for (std::int64_t p = 0; p <= max; p += 16) {
         positions.push_back(p);
@@ -31,8 +29,7 @@ std::vector<std::int64_t> positionsUpTo(std::int64_t max)
     return positions;
 }
 
-TEST(AESStream, ActivePathFollowsTheEnvironment)
-{
+TEST(AESStream, ActivePathFollowsTheEnvironment) {
     const char* value = std::getenv("LARKVAULT_NO_AESNI");
     if (value != nullptr && std::string(value) == "1") {
         EXPECT_EQ(activeAESPath(), AESPath::Portable);
@@ -41,8 +38,7 @@ TEST(AESStream, ActivePathFollowsTheEnvironment)
     }
 }
 
-TEST(AESStream, EmptyInputWritesNothingAndCallsNothing)
-{
+TEST(AESStream, EmptyInputWritesNothingAndCallsNothing) {
     for (const auto& settings : allSettings()) {
         SCOPED_TRACE(settings.describe());
         ProgressRecorder encryptCalls;
@@ -56,14 +52,13 @@ TEST(AESStream, EmptyInputWritesNothingAndCallsNothing)
 
 // Lengths around the block size: the output length, Max and the Position sequence in
 // both directions, and the round trip.
-TEST(AESStream, LengthsAndProgressAroundTheBlockSize)
-{
+TEST(AESStream, LengthsAndProgressAroundTheBlockSize) {
     struct Case {
         std::size_t length;
         std::size_t zeroPadded;
         std::size_t pkcs7Padded;
     };
-    const Case cases[] = {{1, 16, 16},  {13, 16, 16}, {15, 16, 16}, {16, 16, 32},  {17, 32, 32},
+    const Case cases[] = {{1, 16, 16},  {13, 16, 16}, {15, 16, 16}, {16, 16, 32},    {17, 32, 32},
                           {31, 32, 32}, {32, 32, 48}, {40, 48, 48}, {255, 256, 256}, {256, 256, 272}};
     for (const auto& settings : allSettings()) {
         for (const auto& c : cases) {
@@ -75,13 +70,15 @@ TEST(AESStream, LengthsAndProgressAroundTheBlockSize)
             const Bytes cipher = encryptBytes(plain, settings, encryptCalls.event());
             EXPECT_EQ(static_cast<std::int64_t>(cipher.size()), expected);
             EXPECT_EQ(encryptCalls.positions, positionsUpTo(expected));
-            EXPECT_EQ(encryptCalls.maxima, std::vector<std::int64_t>(encryptCalls.positions.size(), expected));
+            EXPECT_EQ(encryptCalls.maxima,
+                      std::vector<std::int64_t>(encryptCalls.positions.size(), expected));
             EXPECT_TRUE(encryptCalls.cancelWasFalseAtFirstCall);
 
             ProgressRecorder decryptCalls;
             EXPECT_EQ(decryptBytes(cipher, settings, decryptCalls.event()), plain);
             EXPECT_EQ(decryptCalls.positions, positionsUpTo(expected));
-            EXPECT_EQ(decryptCalls.maxima, std::vector<std::int64_t>(decryptCalls.positions.size(), expected));
+            EXPECT_EQ(decryptCalls.maxima,
+                      std::vector<std::int64_t>(decryptCalls.positions.size(), expected));
         }
     }
 }
@@ -89,16 +86,16 @@ TEST(AESStream, LengthsAndProgressAroundTheBlockSize)
 // The last block of a PKCS7 encryption, opened with the raw block cipher: the pad
 // length everywhere, one random byte only when three or more pad bytes leave room for
 // it between the first and the last.
-TEST(AESStream, Pkcs7PaddingBlockShape)
-{
+TEST(AESStream, Pkcs7PaddingBlockShape) {
     CipherSettings settings;
     settings.mode = TChainingMode::ECB;
-    const Bytes key = expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
+    const Bytes key =
+        expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
     for (std::size_t length = 0; length <= 16; ++length) {
         for (int trial = 0; trial < 20; ++trial) {
             const Bytes plain = sequence(length == 0 ? 16 : length);
-            const Bytes opened = opensslCrypt(false, settings.keySize, settings.mode, key, {},
-                                              encryptBytes(plain, settings));
+            const Bytes opened =
+                opensslCrypt(false, settings.keySize, settings.mode, key, {}, encryptBytes(plain, settings));
             const std::size_t pad = opened.size() - plain.size();
             SCOPED_TRACE(std::to_string(plain.size()) + " bytes, pad " + std::to_string(pad));
             ASSERT_EQ(pad, 16 - plain.size() % 16);
@@ -118,8 +115,7 @@ TEST(AESStream, Pkcs7PaddingBlockShape)
     }
 }
 
-TEST(AESStream, ZeroPaddingRoundTrips)
-{
+TEST(AESStream, ZeroPaddingRoundTrips) {
     struct Case {
         const char* name;
         Bytes plain;
@@ -147,8 +143,7 @@ TEST(AESStream, ZeroPaddingRoundTrips)
 
 // The zero trim stops at the position the output had before the call and leaves the
 // output there; the input is left at its end and an encryption's output after its end.
-TEST(AESStream, WhereTheStreamsAreLeft)
-{
+TEST(AESStream, WhereTheStreamsAreLeft) {
     CipherSettings settings;
     settings.padding = TPaddingMode::ZeroPadding;
     const Bytes cipher = encryptBytes(Bytes(16, 0), settings);
@@ -180,8 +175,7 @@ TEST(AESStream, WhereTheStreamsAreLeft)
     EXPECT_EQ(pkcsOut.position(), 20u);
 }
 
-TEST(AESStream, KeyAndIVPreparation)
-{
+TEST(AESStream, KeyAndIVPreparation) {
     // Zero padding and a plain text of whole blocks: no random pad byte to tell runs apart.
     CipherSettings base;
     base.mode = TChainingMode::CBC;
@@ -221,16 +215,18 @@ TEST(AESStream, KeyAndIVPreparation)
 
     // ASCII turns each UTF-16 code unit above 127 into '?'; UTF-8 keeps the bytes.
     EXPECT_EQ(cipherWith("p\xc3\xa4ss", k128, ascii, base.iv), cipherWith("p?ss", k128, utf8, base.iv));
-    EXPECT_EQ(cipherWith("\xf0\x9f\x94\x91key", k128, ascii, base.iv), cipherWith("??key", k128, utf8, base.iv));
+    EXPECT_EQ(cipherWith("\xf0\x9f\x94\x91key", k128, ascii, base.iv),
+              cipherWith("??key", k128, utf8, base.iv));
     EXPECT_NE(cipherWith("p\xc3\xa4ss", k128, utf8, base.iv), cipherWith("p?ss", k128, utf8, base.iv));
 
     // The IV text is cut at 16 bytes and zero-filled.
-    EXPECT_EQ(cipherWith("pw", k128, utf8, "0123456789abcdefEXTRA"), cipherWith("pw", k128, utf8, "0123456789abcdef"));
-    EXPECT_EQ(cipherWith("pw", k128, utf8, "short"), cipherWith("pw", k128, utf8, std::string("short\0\0", 7)));
+    EXPECT_EQ(cipherWith("pw", k128, utf8, "0123456789abcdefEXTRA"),
+              cipherWith("pw", k128, utf8, "0123456789abcdef"));
+    EXPECT_EQ(cipherWith("pw", k128, utf8, "short"),
+              cipherWith("pw", k128, utf8, std::string("short\0\0", 7)));
 }
 
-TEST(AESStream, ChainingModes)
-{
+TEST(AESStream, ChainingModes) {
     CipherSettings settings;
     settings.padding = TPaddingMode::ZeroPadding;
     const Bytes block = sequence(16);
@@ -253,8 +249,7 @@ TEST(AESStream, ChainingModes)
     EXPECT_FALSE(std::equal(cbc.begin() + 16, cbc.end(), otherIV.begin() + 16));
 }
 
-TEST(AESStream, InvalidDecryptionLength)
-{
+TEST(AESStream, InvalidDecryptionLength) {
     for (const auto& settings : allSettings()) {
         ProgressRecorder calls;
         MemoryStream in(sequence(17));
@@ -271,17 +266,17 @@ TEST(AESStream, InvalidDecryptionLength)
     }
 }
 
-TEST(AESStream, NullStreams)
-{
+TEST(AESStream, NullStreams) {
     MemoryStream stream;
     const CipherSettings s;
-    using Operation = void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize, std::string_view,
-                               TPaddingMode, TChainingMode, const TAESProgressEvent&, std::uint64_t);
+    using Operation =
+        void (*)(ByteStream*, ByteStream*, std::string_view, TKeyEncoding, TKeySize, std::string_view,
+                 TPaddingMode, TChainingMode, const TAESProgressEvent&, std::uint64_t);
     for (const Operation operation : {&AESEncryptStream, &AESDecryptStream}) {
         for (const bool inMissing : {true, false}) {
             try {
                 operation(inMissing ? nullptr : &stream, nullptr, s.password, s.encoding, s.keySize, s.iv,
-                          s.padding, s.mode, {}, AESProgressEveryBlock);
+                          s.padding, s.mode, {}, kAesProgressEveryBlock);
                 ADD_FAILURE() << "no exception";
             } catch (const std::invalid_argument& e) {
                 EXPECT_STREQ(e.what(), inMissing ? "Error: InStream is nil." : "Error: OutStream is nil.");

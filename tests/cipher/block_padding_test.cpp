@@ -1,13 +1,13 @@
+#include "cipher/block_padding.h"
+
 #include <gtest/gtest.h>
 
-#include "cipher/block_padding.h"
 #include "cipher/cipher_errors.h"
 
 namespace larkvault {
 namespace {
 
-TAESBlock blockEndingIn(std::size_t pad, std::uint8_t padValue)
-{
+TAESBlock blockEndingIn(std::size_t pad, std::uint8_t padValue) {
     TAESBlock block;
     for (std::size_t i = 0; i < 16; ++i) {
         block[i] = static_cast<std::uint8_t>(0xa0 + i);
@@ -18,8 +18,7 @@ TAESBlock blockEndingIn(std::size_t pad, std::uint8_t padValue)
     return block;
 }
 
-bool accepted(const TAESBlock& block)
-{
+bool accepted(const TAESBlock& block) {
     try {
         lastBlockDataLength(block, TPaddingMode::PKCS7Padding);
         return true;
@@ -31,8 +30,7 @@ bool accepted(const TAESBlock& block)
 
 // Every last block the encryptor can make: pad length P, and for P >= 3 any random
 // value 0..254 at any offset between the first and last pad byte.
-TEST(BlockPadding, AcceptsEveryShapeTheEncryptorMakes)
-{
+TEST(BlockPadding, AcceptsEveryShapeTheEncryptorMakes) {
     for (std::size_t pad = 1; pad <= 16; ++pad) {
         const TAESBlock plain = blockEndingIn(pad, static_cast<std::uint8_t>(pad));
         ASSERT_EQ(lastBlockDataLength(plain, TPaddingMode::PKCS7Padding), 16 - pad);
@@ -47,8 +45,7 @@ TEST(BlockPadding, AcceptsEveryShapeTheEncryptorMakes)
     }
 }
 
-TEST(BlockPadding, RefusesOtherShapes)
-{
+TEST(BlockPadding, RefusesOtherShapes) {
     struct Case {
         const char* name;
         TAESBlock block;
@@ -71,8 +68,7 @@ TEST(BlockPadding, RefusesOtherShapes)
     }
 }
 
-TEST(BlockPadding, FillPaddingAndZeroPaddingLength)
-{
+TEST(BlockPadding, FillPaddingAndZeroPaddingLength) {
     for (std::size_t used = 0; used < 16; ++used) {
         TAESBlock block;
         block.fill(0xee);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "cipher/byte_stream.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cipher/byte_stream.h"
 #include "cipher/cipher_errors.h"
 #include "scratch_folder.h"
 
@@ -18,8 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 // The same sequence of operations on both streams gives the same results.
-void exercise(ByteStream& stream)
-{
+void exercise(ByteStream& stream) {
     const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(stream.write(hello.data(), hello.size()), 5u);
     EXPECT_EQ(stream.position(), 5u);
@@ -54,8 +53,7 @@ void exercise(ByteStream& stream)
     EXPECT_EQ(stream.size(), 2u);
 }
 
-TEST(ByteStream, MemoryStream)
-{
+TEST(ByteStream, MemoryStream) {
     MemoryStream stream;
     exercise(stream);
     EXPECT_EQ(stream.bytes(), (Bytes{'h', 'e'}));
@@ -64,8 +62,7 @@ TEST(ByteStream, MemoryStream)
     EXPECT_EQ(given.position(), 0u);
 }
 
-TEST(ByteStream, FileStream)
-{
+TEST(ByteStream, FileStream) {
     const testing::TScratchFolder dir;
     const std::string name = (dir.path() / "data.bin").string();
     {
@@ -92,8 +89,7 @@ TEST(ByteStream, FileStream)
     EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask);
 }
 
-TEST(ByteStream, FileErrorsNameTheFileAndTheReason)
-{
+TEST(ByteStream, FileErrorsNameTheFileAndTheReason) {
     const testing::TScratchFolder dir;
     const std::string missing = (dir.path() / "no-such-folder" / "x").string();
     struct Case {
@@ -103,7 +99,8 @@ TEST(ByteStream, FileErrorsNameTheFileAndTheReason)
     };
     const Case cases[] = {
         {missing, FileStream::Mode::Read, "Cannot open file \"" + missing + "\". No such file or directory"},
-        {missing, FileStream::Mode::Create, "Cannot create file \"" + missing + "\". No such file or directory"},
+        {missing, FileStream::Mode::Create,
+         "Cannot create file \"" + missing + "\". No such file or directory"},
         {(dir.path() / "").string(), FileStream::Mode::Read,
          "Cannot open file \"" + (dir.path() / "").string() + "\". Is a directory"},
     };
@@ -121,8 +118,7 @@ TEST(ByteStream, FileErrorsNameTheFileAndTheReason)
     }
 }
 
-TEST(ByteStream, CreateInAReadOnlyFolderIsRefused)
-{
+TEST(ByteStream, CreateInAReadOnlyFolderIsRefused) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write anywhere";
     }

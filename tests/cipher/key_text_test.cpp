@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "cipher/key_text.h"
+
+#include <gtest/gtest.h>
 
 namespace larkvault {
 namespace {
 
-TEST(KeyText, LineBreaksBecomeCrLf)
-{
+TEST(KeyText, LineBreaksBecomeCrLf) {
     struct Case {
         std::string in;
         std::string out;
@@ -31,8 +30,7 @@ TEST(KeyText, LineBreaksBecomeCrLf)
     }
 }
 
-TEST(KeyText, Encodings)
-{
+TEST(KeyText, Encodings) {
     using Bytes = std::vector<std::uint8_t>;
     auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
     struct Case {
@@ -41,12 +39,14 @@ TEST(KeyText, Encodings)
     };
     const Case cases[] = {
         {"plain ASCII ~\x7f", bytes("plain ASCII ~\x7f")},
-        {"caf\xc3\xa9", bytes("caf?")},                     // two-byte character: one '?'
-        {"\xe4\xb8\xad\xe6\x96\x87", bytes("??")},          // two three-byte characters
-        {"\xf0\x9f\x94\x91", bytes("??")},                  // beyond U+FFFF: a surrogate pair
-        {"a\xff" "b", bytes("a?b")},                        // a malformed byte
-        {"\xc3", bytes("?")},                               // a cut sequence
-        {"\xed\xa0\x80", bytes("???")},                     // an encoded surrogate is malformed
+        {"caf\xc3\xa9", bytes("caf?")},             // two-byte character: one '?'
+        {"\xe4\xb8\xad\xe6\x96\x87", bytes("??")},  // two three-byte characters
+        {"\xf0\x9f\x94\x91", bytes("??")},          // beyond U+FFFF: a surrogate pair
+        {"a\xff"
+         "b",
+         bytes("a?b")},                  // a malformed byte
+        {"\xc3", bytes("?")},            // a cut sequence
+        {"\xed\xa0\x80", bytes("???")},  // an encoded surrogate is malformed
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeKeyText(c.text, TKeyEncoding::ASCII), c.ascii) << c.text;
@@ -54,8 +54,7 @@ TEST(KeyText, Encodings)
     }
 }
 
-TEST(KeyText, KeyAndIVBlocks)
-{
+TEST(KeyText, KeyAndIVBlocks) {
     using Bytes = std::vector<std::uint8_t>;
     auto makeKeyBlock = [](std::string_view text, TKeyEncoding encoding, TKeySize keySize) {
         const SecureBuffer<std::uint8_t> key = larkvault::makeKeyBlock(text, encoding, keySize);

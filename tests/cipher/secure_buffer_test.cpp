@@ -1,3 +1,5 @@
+#include "cipher/secure_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,18 +7,14 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "cipher/secure_buffer.h"
-
 namespace larkvault {
 namespace {
 
-bool AllZero(const std::uint8_t* data, std::size_t size)
-{
+bool AllZero(const std::uint8_t* data, std::size_t size) {
     return std::all_of(data, data + size, [](std::uint8_t b) { return b == 0; });
 }
 
-TEST(SecureBuffer, WipeBytesZeroesExactlyTheRangeGiven)
-{
+TEST(SecureBuffer, WipeBytesZeroesExactlyTheRangeGiven) {
     std::array<std::uint8_t, 8> bytes;
     bytes.fill(0xAA);
     WipeBytes(bytes.data() + 2, 4);
@@ -24,8 +22,7 @@ TEST(SecureBuffer, WipeBytesZeroesExactlyTheRangeGiven)
     WipeBytes(nullptr, 0);  // nothing to wipe is no error
 }
 
-TEST(SecureBuffer, StartsZeroedAndNeverGrowsPastItsCapacity)
-{
+TEST(SecureBuffer, StartsZeroedAndNeverGrowsPastItsCapacity) {
     SecureBuffer<std::uint8_t> buffer(4);
     EXPECT_EQ(buffer.size(), 4u);
     EXPECT_TRUE(AllZero(buffer.data(), 4));
@@ -43,8 +40,7 @@ TEST(SecureBuffer, StartsZeroedAndNeverGrowsPastItsCapacity)
     EXPECT_EQ(buffer.data(), storage);
 }
 
-TEST(SecureBuffer, ShrinkingWipesWhatWasGivenUp)
-{
+TEST(SecureBuffer, ShrinkingWipesWhatWasGivenUp) {
     SecureBuffer<std::uint8_t> buffer(4);
     std::fill_n(buffer.data(), 4, 0x5A);
     buffer.resize(1);
@@ -53,8 +49,7 @@ TEST(SecureBuffer, ShrinkingWipesWhatWasGivenUp)
     EXPECT_TRUE(AllZero(buffer.data() + 1, 3));
 }
 
-TEST(SecureBuffer, WipeZeroesEveryElementAndMovingHandsTheStorageOver)
-{
+TEST(SecureBuffer, WipeZeroesEveryElementAndMovingHandsTheStorageOver) {
     SecureBuffer<std::array<std::uint32_t, 4>> keys(2);
     keys[0].fill(0xDEADBEEF);
     keys[1].fill(0xFEEDFACE);

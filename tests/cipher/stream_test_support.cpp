@@ -10,8 +10,7 @@
 
 namespace larkvault::test {
 
-Bytes randomBytes(std::mt19937& random, std::size_t count)
-{
+Bytes randomBytes(std::mt19937& random, std::size_t count) {
     Bytes bytes(count);
     for (auto& byte : bytes) {
         byte = static_cast<std::uint8_t>(random());
@@ -19,15 +18,14 @@ Bytes randomBytes(std::mt19937& random, std::size_t count)
     return bytes;
 }
 
-std::string CipherSettings::describe() const
-{
-    static const char* const KeySizes[] = {"AES-128", "AES-192", "AES-256"};
-    return std::string(KeySizes[static_cast<int>(keySize)]) + (mode == TChainingMode::ECB ? " ECB" : " CBC") +
+std::string CipherSettings::describe() const {
+    static const char* const kKeySizes[] = {"AES-128", "AES-192", "AES-256"};
+    return std::string(kKeySizes[static_cast<int>(keySize)]) +
+           (mode == TChainingMode::ECB ? " ECB" : " CBC") +
            (padding == TPaddingMode::ZeroPadding ? " zero padding" : " PKCS7 padding");
 }
 
-std::vector<CipherSettings> allSettings()
-{
+std::vector<CipherSettings> allSettings() {
     std::vector<CipherSettings> all;
     for (const auto keySize : {TKeySize::AES128, TKeySize::AES192, TKeySize::AES256}) {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
@@ -43,24 +41,21 @@ std::vector<CipherSettings> allSettings()
     return all;
 }
 
-Bytes encryptBytes(const Bytes& plain, const CipherSettings& s, const TAESProgressEvent& onProgress)
-{
+Bytes encryptBytes(const Bytes& plain, const CipherSettings& s, const TAESProgressEvent& onProgress) {
     MemoryStream in(plain);
     MemoryStream out;
     AESEncryptStream(&in, &out, s.password, s.encoding, s.keySize, s.iv, s.padding, s.mode, onProgress);
     return out.bytes();
 }
 
-Bytes decryptBytes(const Bytes& cipher, const CipherSettings& s, const TAESProgressEvent& onProgress)
-{
+Bytes decryptBytes(const Bytes& cipher, const CipherSettings& s, const TAESProgressEvent& onProgress) {
     MemoryStream in(cipher);
     MemoryStream out;
     AESDecryptStream(&in, &out, s.password, s.encoding, s.keySize, s.iv, s.padding, s.mode, onProgress);
     return out.bytes();
 }
 
-TAESProgressEvent ProgressRecorder::event()
-{
+TAESProgressEvent ProgressRecorder::event() {
     return [this](bool& cancel, std::int64_t min, std::int64_t max, std::int64_t position) {
         if (min != 0) {
             throw std::logic_error("Min is not 0");
@@ -80,8 +75,7 @@ TAESProgressEvent ProgressRecorder::event()
     };
 }
 
-std::size_t LimitedStream::read(void* buffer, std::size_t count)
-{
+std::size_t LimitedStream::read(void* buffer, std::size_t count) {
     if (count > m_readLeft) {
         if (m_failure == Failure::Throw) {
             throw EStreamError("device read failed");
@@ -93,8 +87,7 @@ std::size_t LimitedStream::read(void* buffer, std::size_t count)
     return done;
 }
 
-std::size_t LimitedStream::write(const void* buffer, std::size_t count)
-{
+std::size_t LimitedStream::write(const void* buffer, std::size_t count) {
     if (count > m_writeLeft) {
         if (m_failure == Failure::Throw) {
             throw EStreamError("device write failed");
@@ -106,8 +99,7 @@ std::size_t LimitedStream::write(const void* buffer, std::size_t count)
     return done;
 }
 
-std::size_t ZeroStream::read(void* buffer, std::size_t count)
-{
+std::size_t ZeroStream::read(void* buffer, std::size_t count) {
     const std::uint64_t available = m_position < m_size ? m_size - m_position : 0;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
     std::memset(buffer, 0, n);
@@ -116,14 +108,13 @@ std::size_t ZeroStream::read(void* buffer, std::size_t count)
 }
 
 Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
-                   const Bytes& data)
-{
+                   const Bytes& data) {
     const EVP_CIPHER* ciphers[3][2] = {{EVP_aes_128_ecb(), EVP_aes_128_cbc()},
                                        {EVP_aes_192_ecb(), EVP_aes_192_cbc()},
                                        {EVP_aes_256_ecb(), EVP_aes_256_cbc()}};
     const EVP_CIPHER* cipher = ciphers[static_cast<int>(keySize)][mode == TChainingMode::CBC ? 1 : 0];
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                               EVP_CIPHER_CTX_free);
+                                                                              EVP_CIPHER_CTX_free);
     if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
                                   encrypt ? 1 : 0) != 1) {
         throw std::runtime_error("EVP_CipherInit_ex failed");
@@ -140,15 +131,13 @@ Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Byt
     return out;
 }
 
-Bytes expectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize)
-{
+Bytes expectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize) {
     Bytes key(16 + 8 * static_cast<std::size_t>(keySize), 0);
     std::copy_n(passwordBytes.begin(), std::min(passwordBytes.size(), key.size()), key.begin());
     return key;
 }
 
-Bytes expectedIVBlock(const std::string& ivText)
-{
+Bytes expectedIVBlock(const std::string& ivText) {
     Bytes iv(16, 0);
     std::copy_n(ivText.begin(), std::min<std::size_t>(ivText.size(), 16), iv.begin());
     return iv;

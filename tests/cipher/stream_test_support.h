@@ -30,17 +30,17 @@ struct CipherSettings {
 // Every key size, mode and padding.
 std::vector<CipherSettings> allSettings();
 
-Bytes encryptBytes(const Bytes& plain, const CipherSettings& settings, const TAESProgressEvent& onProgress = {});
-Bytes decryptBytes(const Bytes& cipher, const CipherSettings& settings, const TAESProgressEvent& onProgress = {});
+Bytes encryptBytes(const Bytes& plain, const CipherSettings& settings,
+                   const TAESProgressEvent& onProgress = {});
+Bytes decryptBytes(const Bytes& cipher, const CipherSettings& settings,
+                   const TAESProgressEvent& onProgress = {});
 
 // Records the progress calls and can cancel or throw at a chosen call (0 = the first).
 class ProgressRecorder {
 public:
-    static constexpr int Never = -1;
-    explicit ProgressRecorder(int cancelAtCall = Never, int throwAtCall = Never)
-        : m_cancelAt(cancelAtCall), m_throwAt(throwAtCall)
-    {
-    }
+    static constexpr int kNever = -1;
+    explicit ProgressRecorder(int cancelAtCall = kNever, int throwAtCall = kNever)
+        : m_cancelAt(cancelAtCall), m_throwAt(throwAtCall) {}
 
     TAESProgressEvent event();
 
@@ -65,9 +65,7 @@ class LimitedStream final : public ByteStream {
 public:
     enum class Failure { ShortCount, Throw };
     LimitedStream(Bytes bytes, std::uint64_t readLimit, std::uint64_t writeLimit, Failure failure)
-        : m_inner(std::move(bytes)), m_readLeft(readLimit), m_writeLeft(writeLimit), m_failure(failure)
-    {
-    }
+        : m_inner(std::move(bytes)), m_readLeft(readLimit), m_writeLeft(writeLimit), m_failure(failure) {}
 
     std::uint64_t size() const override { return m_inner.size(); }
     std::uint64_t position() const override { return m_inner.position(); }
@@ -95,7 +93,9 @@ public:
     void seek(std::uint64_t position) override { m_position = position; }
     void setSize(std::uint64_t size) override { m_size = size; }
     std::size_t read(void* buffer, std::size_t count) override;
-    std::size_t write(const void*, std::size_t) override { throw std::logic_error("ZeroStream is read-only"); }
+    std::size_t write(const void*, std::size_t) override {
+        throw std::logic_error("ZeroStream is read-only");
+    }
 
 private:
     std::uint64_t m_size;
@@ -112,9 +112,9 @@ Bytes expectedIVBlock(const std::string& ivText);
 
 // Under the sanitizers the code runs several times slower; the large cases shrink.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t LargeInputBytes = 256 * 1024;
+inline constexpr std::size_t kLargeInputBytes = 256 * 1024;
 #else
-inline constexpr std::size_t LargeInputBytes = 3 * 1024 * 1024;
+inline constexpr std::size_t kLargeInputBytes = 3 * 1024 * 1024;
 #endif
 
 }  // namespace larkvault::test

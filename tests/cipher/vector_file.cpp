@@ -6,8 +6,7 @@
 namespace larkvault::test {
 namespace {
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -20,8 +19,7 @@ int hexDigit(char c)
     return -1;
 }
 
-std::string trim(const std::string& text)
-{
+std::string trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
         return {};
@@ -32,8 +30,7 @@ std::string trim(const std::string& text)
 
 }  // namespace
 
-std::vector<std::uint8_t> fromHex(const std::string& hex)
-{
+std::vector<std::uint8_t> fromHex(const std::string& hex) {
     if (hex.size() % 2 != 0) {
         throw std::runtime_error("odd number of hex digits: " + hex);
     }
@@ -49,19 +46,17 @@ std::vector<std::uint8_t> fromHex(const std::string& hex)
     return bytes;
 }
 
-std::string toHex(const std::vector<std::uint8_t>& bytes)
-{
-    static constexpr char Digits[] = "0123456789abcdef";
+std::string toHex(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     for (const auto byte : bytes) {
-        hex += Digits[byte >> 4];
-        hex += Digits[byte & 0x0f];
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0f];
     }
     return hex;
 }
 
-std::vector<CipherVector> readVectorFile(const std::string& fileName)
-{
+std::vector<CipherVector> readVectorFile(const std::string& fileName) {
     std::ifstream file(fileName);
     if (!file) {
         throw std::runtime_error("cannot open vector file " + fileName);

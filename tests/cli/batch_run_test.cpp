@@ -121,7 +121,8 @@ TEST_F(BatchRunTest, DryRunShowsEveryOutputAndWritesNothing) {
     const TreeSnapshot before = snapshot("");
     const std::string logsBefore = logs();
 
-    const ProcessResult result = cli({"encrypt", "--dry-run", "-r", "Text only", "-o", path("out"), path("src")});
+    const ProcessResult result =
+        cli({"encrypt", "--dry-run", "-r", "Text only", "-o", path("out"), path("src")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find(path("src/sub/c33.txt") + " -> " + path("out/sub/c33.txt")), std::string::npos)
         << result.out;
@@ -197,7 +198,8 @@ TEST_F(BatchRunTest, SettingsWithoutAnOutputFolderAreRefused) {
         const ProcessResult result = cli({"decrypt", "--password-stdin", path("src")}, "pw");
         EXPECT_EQ(result.status, 2) << c.settings;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-        EXPECT_NE(logs().substr(logged).find("Decrypt: no destination path, operation cancelled"), std::string::npos)
+        EXPECT_NE(logs().substr(logged).find("Decrypt: no destination path, operation cancelled"),
+                  std::string::npos)
             << c.settings;
         EXPECT_EQ(std::distance(fs::directory_iterator(path("src")), fs::directory_iterator()), 1)
             << "nothing but the source";
@@ -208,13 +210,15 @@ TEST_F(BatchRunTest, SettingsWithoutAnOutputFolderAreRefused) {
 // file and says what is wrong, and no output of that file is left.
 TEST_F(BatchRunTest, AWrongPasswordStopsAListRunNamingTheFile) {
     writeFile("src/a.txt", "thirty-one bytes of plain text.");
-    ASSERT_EQ(cli({"encrypt", "-r", "Text only", "-o", path("sealed"), "--password-stdin", path("src")}, "right")
-                  .status,
-              0);
+    ASSERT_EQ(
+        cli({"encrypt", "-r", "Text only", "-o", path("sealed"), "--password-stdin", path("src")}, "right")
+            .status,
+        0);
     const ProcessResult result =
         cli({"decrypt", "-r", "Text only", "-o", path("back"), "--password-stdin", path("sealed")}, "wrong");
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(path("sealed/a.txt") + ": Wrong password or cipher settings"), std::string::npos)
+    EXPECT_NE(result.err.find(path("sealed/a.txt") + ": Wrong password or cipher settings"),
+              std::string::npos)
         << result.err;
     EXPECT_FALSE(exists("back/a.txt"));
 }
@@ -229,7 +233,8 @@ TEST_F(BatchRunTest, NoOutputLeavesTheOutputFolderThroughALink) {
     fs::create_directory_symlink("../elsewhere", path("out/sub"));
     fs::create_directory_symlink("out", path("out-link"));
 
-    const ProcessResult result = cli({"encrypt", "-o", path("out-link"), "--password-stdin", path("src")}, "pw");
+    const ProcessResult result =
+        cli({"encrypt", "-o", path("out-link"), "--password-stdin", path("src")}, "pw");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find(path("out-link/sub/a.txt")), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
@@ -241,7 +246,8 @@ TEST_F(BatchRunTest, NoOutputLeavesTheOutputFolderThroughALink) {
 // which may have no name yet.
 bool WritesInto(int pid, const std::string& folder) {
     std::error_code error;
-    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    for (const fs::directory_entry& fd :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         const fs::path target = fs::read_symlink(fd.path(), error);
         if (!error && target.string().rfind(folder + "/", 0) == 0) {
             return true;
@@ -280,7 +286,8 @@ TEST_P(StopTest, AStoppedOrKilledRunLeavesNoOutput) {
     // Sparse: a source that costs no disk space and takes long to encrypt or copy.
     writeFile("big.bin", "");
     fs::resize_file(path("big.bin"), std::uintmax_t{1} << 30);
-    std::vector<std::string> arguments{"--data-dir", dataDir(), "encrypt", "-o", path("out"), "--password-stdin"};
+    std::vector<std::string> arguments{"--data-dir", dataDir(),   "encrypt",
+                                       "-o",         path("out"), "--password-stdin"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(path("big.bin"));
     RunningCli run(arguments, "pw");

@@ -72,8 +72,8 @@ TreeSnapshot CliTest::snapshot(const std::string& relative) const {
         struct stat facts {};
         ::lstat(entry.path().c_str(), &facts);
         std::ostringstream line;
-        line << (S_ISDIR(facts.st_mode) ? "dir" : "file") << ' ' << facts.st_size << ' ' << facts.st_mtim.tv_sec
-             << '.' << facts.st_mtim.tv_nsec;
+        line << (S_ISDIR(facts.st_mode) ? "dir" : "file") << ' ' << facts.st_size << ' '
+             << facts.st_mtim.tv_sec << '.' << facts.st_mtim.tv_nsec;
         if (S_ISREG(facts.st_mode)) {
             line << ' ' << readFile(fs::relative(entry.path(), m_root).string());
         }

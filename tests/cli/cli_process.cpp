@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 namespace larkvault::test {
@@ -30,8 +30,10 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, int pid,
     int open = 2;
     std::array<char, 65536> buffer{};
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready = ::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(fds.data(), fds.size(),
+                                 killed ? -1 : static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;

@@ -107,16 +107,34 @@ private:
         const char kind = peek();
         ++m_pos;
         switch (kind) {
-        case '"': result += '"'; return;
-        case '\\': result += '\\'; return;
-        case '/': result += '/'; return;
-        case 'b': result += '\b'; return;
-        case 'f': result += '\f'; return;
-        case 'n': result += '\n'; return;
-        case 'r': result += '\r'; return;
-        case 't': result += '\t'; return;
-        case 'u': break;
-        default: fail("bad escape");
+            case '"':
+                result += '"';
+                return;
+            case '\\':
+                result += '\\';
+                return;
+            case '/':
+                result += '/';
+                return;
+            case 'b':
+                result += '\b';
+                return;
+            case 'f':
+                result += '\f';
+                return;
+            case 'n':
+                result += '\n';
+                return;
+            case 'r':
+                result += '\r';
+                return;
+            case 't':
+                result += '\t';
+                return;
+            case 'u':
+                break;
+            default:
+                fail("bad escape");
         }
         if (m_pos + 4 > m_text.size()) {
             fail("short \\u escape");

@@ -12,7 +12,8 @@ class InfoCommandsTest : public CliTest {};
 TEST_F(InfoCommandsTest, RulesListsTheNamesInFileOrder) {
     const ProcessResult result = cli({"rules"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Everything", "Text only", "Fast text", "Bad method"}));
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{"Everything", "Text only", "Fast text", "Bad method"}));
 }
 
 TEST_F(InfoCommandsTest, RuleShowsItsListSplitIntoEntries) {
@@ -60,8 +61,9 @@ TEST_F(InfoCommandsTest, Md5PrintsEveryReadableFileAndFailsForTheOthers) {
     writeFile("empty", "");
     const ProcessResult result = cli({"md5", path("abc.txt"), path("missing"), path("empty")});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"900150983CD24FB0D6963F7D28E17F72  " + path("abc.txt"),
-                                                            "D41D8CD98F00B204E9800998ECF8427E  " + path("empty")}));
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{"900150983CD24FB0D6963F7D28E17F72  " + path("abc.txt"),
+                                        "D41D8CD98F00B204E9800998ECF8427E  " + path("empty")}));
     EXPECT_NE(result.err.find(path("missing")), std::string::npos) << result.err;
 }
 

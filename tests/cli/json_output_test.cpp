@@ -29,8 +29,8 @@ TEST_F(JsonOutputTest, EncryptRunGivesOneLinePerFileThenTheCounts) {
     const std::string oddName = std::string("odd \"quote\" back\\slash \x01 ctl bad\xff\xfe") + ".txt";
     writeFile("src/" + oddName, "the name is not UTF-8");
 
-    const ProcessResult result =
-        cli({"encrypt", "--json", "-r", "Text only", "-o", path("out"), "--password-stdin", path("src")}, "pw");
+    const ProcessResult result = cli(
+        {"encrypt", "--json", "-r", "Text only", "-o", path("out"), "--password-stdin", path("src")}, "pw");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::vector<JsonObject> objects = parseAll(result.out);
@@ -46,7 +46,8 @@ TEST_F(JsonOutputTest, EncryptRunGivesOneLinePerFileThenTheCounts) {
     EXPECT_EQ(text(doc, "output"), path("out/report.dat"));
     EXPECT_EQ(text(bySource.at(path("src/notes.txt")), "status"), "Encrypted");
     EXPECT_EQ(text(bySource.at(path("src/picture.png")), "status"), "Unencrypt");
-    EXPECT_EQ(text(bySource.at(path("src/sub/deep/.hidden.txt")), "output"), path("out/sub/deep/.hidden.txt"));
+    EXPECT_EQ(text(bySource.at(path("src/sub/deep/.hidden.txt")), "output"),
+              path("out/sub/deep/.hidden.txt"));
     // Every name comes back exactly, bytes that are not UTF-8 included: each
     // output is found under the name the JSON gives.
     for (const auto& [source, object] : bySource) {
@@ -68,9 +69,9 @@ TEST_F(JsonOutputTest, FailedFileCarriesItsErrorAndTheDecryptCounts) {
     ASSERT_EQ(cli({"encrypt", "-o", path("enc"), "--password-stdin", path("plain.txt")}, "pw").status, 0);
     writeFile("enc/broken.bin", "twenty bytes, not 16");
 
-    const ProcessResult result = cli(
-        {"decrypt", "--json", "-o", path("dec"), "--password-stdin", path("enc/plain.txt"), path("enc/broken.bin")},
-        "pw");
+    const ProcessResult result = cli({"decrypt", "--json", "-o", path("dec"), "--password-stdin",
+                                      path("enc/plain.txt"), path("enc/broken.bin")},
+                                     "pw");
     EXPECT_EQ(result.status, 1);
     const std::vector<JsonObject> objects = parseAll(result.out);
     ASSERT_EQ(objects.size(), 3u) << result.out;

@@ -38,7 +38,8 @@ TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
     // PKCS7 padding tells a wrong password: decrypting with "pw" shows which one was taken.
     // The content is 15 bytes, so its padding holds no random byte and the outcome
     // does not vary between runs.
-    const ProcessResult decrypted = cli({"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")}, "pw");
+    const ProcessResult decrypted =
+        cli({"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")}, "pw");
     EXPECT_EQ(decrypted.status, c.equalsPw ? 0 : 1) << decrypted.err;
     if (c.equalsPw) {
         EXPECT_EQ(readFile("dec/a.txt"), "secret content.");
@@ -59,9 +60,13 @@ TEST_F(PasswordSourceTest, NoLogEverHoldsThePassword) {
     // batch that stops, a dry run and a generated password.
     EXPECT_EQ(cli({"encrypt", "-o", path("enc"), "-p", path("pw-file"), path("src")}).status, 0);
     EXPECT_EQ(cli({"decrypt", "-o", path("dec"), "--password-stdin", path("src")}, password).status, 1);
-    EXPECT_EQ(cli({"encrypt", "-r", "Fast text", "-o", path("fast"), "--password-stdin", path("src")}, password).status,
-              1);
-    EXPECT_EQ(cli({"encrypt", "--dry-run", "-o", path("dry"), "--password-stdin", path("src")}, password).status, 0);
+    EXPECT_EQ(
+        cli({"encrypt", "-r", "Fast text", "-o", path("fast"), "--password-stdin", path("src")}, password)
+            .status,
+        1);
+    EXPECT_EQ(
+        cli({"encrypt", "--dry-run", "-o", path("dry"), "--password-stdin", path("src")}, password).status,
+        0);
     const ProcessResult generated = cli({"password"});
     ASSERT_EQ(generated.status, 0);
     const std::string generatedPassword = Lines(generated.out).at(0);

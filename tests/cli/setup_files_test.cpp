@@ -79,10 +79,12 @@ TEST_F(SetupFilesTest, UnreadableRuleFileStopsARunThatNamesARule) {
 
 TEST_F(SetupFilesTest, PasswordFileThatCannotBeReadSaysWhy) {
     std::filesystem::create_directories(path("pw-folder"));
-    const ProcessResult result = cli({"encrypt", "-o", path("out"), "-p", path("pw-folder"), path("src/a.txt")});
+    const ProcessResult result =
+        cli({"encrypt", "-o", path("out"), "-p", path("pw-folder"), path("src/a.txt")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("error: cannot read the password file \"" + path("pw-folder") + "\": Is a directory"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("error: cannot read the password file \"" + path("pw-folder") + "\": Is a directory"),
+        std::string::npos)
         << result.err;
 }
 
@@ -143,7 +145,8 @@ TEST_F(SetupFilesTest, PasswordLongerThanTheKeyIsWarnedAboutOnce) {
         const auto first = result.err.find("only its first");
         EXPECT_EQ(first != std::string::npos, c.warned) << c.name << ": " << result.err;
         if (c.warned) {
-            EXPECT_EQ(result.err.find("only its first", first + 1), std::string::npos) << "warned twice: " << result.err;
+            EXPECT_EQ(result.err.find("only its first", first + 1), std::string::npos)
+                << "warned twice: " << result.err;
             EXPECT_NE(result.err.find("warning: the password has "), std::string::npos) << result.err;
         }
         std::filesystem::remove_all(path("out"));
@@ -176,7 +179,8 @@ TEST_F(SetupFilesTest, FirstRunsAtTheSameTimeLoseNoSetting) {
     const std::string dataDir = path("fresh");
     std::vector<std::unique_ptr<RunningCli>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        runs.push_back(std::make_unique<RunningCli>(std::vector<std::string>{"--data-dir", dataDir, "password"}, ""));
+        runs.push_back(
+            std::make_unique<RunningCli>(std::vector<std::string>{"--data-dir", dataDir, "password"}, ""));
     }
     for (const auto& run : runs) {
         EXPECT_EQ(run->wait().status, 0);
@@ -187,7 +191,7 @@ TEST_F(SetupFilesTest, FirstRunsAtTheSameTimeLoseNoSetting) {
     const struct {
         const char* section;
         const char* ident;
-    } keys[] = {{"Configure", "RememberPsw"}, {"Configure", "CustomPath"}, {"AESOption", "KeyBit"},
+    } keys[] = {{"Configure", "RememberPsw"}, {"Configure", "CustomPath"},    {"AESOption", "KeyBit"},
                 {"AESOption", "PaddingMode"}, {"LiveUpdate", "OnStartCheck"}, {"LiveUpdate", "InfoFileURL"},
                 {"Hyperlink", "OnlineHelp"}};
     for (const auto& key : keys) {
@@ -208,7 +212,8 @@ TEST_F(SetupFilesTest, NoCoreFileIsWrittenWhileTheProgramRuns) {
     // A pipe as the password file holds the program at its password until the test writes it.
     const std::string pipe = path("pw-pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    RunningCli run({"--data-dir", dataDir(), "encrypt", "-o", path("out"), "-p", pipe, path("src/a.txt")}, "");
+    RunningCli run({"--data-dir", dataDir(), "encrypt", "-o", path("out"), "-p", pipe, path("src/a.txt")},
+                   "");
     const int writer = ::open(pipe.c_str(), O_WRONLY);  // returns once the program opened the pipe
     ASSERT_GE(writer, 0);
     std::ifstream limits("/proc/" + std::to_string(run.pid()) + "/limits");

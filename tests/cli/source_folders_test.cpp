@@ -34,22 +34,24 @@ TEST_F(SourceFoldersTest, SpecialFilesAreNamedAsSkippedAndCounted) {
     fs::create_symlink(path("src/loop"), path("src/loop"));
 
     for (const bool json : {false, true}) {
-        std::vector<std::string> arguments{"encrypt", "-o", path(json ? "out-json" : "out"), "--password-stdin",
-                                           path("src")};
+        std::vector<std::string> arguments{"encrypt", "-o", path(json ? "out-json" : "out"),
+                                           "--password-stdin", path("src")};
         if (json) {
             arguments.insert(arguments.begin() + 1, "--json");
         }
         const ProcessResult result = cli(arguments, "pw");
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"skipped: " + path("src/loop") + ": symbolic link loop",
-                                                               "skipped: " + path("src/pipe") + ": FIFO"}));
+        EXPECT_EQ(Lines(result.err),
+                  (std::vector<std::string>{"skipped: " + path("src/loop") + ": symbolic link loop",
+                                            "skipped: " + path("src/pipe") + ": FIFO"}));
         const std::string summary = Lines(result.out).back();
         if (json) {
             const JsonObject counts = ParseFlatJson(summary);
             EXPECT_EQ(std::get<std::int64_t>(counts.at("skipped")), 2) << summary;
             EXPECT_EQ(counts.count("unreadable"), 0u) << summary;
         } else {
-            EXPECT_NE(summary.find("Encrypted 1, Unencrypted 0; skipped 2; output in"), std::string::npos) << summary;
+            EXPECT_NE(summary.find("Encrypted 1, Unencrypted 0; skipped 2; output in"), std::string::npos)
+                << summary;
         }
         EXPECT_EQ(outputs(json ? "out-json" : "out"), std::vector<std::string>{"a.txt"});
     }
@@ -92,7 +94,8 @@ TEST_F(SourceFoldersTest, SecondRunNeverTakesTheFirstRunsOutputsAsSources) {
     writeFile("src/.c.txt.0123456789abcdef.lvtmp", "half an output");
 
     for (int run = 0; run < 2; ++run) {
-        const ProcessResult result = cli({"encrypt", "-o", path("src/enc"), "--password-stdin", path("src")}, "pw");
+        const ProcessResult result =
+            cli({"encrypt", "-o", path("src/enc"), "--password-stdin", path("src")}, "pw");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Encrypted 2,"), std::string::npos) << result.out;
     }

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "flat_json.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/password_source.h"
 #include "app/cli/printable_stream.h"
 #include "app/cli/progress_bar.h"
+#include "flat_json.h"
 
 namespace larkvault {
 namespace {
@@ -33,7 +33,8 @@ TEST(JsonQuoteTest, EscapesTextSoThatItComesBackExactly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JsonQuote(c.text), c.quoted) << c.text;
-        EXPECT_EQ(std::get<std::string>(test::ParseFlatJson("{\"k\": " + JsonQuote(c.text) + "}").at("k")), c.text);
+        EXPECT_EQ(std::get<std::string>(test::ParseFlatJson("{\"k\": " + JsonQuote(c.text) + "}").at("k")),
+                  c.text);
     }
 }
 
@@ -92,7 +93,8 @@ TEST(PasswordLineBreakTest, RemovesExactlyOne) {
     const struct {
         std::string text;
         std::string stripped;
-    } cases[] = {{"pw", "pw"}, {"pw\n", "pw"}, {"pw\r\n", "pw"}, {"pw\n\n", "pw\n"}, {"pw\r", "pw\r"}, {"\n", ""}};
+    } cases[] = {{"pw", "pw"},       {"pw\n", "pw"},   {"pw\r\n", "pw"},
+                 {"pw\n\n", "pw\n"}, {"pw\r", "pw\r"}, {"\n", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.text.substr(0, LengthWithoutOneLineBreak(c.text)), c.stripped);
     }

@@ -1,13 +1,13 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "batch_test_support.h"
-#include "core/files/file_copy.h"
 #include "core/batch/run_batch.h"
+#include "core/files/file_copy.h"
 #include "log_capture.h"
 
 namespace larkvault {
@@ -20,15 +20,16 @@ using testing::ReadFileBytes;
 using testing::TRecordingObserver;
 using testing::WriteFileBytes;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
-const std::string Text = "a text of some length, longer than a block";
-constexpr std::size_t MiB = 1024 * 1024;
+const std::string kText = "a text of some length, longer than a block";
+constexpr std::size_t kMiB = 1024 * 1024;
 
 class BatchControl : public testing::TBatchFixture {};
 
 TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
-    auto rows = SingleRows({Source("a.txt", Text), Source("big.bin", std::string(MiB, 'b')), Source("c.txt", "")});
+    auto rows =
+        SingleRows({Source("a.txt", kText), Source("big.bin", std::string(kMiB, 'b')), Source("c.txt", "")});
     TRecordingObserver observer;
     Encrypt(rows, "", &observer);
     EXPECT_EQ(observer.Title, "Encrypt Progress");
@@ -36,9 +37,10 @@ TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
     EXPECT_EQ(observer.Total, 3u);
     EXPECT_THAT(observer.TaskMsgs, ElementsAre("Completed/Total: 0/3", "Completed/Total: 1/3",
                                                "Completed/Total: 2/3", "Completed/Total: 3/3"));
-    EXPECT_THAT(observer.FileMsgs, ElementsAre("Current File: a.txt", "Current File: big.bin", "Current File: c.txt"));
+    EXPECT_THAT(observer.FileMsgs,
+                ElementsAre("Current File: a.txt", "Current File: big.bin", "Current File: c.txt"));
     // The last report of each file is its full size; a MiB takes a few reports, not 65536.
-    const std::int64_t bigMax = MiB + 16;
+    const std::int64_t bigMax = kMiB + 16;
     std::size_t bigReports = 0;
     for (const auto& [position, max] : observer.Progress) {
         bigReports += max == bigMax ? 1 : 0;
@@ -46,12 +48,13 @@ TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
     EXPECT_LE(bigReports, 20u);
     EXPECT_GE(bigReports, 2u);
     EXPECT_THAT(observer.Progress, ::testing::Contains(std::pair<std::int64_t, std::int64_t>{48, 48}));
-    EXPECT_THAT(observer.Progress, ::testing::Contains(std::pair<std::int64_t, std::int64_t>{bigMax, bigMax}));
+    EXPECT_THAT(observer.Progress,
+                ::testing::Contains(std::pair<std::int64_t, std::int64_t>{bigMax, bigMax}));
 }
 
 TEST_F(BatchControl, AFastBatchShowsTheTaskLineOnly) {
     Rules("[Fast]\nEncryptMethod=1\n");
-    auto rows = SingleRows({Source("a.txt", Text)});
+    auto rows = SingleRows({Source("a.txt", kText)});
     TRecordingObserver observer;
     Decrypt(rows, "Fast", &observer);
     EXPECT_EQ(observer.Title, "Decrypt Progress");
@@ -63,7 +66,7 @@ TEST_F(BatchControl, AFastBatchShowsTheTaskLineOnly) {
 // A front end without the task and file lines is not sent them; rows and progress
 // come as ever.
 TEST_F(BatchControl, AnObserverWithoutMessageLinesGetsRowsAndProgressOnly) {
-    auto rows = SingleRows({Source("a.txt", Text), Source("b.txt", Text)});
+    auto rows = SingleRows({Source("a.txt", kText), Source("b.txt", kText)});
     TRecordingObserver observer;
     observer.Messages = false;
     Encrypt(rows, "", &observer);
@@ -83,23 +86,24 @@ TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAtTheNextReport) {
         const std::string tag = encrypt ? "enc-" : "dec-";
         fs::create_directories(Out());
         WriteFileBytes(Out(tag + "big.bin"), "older file");
-        const std::string big = encrypt ? std::string(MiB, 'b') : Sealed(std::string(MiB, 'b'));
-        auto rows = SingleRows({Source(tag + "a.txt", encrypt ? Text : Sealed(Text)), Source(tag + "big.bin", big),
-                                Source(tag + "c.txt", encrypt ? Text : Sealed(Text))});
+        const std::string big = encrypt ? std::string(kMiB, 'b') : Sealed(std::string(kMiB, 'b'));
+        auto rows =
+            SingleRows({Source(tag + "a.txt", encrypt ? kText : Sealed(kText)), Source(tag + "big.bin", big),
+                        Source(tag + "c.txt", encrypt ? kText : Sealed(kText))});
         TRecordingObserver observer;
         observer.StopAtPosition = 256 * 1024;
         TFileStat fileStat;
         testing::TLogCapture log;
         const TBatchOutcome outcome =
-            encrypt ? m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer)
-                    : m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "", fileStat, &observer);
+            encrypt ? m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "", fileStat, &observer)
+                    : m_module.DecryptFiles(rows, Out(), testing::kBatchPassword, "", fileStat, &observer);
         EXPECT_EQ(outcome, TBatchOutcome::Cancelled);
         EXPECT_EQ(fileStat, (TFileStat{0, 1, 0}));
         EXPECT_EQ(observer.Rows.size(), 1u);
-        EXPECT_EQ(encrypt ? Opened(Out(tag + "a.txt")) : ReadFileBytes(Out(tag + "a.txt")), Text);
+        EXPECT_EQ(encrypt ? Opened(Out(tag + "a.txt")) : ReadFileBytes(Out(tag + "a.txt")), kText);
         EXPECT_EQ(ReadFileBytes(Out(tag + "big.bin")), "older file");
         EXPECT_FALSE(fs::exists(Out(tag + "c.txt")));
-        EXPECT_LT(observer.Progress.back().first, static_cast<std::int64_t>(MiB));
+        EXPECT_LT(observer.Progress.back().first, static_cast<std::int64_t>(kMiB));
         EXPECT_THAT(log.Text(), HasSubstr(encrypt ? "EncryptFilesAll: cancelled, files done=1/3"
                                                   : "DecryptFilesAll: cancelled, files done=1/3"));
     }
@@ -116,7 +120,7 @@ TEST_F(BatchControl, CancelDuringACopyStopsAtTheNextStep) {
         {"not on the encrypt list", "[Rule]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n"},
         {"ignored", "[Rule]\nEncryptMethod=0\nIgnoreFileSW=1\nIgnoreFileType=.bin\n"},
     };
-    const std::size_t size = 3 * CopyStepBytes;
+    const std::size_t size = 3 * kCopyStepBytes;
     const std::string big = Source("big.bin", std::string(size, 'b'));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,17 +135,17 @@ TEST_F(BatchControl, CancelDuringACopyStopsAtTheNextStep) {
         EXPECT_TRUE(observer.Rows.empty());
         EXPECT_EQ(ReadFileBytes(Out("big.bin")), "older file");
         ASSERT_FALSE(observer.Progress.empty());
-        EXPECT_EQ(observer.Progress.back().first, static_cast<std::int64_t>(CopyStepBytes));
+        EXPECT_EQ(observer.Progress.back().first, static_cast<std::int64_t>(kCopyStepBytes));
     }
 }
 
 TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
     Rules("[Fast]\nEncryptMethod=1\n");
-    auto rows = SingleRows({Source("a.txt", Text), Source("b.txt", Text), Source("c.txt", Text)});
+    auto rows = SingleRows({Source("a.txt", kText), Source("b.txt", kText), Source("c.txt", kText)});
     TRecordingObserver observer;
     observer.StopAfterRows = 2;
     TFileStat fileStat;
-    EXPECT_EQ(m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "Fast", fileStat, &observer),
+    EXPECT_EQ(m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "Fast", fileStat, &observer),
               TBatchOutcome::Cancelled);
     EXPECT_EQ(fileStat, (TFileStat{0, 2, 0}));
     EXPECT_EQ(observer.Rows.size(), 2u);
@@ -154,32 +158,35 @@ TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
 TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.doc>.dat|.txt\n");
     std::vector<TFileRow> rows{
-        {Source("tree/sub/report.doc", Text), Src("tree")},
-        {Source("tree/sub/notes.txt", Text), Src("tree")},
-        {Source("one/notes.txt", Text), {}},
-        {Source("image.png", Text), {}},
+        {Source("tree/sub/report.doc", kText), Src("tree")},
+        {Source("tree/sub/notes.txt", kText), Src("tree")},
+        {Source("one/notes.txt", kText), {}},
+        {Source("image.png", kText), {}},
     };
     const TBatchSettings settings = MakeBatchSettings(m_module, "Docs");
     const auto plan = PlanBatch(TBatchDirection::Encrypt, settings, rows, Out("new"));
     EXPECT_FALSE(fs::exists(Out()));
     ASSERT_EQ(plan.size(), 4u);
-    const TPlanAction actions[] = {TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Copy};
+    const TPlanAction actions[] = {TPlanAction::Encrypt, TPlanAction::Encrypt, TPlanAction::Encrypt,
+                                   TPlanAction::Copy};
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(plan[i].Source, rows[i].FileName);
         EXPECT_EQ(plan[i].Action, actions[i]);
-        EXPECT_EQ(plan[i].EncryptMethod, EncryptMethodWhole);
+        EXPECT_EQ(plan[i].EncryptMethod, kEncryptMethodWhole);
     }
     EXPECT_EQ(plan[0].Output, Out("new/sub/report.dat"));
 
     TRecordingObserver observer;
     TFileStat fileStat;
-    RunBatch(TBatchDirection::Encrypt, settings, rows, Out("new"), testing::BatchPassword, fileStat, observer);
+    RunBatch(TBatchDirection::Encrypt, settings, rows, Out("new"), testing::kBatchPassword, fileStat,
+             observer);
     ASSERT_EQ(observer.Rows.size(), plan.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(observer.Rows[i].Output, plan[i].Output);
     }
 
-    const auto decryptPlan = PlanBatch(TBatchDirection::Decrypt, settings,
+    const auto decryptPlan = PlanBatch(
+        TBatchDirection::Decrypt, settings,
         SingleRows({Out("new/sub/report.dat"), Out("new/sub/notes.txt"), Out("new/image.png")}), Out("back"));
     EXPECT_EQ(decryptPlan[0].Action, TPlanAction::RestoreBySignature);
     EXPECT_EQ(decryptPlan[1].Action, TPlanAction::Decrypt);

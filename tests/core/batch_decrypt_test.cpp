@@ -1,10 +1,10 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "batch_test_support.h"
 #include "cipher/cipher_errors.h"
@@ -21,13 +21,13 @@ using testing::TLogCapture;
 using testing::TRecordingObserver;
 using testing::WriteFileBytes;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
-const std::string Text = "a text of some length, longer than a block";
+const std::string kText = "a text of some length, longer than a block";
 // 31 bytes: padded with a single byte, so its encryption holds no random pad byte
 // and whether a wrong password is seen does not vary between runs.
-const std::string TextWithoutRandomPad = "thirty-one bytes of plain text.";
-const std::string ZipContent = std::string("PK\x03\x04", 4) + "the rest of a zip archive";
+const std::string kTextWithoutRandomPad = "thirty-one bytes of plain text.";
+const std::string kZipContent = std::string("PK\x03\x04", 4) + "the rest of a zip archive";
 
 class BatchDecrypt : public testing::TBatchFixture {};
 
@@ -35,7 +35,8 @@ class BatchDecrypt : public testing::TBatchFixture {};
 // back, both methods and both paddings (Fast with zero padding included).
 TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
     Rules("[Whole]\nEncryptMethod=0\n[Fast]\nEncryptMethod=1\n");
-    const std::vector<std::string> contents{"", "x", std::string(16, 'y'), Text, std::string(70000, 'z') + "!"};
+    const std::vector<std::string> contents{"", "x", std::string(16, 'y'), kText,
+                                            std::string(70000, 'z') + "!"};
     std::vector<TFileRow> plainRows;
     for (std::size_t i = 0; i < contents.size(); ++i) {
         plainRows.push_back({Source("f" + std::to_string(i) + ".txt", contents[i]), {}});
@@ -48,13 +49,13 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
             fs::remove_all(At("back"));
             fs::remove_all(At("sealed"));
             TFileStat fileStat;
-            m_module.EncryptFiles(plainRows, At("sealed"), testing::BatchPassword, rule, fileStat);
+            m_module.EncryptFiles(plainRows, At("sealed"), testing::kBatchPassword, rule, fileStat);
             std::vector<TFileRow> sealedRows;
             for (std::size_t i = 0; i < contents.size(); ++i) {
                 sealedRows.push_back({At("sealed/f" + std::to_string(i) + ".txt"), {}});
             }
             TRecordingObserver observer;
-            m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, rule, fileStat, &observer);
+            m_module.DecryptFiles(sealedRows, At("back"), testing::kBatchPassword, rule, fileStat, &observer);
             ASSERT_EQ(observer.Rows.size(), contents.size());
             const bool fastTooShort = rule == "Fast";
             for (std::size_t i = 0; i < contents.size(); ++i) {
@@ -73,13 +74,13 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
 // Every-file variant: a file that cannot be decrypted shows "Undecrypt", is
 // logged, and leaves no output; the batch goes on.
 TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
-    WriteFileBytes(At("other-password.plain"), TextWithoutRandomPad);
+    WriteFileBytes(At("other-password.plain"), kTextWithoutRandomPad);
     TDMCommon::AESEncryptFile(At("other-password.plain"), At("other-password.sealed"), "another password",
                               TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
                               TPaddingMode::PKCS7Padding, TChainingMode::CBC, nullptr);
     auto rows = SingleRows({Source("twenty.txt", std::string(20, 't')),
                             Source("wrong.txt", ReadFileBytes(At("other-password.sealed"))),
-                            Source("good.txt", Sealed(Text))});
+                            Source("good.txt", Sealed(kText))});
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Decrypt(rows, "", &observer), (std::vector<std::string>{"0", "1", "2"}));
@@ -88,7 +89,7 @@ TEST_F(BatchDecrypt, TheEveryFileVariantReportsFilesThatDoNotDecrypt) {
     EXPECT_EQ(observer.Rows[1].Error, "Wrong password or cipher settings");
     EXPECT_FALSE(fs::exists(Out("twenty.txt")));
     EXPECT_FALSE(fs::exists(Out("wrong.txt")));
-    EXPECT_EQ(ReadFileBytes(Out("good.txt")), Text);
+    EXPECT_EQ(ReadFileBytes(Out("good.txt")), kText);
     EXPECT_THAT(log.Text(), HasSubstr("DecryptFilesAll: " + Src("twenty.txt")));
     EXPECT_THAT(log.Text(), HasSubstr("DecryptFilesAll: " + Src("wrong.txt")));
 }
@@ -99,7 +100,8 @@ TEST_F(BatchDecrypt, AWrongPasswordIsReportedInTheCurrentLanguage) {
     RegisterLanguageStrings();
     SetMessageText(SCnLangErrWrongPassword, "密码或加密设置错误");
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
-    const auto rows = SingleRows({Source("a.txt", Sealed(TextWithoutRandomPad)), Source("b.txt", Sealed(Text))});
+    const auto rows =
+        SingleRows({Source("a.txt", Sealed(kTextWithoutRandomPad)), Source("b.txt", Sealed(kText))});
     for (const std::string rule : {"Docs", ""}) {
         SCOPED_TRACE(rule);
         TRecordingObserver observer;
@@ -128,16 +130,18 @@ TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
         const std::string tag = fast ? "fast-" : "whole-";
         Rules(std::string("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\nEncryptMethod=") +
               (fast ? "1" : "0") + "\n");
-        auto rows = SingleRows({Source(tag + "a.dat", Sealed(ZipContent, fast)), Source(tag + "b.dat", Sealed(Text, fast)),
-                                Source(tag + "c.txt", Sealed(Text, fast)), Source(tag + "d.png", "a picture, not encrypted")});
+        auto rows = SingleRows(
+            {Source(tag + "a.dat", Sealed(kZipContent, fast)), Source(tag + "b.dat", Sealed(kText, fast)),
+             Source(tag + "c.txt", Sealed(kText, fast)), Source(tag + "d.png", "a picture, not encrypted")});
         TRecordingObserver observer;
         EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"2", "2", "0"}));
-        EXPECT_THAT(Statuses(observer), ::testing::ElementsAre("Decrypted", "Ignored", "Decrypted", "Ignored"));
+        EXPECT_THAT(Statuses(observer),
+                    ::testing::ElementsAre("Decrypted", "Ignored", "Decrypted", "Ignored"));
         EXPECT_EQ(observer.Rows[0].Output, Out(tag + "a.zip"));
-        EXPECT_EQ(ReadFileBytes(Out(tag + "a.zip")), ZipContent);
+        EXPECT_EQ(ReadFileBytes(Out(tag + "a.zip")), kZipContent);
         EXPECT_FALSE(fs::exists(Out(tag + "a.dat")));
         EXPECT_EQ(ReadFileBytes(Out(tag + "b.dat")), ReadFileBytes(Src(tag + "b.dat")));
-        EXPECT_EQ(ReadFileBytes(Out(tag + "c.txt")), Text);
+        EXPECT_EQ(ReadFileBytes(Out(tag + "c.txt")), kText);
         EXPECT_EQ(ReadFileBytes(Out(tag + "d.png")), "a picture, not encrypted");
     }
 }
@@ -148,7 +152,7 @@ TEST_F(BatchDecrypt, AReplacedExtensionIsRestoredBySignature) {
 TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\n");
     const std::vector<std::pair<std::string, std::string>> files{
-        {"a.zip", ZipContent}, {"notes.txt", Text}, {"Makefile", "all:\n\techo 21 bytes\n"}};
+        {"a.zip", kZipContent}, {"notes.txt", kText}, {"Makefile", "all:\n\techo 21 bytes\n"}};
     std::vector<std::string> sources;
     for (const auto& [name, content] : files) {
         sources.push_back(Source(name, content));
@@ -158,7 +162,7 @@ TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
     auto sealedRows = SingleRows({Out("a.dat"), Out("notes.txt"), Out("Makefile")});
     TFileStat fileStat;
     TRecordingObserver observer;
-    m_module.DecryptFiles(sealedRows, At("back"), testing::BatchPassword, "Docs", fileStat, &observer);
+    m_module.DecryptFiles(sealedRows, At("back"), testing::kBatchPassword, "Docs", fileStat, &observer);
     EXPECT_EQ(fileStat, (TFileStat{1, 2, 0}));
     EXPECT_EQ(observer.Rows.at(2).StatusText, "Ignored");
     for (const auto& [name, content] : files) {
@@ -171,10 +175,11 @@ TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
 // the decrypted name takes DecSuffix, and so does the restored one.
 TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
-    auto rows = SingleRows({Source("a.dat", Sealed(ZipContent)), Source("a.zip", Sealed("another zip, never renamed"))});
+    auto rows = SingleRows(
+        {Source("a.dat", Sealed(kZipContent)), Source("a.zip", Sealed("another zip, never renamed"))});
     TFileStat fileStat;
-    m_module.DecryptFiles(rows, Src(), testing::BatchPassword, "Zip", fileStat);
-    EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), ZipContent);
+    m_module.DecryptFiles(rows, Src(), testing::kBatchPassword, "Zip", fileStat);
+    EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), kZipContent);
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
 }
 
@@ -183,19 +188,20 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
 // or decrypted into fewer bytes than a signature. None of them has a signature, so
 // each is passed on still encrypted as "Ignored", and the batch goes on.
 TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
-    Rules("[Archives as .dat]\nEncryptMethod=0\nEncryptFileSW=1\n"
-          "EncryptFileType=.zip>.dat|.rar>.dat|.7z>.dat|.gz>.dat\n");
+    Rules(
+        "[Archives as .dat]\nEncryptMethod=0\nEncryptFileSW=1\n"
+        "EncryptFileType=.zip>.dat|.rar>.dat|.7z>.dat|.gz>.dat\n");
     const std::pair<std::string, std::string> cases[] = {
-        {"three.dat", "abc"},                       // not whole blocks
-        {"sixty-four.dat", std::string(64, 'k')},   // whole blocks, a padding that does not check
-        {"one-fifty.dat", std::string(150, 'f')},   // not whole blocks
-        {"short-plain.dat", Sealed("ab")},          // decrypts into two bytes
+        {"three.dat", "abc"},                      // not whole blocks
+        {"sixty-four.dat", std::string(64, 'k')},  // whole blocks, a padding that does not check
+        {"one-fifty.dat", std::string(150, 'f')},  // not whole blocks
+        {"short-plain.dat", Sealed("ab")},         // decrypts into two bytes
     };
     std::vector<std::string> sources;
     for (const auto& [name, content] : cases) {
         sources.push_back(Source(name, content));
     }
-    sources.push_back(Source("z.dat", Sealed(ZipContent)));
+    sources.push_back(Source("z.dat", Sealed(kZipContent)));
     auto rows = SingleRows(sources);
 
     TRecordingObserver observer;
@@ -209,28 +215,30 @@ TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
         EXPECT_EQ(ReadFileBytes(Out(cases[i].first)), cases[i].second);
     }
     EXPECT_EQ(statuses.back(), "Decrypted");
-    EXPECT_EQ(ReadFileBytes(Out("z.zip")), ZipContent);
+    EXPECT_EQ(ReadFileBytes(Out("z.zip")), kZipContent);
 }
 
 // A source that cannot be read still stops the list batch: only content that
 // cannot be ours is passed on.
 TEST_F(BatchDecrypt, UnreadableSourceStillStopsARestoreBySignature) {
     Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
-    auto rows = SingleRows({Src("vanished.dat"), Source("z.dat", Sealed(ZipContent))});
+    auto rows = SingleRows({Src("vanished.dat"), Source("z.dat", Sealed(kZipContent))});
     TFileStat fileStat;
-    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), testing::BatchPassword, "Zip", fileStat), EFOpenError);
+    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), testing::kBatchPassword, "Zip", fileStat), EFOpenError);
     EXPECT_FALSE(fs::exists(Out("z.zip")));
 }
 
 TEST_F(BatchDecrypt, TheIgnoreListCopiesWithoutLogging) {
     Rules("[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png\n");
-    auto rows = SingleRows({Source("b.png", "a picture"), Source("a.txt", Sealed(Text))});
+    auto rows = SingleRows({Source("b.png", "a picture"), Source("a.txt", Sealed(kText))});
     TLogCapture log(TLogLevel::llDebug);
     EXPECT_EQ(Decrypt(rows, "Media"), (std::vector<std::string>{"1", "1", "0"}));
     EXPECT_EQ(ReadFileBytes(Out("b.png")), "a picture");
-    EXPECT_EQ(ReadFileBytes(Out("a.txt")), Text);
+    EXPECT_EQ(ReadFileBytes(Out("a.txt")), kText);
     EXPECT_THAT(log.Text(), ::testing::Not(HasSubstr("IgnList")));
-    EXPECT_THAT(log.Text(), HasSubstr("DecryptFiles: rule=Media method=0 encList=False ignList=True files=2 dest=" + Out()));
+    EXPECT_THAT(
+        log.Text(),
+        HasSubstr("DecryptFiles: rule=Media method=0 encList=False ignList=True files=2 dest=" + Out()));
 }
 
 }  // namespace

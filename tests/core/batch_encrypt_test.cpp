@@ -1,12 +1,11 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "batch_test_support.h"
 #include "log_capture.h"
@@ -21,7 +20,7 @@ using testing::ReadFileBytes;
 using testing::TLogCapture;
 using testing::TRecordingObserver;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
 enum class Made { Whole, Fast, Copy, Nothing };
 
@@ -77,42 +76,58 @@ protected:
     }
 };
 
-const std::string Text = "a text of some length, longer than a block";
-const std::string Other = "another text, also longer than a block";
+const std::string kText = "a text of some length, longer than a block";
+const std::string kOther = "another text, also longer than a block";
 
 TEST_F(BatchEncrypt, RulesChooseWhatIsEncryptedAndHow) {
     const TVariantCase cases[] = {
-        {"no rule: every file whole", "", "",
-         {{"a.txt", Text, "Encrypted", "a.txt", Made::Whole}, {"b.bin", Other, "Encrypted", "b.bin", Made::Whole}},
+        {"no rule: every file whole",
+         "",
+         "",
+         {{"a.txt", kText, "Encrypted", "a.txt", Made::Whole},
+          {"b.bin", kOther, "Encrypted", "b.bin", Made::Whole}},
          {"0", "2", "0"}},
-        {"a rule the file does not hold: every file whole", "[Other]\nEncryptMethod=1\n", "Missing",
-         {{"a.txt", Text, "Encrypted", "a.txt", Made::Whole}},
+        {"a rule the file does not hold: every file whole",
+         "[Other]\nEncryptMethod=1\n",
+         "Missing",
+         {{"a.txt", kText, "Encrypted", "a.txt", Made::Whole}},
          {"0", "1", "0"}},
-        {"encrypt list with a replacement", "[Docs]\nEncryptFileSW=1\nEncryptFileType=.doc>.dat|.txt\n", "Docs",
-         {{"report.doc", Text, "Encrypted", "report.dat", Made::Whole},
-          {"notes.TXT", Other, "Encrypted", "notes.TXT", Made::Whole},
-          {"image.png", Text, "Unencrypt", "image.png", Made::Copy}},
+        {"encrypt list with a replacement",
+         "[Docs]\nEncryptFileSW=1\nEncryptFileType=.doc>.dat|.txt\n",
+         "Docs",
+         {{"report.doc", kText, "Encrypted", "report.dat", Made::Whole},
+          {"notes.TXT", kOther, "Encrypted", "notes.TXT", Made::Whole},
+          {"image.png", kText, "Unencrypt", "image.png", Made::Copy}},
          {"0", "2", "1"}},
         {"both switches: the encrypt list alone counts",
-         "[Both]\nEncryptFileSW=1\nIgnoreFileSW=1\nEncryptFileType=.txt\nIgnoreFileType=.txt\n", "Both",
-         {{"a.txt", Text, "Encrypted", "a.txt", Made::Whole}, {"b.png", Other, "Unencrypt", "b.png", Made::Copy}},
+         "[Both]\nEncryptFileSW=1\nIgnoreFileSW=1\nEncryptFileType=.txt\nIgnoreFileType=.txt\n",
+         "Both",
+         {{"a.txt", kText, "Encrypted", "a.txt", Made::Whole},
+          {"b.png", kOther, "Unencrypt", "b.png", Made::Copy}},
          {"0", "1", "1"}},
-        {"ignore list with commas", "[Media]\nIgnoreFileSW=1\nIgnoreFileType=.jpg, .png\n", "Media",
-         {{"PHOTO.JPG", Text, "Ignored", "PHOTO.JPG", Made::Copy},
-          {"a.txt", Other, "Encrypted", "a.txt", Made::Whole}},
-         {"1", "1", "0"}},
-        {"ignore list with bars, and files without extension", "[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png||.jpg\n",
+        {"ignore list with commas",
+         "[Media]\nIgnoreFileSW=1\nIgnoreFileType=.jpg, .png\n",
          "Media",
-         {{"b.png", Text, "Ignored", "b.png", Made::Copy},
-          {"Makefile", Other, "Ignored", "Makefile", Made::Copy},
-          {"a.txt", Other, "Encrypted", "a.txt", Made::Whole}},
+         {{"PHOTO.JPG", kText, "Ignored", "PHOTO.JPG", Made::Copy},
+          {"a.txt", kOther, "Encrypted", "a.txt", Made::Whole}},
+         {"1", "1", "0"}},
+        {"ignore list with bars, and files without extension",
+         "[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png||.jpg\n",
+         "Media",
+         {{"b.png", kText, "Ignored", "b.png", Made::Copy},
+          {"Makefile", kOther, "Ignored", "Makefile", Made::Copy},
+          {"a.txt", kOther, "Encrypted", "a.txt", Made::Whole}},
          {"2", "1", "0"}},
-        {"fast, every file", "[Fast]\nEncryptMethod=1\n", "Fast",
-         {{"a.txt", Text, "Encrypted", "a.txt", Made::Fast}},
+        {"fast, every file",
+         "[Fast]\nEncryptMethod=1\n",
+         "Fast",
+         {{"a.txt", kText, "Encrypted", "a.txt", Made::Fast}},
          {"0", "1", "0"}},
-        {"fast encrypt list with a replacement", "[Zip]\nEncryptMethod=1\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n",
+        {"fast encrypt list with a replacement",
+         "[Zip]\nEncryptMethod=1\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n",
          "Zip",
-         {{"a.zip", Text, "Encrypted", "a.dat", Made::Fast}, {"b.txt", Other, "Unencrypt", "b.txt", Made::Copy}},
+         {{"a.zip", kText, "Encrypted", "a.dat", Made::Fast},
+          {"b.txt", kOther, "Unencrypt", "b.txt", Made::Copy}},
          {"0", "1", "1"}},
     };
     for (const TVariantCase& c : cases) {
@@ -136,7 +151,7 @@ TEST_F(BatchEncrypt, AnEmptyListCountsNothing) {
 // output, and the batch goes on.
 TEST_F(BatchEncrypt, TheEveryFileVariantReportsAFailingFileAndGoesOn) {
     Rules("[Fast]\nEncryptMethod=1\n");
-    auto rows = SingleRows({Source("short.txt", "ten bytes!"), Source("long.txt", Text)});
+    auto rows = SingleRows({Source("short.txt", "ten bytes!"), Source("long.txt", kText)});
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Encrypt(rows, "Fast", &observer), (std::vector<std::string>{"0", "1", "1"}));
@@ -155,7 +170,8 @@ TEST_F(BatchEncrypt, TheListVariantsStopAtAFailingFile) {
         {"encrypt list", "[Rule]\nEncryptMethod=1\nEncryptFileSW=1\nEncryptFileType=.txt\n"},
         {"ignore list", "[Rule]\nEncryptMethod=1\nIgnoreFileSW=1\nIgnoreFileType=.png\n"},
     };
-    const auto sources = std::vector{Source("a.txt", Text), Source("short.txt", "ten bytes!"), Source("c.txt", Other)};
+    const auto sources =
+        std::vector{Source("a.txt", kText), Source("short.txt", "ten bytes!"), Source("c.txt", kOther)};
     for (const auto& [name, text] : rules) {
         SCOPED_TRACE(name);
         fs::remove_all(Out());
@@ -164,7 +180,7 @@ TEST_F(BatchEncrypt, TheListVariantsStopAtAFailingFile) {
         TRecordingObserver observer;
         TFileStat fileStat{7, 8, 9};
         try {
-            m_module.EncryptFiles(rows, Out(), testing::BatchPassword, "Rule", fileStat, &observer);
+            m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "Rule", fileStat, &observer);
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Stream read error");
@@ -186,12 +202,16 @@ TEST_F(BatchEncrypt, ARuleThatCannotBeRunStopsBeforeAnythingIsTouched) {
         std::optional<std::int32_t> method;
         std::string message;
     } cases[] = {
-        {"[Broken]\nEncryptFileSW=1\nEncryptFileType=.doc||.txt\n", {}, "Rule \"Broken\": empty entry in EncryptFileType"},
-        {"[Broken]\nEncryptFileSW=1\nEncryptFileType=.doc|\n", {}, "Rule \"Broken\": empty entry in EncryptFileType"},
+        {"[Broken]\nEncryptFileSW=1\nEncryptFileType=.doc||.txt\n",
+         {},
+         "Rule \"Broken\": empty entry in EncryptFileType"},
+        {"[Broken]\nEncryptFileSW=1\nEncryptFileType=.doc|\n",
+         {},
+         "Rule \"Broken\": empty entry in EncryptFileType"},
         {"[Broken]\nEncryptMethod=2\n", {}, "Rule \"Broken\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
         {"[Broken]\nEncryptMethod=-1\n", {}, "Rule \"Broken\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
     };
-    auto rows = SingleRows({Source("a.txt", Text)});
+    auto rows = SingleRows({Source("a.txt", kText)});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rules);
         Rules(c.rules);
@@ -217,13 +237,13 @@ TEST_F(BatchEncrypt, ARuleThatCannotBeRunStopsBeforeAnythingIsTouched) {
 // is not runnable.
 TEST_F(BatchEncrypt, TheMethodOptionReplacesTheRulesMethod) {
     Rules("[Odd]\nEncryptMethod=5\n[Whole]\nEncryptMethod=0\n");
-    auto rows = SingleRows({Source("a.txt", Text)});
+    auto rows = SingleRows({Source("a.txt", kText)});
     TBatchOptions fast;
-    fast.EncryptMethod = EncryptMethodFast;
+    fast.EncryptMethod = kEncryptMethodFast;
     EXPECT_EQ(Encrypt(rows, "Odd", nullptr, fast), (std::vector<std::string>{"0", "1", "0"}));
-    EXPECT_EQ(Opened(Out("a.txt"), true), Text);
+    EXPECT_EQ(Opened(Out("a.txt"), true), kText);
     EXPECT_EQ(Encrypt(rows, "Whole", nullptr, fast), (std::vector<std::string>{"0", "1", "0"}));
-    EXPECT_EQ(ReadFileBytes(Out("a.txt")).size(), Text.size() + 16);
+    EXPECT_EQ(ReadFileBytes(Out("a.txt")).size(), kText.size() + 16);
 
     TBatchOptions bad;
     bad.EncryptMethod = 2;
@@ -245,7 +265,7 @@ TEST_F(BatchEncrypt, CipherParametersComeFromTheSettings) {
         {2, 1, 0, 0, TKeySize::AES256, TChainingMode::CBC, TKeyEncoding::ASCII, TPaddingMode::ZeroPadding},
         {7, 9, 9, 9, TKeySize::AES128, TChainingMode::ECB, TKeyEncoding::UTF8, TPaddingMode::ZeroPadding},
     };
-    const std::string source = Source("a.txt", Text);
+    const std::string source = Source("a.txt", kText);
     const std::string password = "pässwort, lang genug für jeden Schlüssel";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyBit);
@@ -258,7 +278,7 @@ TEST_F(BatchEncrypt, CipherParametersComeFromTheSettings) {
         m_module.EncryptFiles(rows, Out(), password, "", fileStat);
         ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), password, c.encoding, c.keySize,
                                               TDMCommon::AESInitVector, c.paddingMode, c.chaining, nullptr));
-        EXPECT_EQ(ReadFileBytes(At("back")), Text);
+        EXPECT_EQ(ReadFileBytes(At("back")), kText);
     }
 }
 
@@ -279,12 +299,12 @@ TEST_F(BatchEncrypt, CipherOptionsReplaceTheSettingsForOneBatch) {
     EXPECT_EQ(settings.KeyEncoding, TKeyEncoding::ASCII);
     EXPECT_EQ(settings.Padding, TPaddingMode::PKCS7Padding);
 
-    const auto rows = SingleRows({Source("a.txt", Text)});
+    const auto rows = SingleRows({Source("a.txt", kText)});
     EXPECT_EQ(Encrypt(rows, "", nullptr, options), (std::vector<std::string>{"0", "1", "0"}));
-    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), testing::BatchPassword, TKeyEncoding::ASCII,
-                                          TKeySize::AES256, TDMCommon::AESInitVector, TPaddingMode::PKCS7Padding,
-                                          TChainingMode::CBC, nullptr));
-    EXPECT_EQ(ReadFileBytes(At("back")), Text);
+    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), testing::kBatchPassword,
+                                          TKeyEncoding::ASCII, TKeySize::AES256, TDMCommon::AESInitVector,
+                                          TPaddingMode::PKCS7Padding, TChainingMode::CBC, nullptr));
+    EXPECT_EQ(ReadFileBytes(At("back")), kText);
     EXPECT_EQ(m_module.KeyBitIdx, 0);
     EXPECT_EQ(m_module.ModeIdx, 0);
     EXPECT_EQ(m_module.PaddingModeIdx, 0);
@@ -293,14 +313,12 @@ TEST_F(BatchEncrypt, CipherOptionsReplaceTheSettingsForOneBatch) {
 TEST_F(BatchEncrypt, LogLines) {
     Rules("[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png\n");
     TLogCapture log(TLogLevel::llDebug);
-    auto all = SingleRows({Source("a.txt", Text)});
+    auto all = SingleRows({Source("a.txt", kText)});
     Encrypt(all, "");
-    auto media = SingleRows({Source("b.png", Text)});
+    auto media = SingleRows({Source("b.png", kText)});
     Encrypt(media, "Media");
     const auto messages = log.Messages();
-    const auto has = [&](const std::string& line) {
-        EXPECT_THAT(messages, ::testing::Contains(line));
-    };
+    const auto has = [&](const std::string& line) { EXPECT_THAT(messages, ::testing::Contains(line)); };
     has("EncryptFiles: rule= method=0 encList=False ignList=False files=1 dest=" + Out());
     has("EncryptFilesAll: [1/1] " + Src("a.txt") + " -> " + Out("a.txt"));
     has("EncryptFiles: rule=Media method=0 encList=False ignList=True files=1 dest=" + Out());
@@ -312,7 +330,7 @@ TEST_F(BatchEncrypt, LogLines) {
 TEST_F(BatchEncrypt, AFailedCopyIsReportedWithoutChangingTheStatus) {
     Rules("[Media]\nIgnoreFileSW=1\nIgnoreFileType=.png\n");
     fs::create_directories(Out("b.png"));  // a folder where the copy should go
-    auto rows = SingleRows({Source("b.png", Text), Source("a.txt", Other)});
+    auto rows = SingleRows({Source("b.png", kText), Source("a.txt", kOther)});
     TLogCapture log;
     TRecordingObserver observer;
     EXPECT_EQ(Encrypt(rows, "Media", &observer), (std::vector<std::string>{"1", "1", "0"}));
@@ -326,10 +344,10 @@ TEST_F(BatchEncrypt, AFailedCopyIsReportedWithoutChangingTheStatus) {
 // different places are numbered instead of overwriting each other.
 TEST_F(BatchEncrypt, RowsKeepTheirOwnBaseFolders) {
     std::vector<TFileRow> rows{
-        {Source("one/sub/a.txt", Text), Src("one")},
-        {Source("two/sub/a.txt", Other), Src("two")},
-        {Source("x/b.txt", Text), {}},
-        {Source("y/b.txt", Other), {}},
+        {Source("one/sub/a.txt", kText), Src("one")},
+        {Source("two/sub/a.txt", kOther), Src("two")},
+        {Source("x/b.txt", kText), {}},
+        {Source("y/b.txt", kOther), {}},
     };
     TRecordingObserver observer;
     Encrypt(rows, "", &observer);
@@ -338,21 +356,21 @@ TEST_F(BatchEncrypt, RowsKeepTheirOwnBaseFolders) {
     EXPECT_EQ(observer.Rows[1].Output, Out("sub/a_encpt_2.txt"));
     EXPECT_EQ(observer.Rows[2].Output, Out("b.txt"));
     EXPECT_EQ(observer.Rows[3].Output, Out("b_encpt_2.txt"));
-    EXPECT_EQ(Opened(Out("sub/a.txt")), Text);
-    EXPECT_EQ(Opened(Out("sub/a_encpt_2.txt")), Other);
+    EXPECT_EQ(Opened(Out("sub/a.txt")), kText);
+    EXPECT_EQ(Opened(Out("sub/a_encpt_2.txt")), kOther);
 }
 
 TEST_F(BatchEncrypt, OutputsBesideTheirSourcesTakeTheSuffix) {
-    std::vector<TFileRow> rows{{Source("sub/a.txt", Text), Src()}};
+    std::vector<TFileRow> rows{{Source("sub/a.txt", kText), Src()}};
     TFileStat fileStat;
-    m_module.EncryptFiles(rows, Src(), testing::BatchPassword, "", fileStat);
-    EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), Text);
+    m_module.EncryptFiles(rows, Src(), testing::kBatchPassword, "", fileStat);
+    EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), kText);
 }
 
 // An I/O error in the middle of a file (the file-size limit, with SIGXFSZ
 // ignored) reaches the row with its text; nothing is left of that output.
 TEST_F(BatchEncrypt, AWriteErrorMidFileFailsThatRowOnly) {
-    auto rows = SingleRows({Source("big.bin", std::string(300000, 'b')), Source("small.txt", Text)});
+    auto rows = SingleRows({Source("big.bin", std::string(300000, 'b')), Source("small.txt", kText)});
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
@@ -368,7 +386,7 @@ TEST_F(BatchEncrypt, AWriteErrorMidFileFailsThatRowOnly) {
     EXPECT_EQ(observer.Rows[0].StatusText, "Unencrypt");
     EXPECT_THAT(observer.Rows[0].Error, HasSubstr("File too large"));
     EXPECT_FALSE(fs::exists(Out("big.bin")));
-    EXPECT_EQ(Opened(Out("small.txt")), Text);
+    EXPECT_EQ(Opened(Out("small.txt")), kText);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,18 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/batch/batch_observer.h"
-#include "core/data_module.h"
 #include "core/batch/file_row.h"
+#include "core/data_module.h"
 #include "file_test_support.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 
 namespace larkvault::testing {
 
-constexpr const char* BatchPassword = "correct horse";
+constexpr const char* kBatchPassword = "correct horse";
 
 // Writes down everything a batch tells its front end, and asks it to stop when
 // told to.
@@ -111,14 +111,14 @@ protected:
     std::vector<std::string> Encrypt(const std::vector<TFileRow>& rows, const std::string& rule,
                                      TBatchObserver* observer = nullptr, const TBatchOptions& options = {}) {
         TFileStat fileStat;
-        m_module.EncryptFiles(rows, Out(), BatchPassword, rule, fileStat, observer, options);
+        m_module.EncryptFiles(rows, Out(), kBatchPassword, rule, fileStat, observer, options);
         return fileStat.Texts();
     }
 
     std::vector<std::string> Decrypt(const std::vector<TFileRow>& rows, const std::string& rule,
                                      TBatchObserver* observer = nullptr, const TBatchOptions& options = {}) {
         TFileStat fileStat;
-        m_module.DecryptFiles(rows, Out(), BatchPassword, rule, fileStat, observer, options);
+        m_module.DecryptFiles(rows, Out(), kBatchPassword, rule, fileStat, observer, options);
         return fileStat.Texts();
     }
 
@@ -154,13 +154,13 @@ private:
         const auto pkcs7 = TPaddingMode::PKCS7Padding;
         const auto cbc = TChainingMode::CBC;
         if (encrypt && fast) {
-            TDMCommon::AESEncryptFileFast(in, out, BatchPassword, utf8, aes128, iv, pkcs7, cbc);
+            TDMCommon::AESEncryptFileFast(in, out, kBatchPassword, utf8, aes128, iv, pkcs7, cbc);
         } else if (encrypt) {
-            TDMCommon::AESEncryptFile(in, out, BatchPassword, utf8, aes128, iv, pkcs7, cbc, nullptr);
+            TDMCommon::AESEncryptFile(in, out, kBatchPassword, utf8, aes128, iv, pkcs7, cbc, nullptr);
         } else if (fast) {
-            TDMCommon::AESDecryptFileFast(in, out, BatchPassword, utf8, aes128, iv, pkcs7, cbc);
+            TDMCommon::AESDecryptFileFast(in, out, kBatchPassword, utf8, aes128, iv, pkcs7, cbc);
         } else {
-            TDMCommon::AESDecryptFile(in, out, BatchPassword, utf8, aes128, iv, pkcs7, cbc, nullptr);
+            TDMCommon::AESDecryptFile(in, out, kBatchPassword, utf8, aes128, iv, pkcs7, cbc, nullptr);
         }
         std::string result = ReadFileBytes(out);
         std::filesystem::remove(in);

@@ -1,13 +1,13 @@
 // A batch on a worker thread, as the window runs it, while the window's thread
 // cancels it, reads its progress and changes the data module's settings. Built
 // to be run under ThreadSanitizer too (the tsan preset, label concurrency).
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "batch_test_support.h"
 #include "core/batch/run_batch.h"
@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
-const std::string Text = "a text of some length, longer than a block";
-constexpr std::int64_t BigSize = 4 * 1024 * 1024;
+const std::string kText = "a text of some length, longer than a block";
+constexpr std::int64_t kBigSize = 4 * 1024 * 1024;
 
 // What the window's progress dialog holds: atomics written by the batch and read
 // on a timer, and the Cancel button's flag. Rows are only touched by the worker.
@@ -41,7 +41,7 @@ public:
         Position.store(position);
         // Inside the big file the batch waits for the cancel, so that the stop
         // always lands mid-file however the two threads are scheduled.
-        while (max > BigSize && position > 0 && position < max && !Cancel.load()) {
+        while (max > kBigSize && position > 0 && position < max && !Cancel.load()) {
             std::this_thread::yield();
         }
     }
@@ -53,7 +53,7 @@ class BatchThread : public testing::TBatchFixture {};
 TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt|.bin\n");
     const std::vector<TFileRow> rows = SingleRows(
-        {Source("a.txt", Text), Source("big.bin", std::string(BigSize, 'b')), Source("c.txt", Text)});
+        {Source("a.txt", kText), Source("big.bin", std::string(kBigSize, 'b')), Source("c.txt", kText)});
     const TBatchSettings settings = MakeBatchSettings(m_module, "Docs");
 
     TThreadObserver observer;
@@ -61,7 +61,7 @@ TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
     std::atomic<bool> finished{false};
     TBatchOutcome outcome = TBatchOutcome::Completed;
     std::thread worker([&] {
-        outcome = RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::BatchPassword, fileStat,
+        outcome = RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::kBatchPassword, fileStat,
                            observer);
         finished.store(true);
     });
@@ -78,7 +78,7 @@ TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
             Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.png\n");
         }
         ++turn;
-        if (observer.Max.load() > BigSize && observer.Position.load() > 0) {
+        if (observer.Max.load() > kBigSize && observer.Position.load() > 0) {
             observer.Cancel.store(true);
         }
         std::this_thread::yield();
@@ -90,7 +90,7 @@ TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
     ASSERT_EQ(observer.Rows.size(), 1u);
     EXPECT_EQ(observer.Rows[0].Output, Out("a.txt"));
     // Made with the settings taken before the run, not the ones changed during it.
-    EXPECT_EQ(Opened(Out("a.txt")), Text);
+    EXPECT_EQ(Opened(Out("a.txt")), kText);
     EXPECT_FALSE(fs::exists(Out("big.bin")));
     EXPECT_FALSE(fs::exists(Out("c.txt")));
 }

@@ -1,11 +1,10 @@
 #include "core/config/core_dumps.h"
 
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace larkvault {
 namespace {

@@ -1,11 +1,11 @@
 #include "core/text/delimited_text.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/rules/rule_type_lists.h"
 

@@ -1,10 +1,11 @@
+#include "core/batch/dest_names.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "core/batch/dest_names.h"
 #include "core/data_module.h"
 #include "scratch_folder.h"
 
@@ -31,39 +32,59 @@ struct TNameCase {
 
 TEST(DestNames, OutputNames) {
     const TNameCase cases[] = {
-        {"folders are mirrored below the output folder", "out/", "_encpt",
+        {"folders are mirrored below the output folder",
+         "out/",
+         "_encpt",
          {{"data/sub/deeper/a.txt", "data", "", "out/sub/deeper/a.txt"},
           {"data/b.txt", "data", "", "out/b.txt"},
           {"data/sub/c.txt", "data/", "", "out/sub/c.txt"}}},
-        {"an output beside its source takes the suffix", "data", "_encpt",
+        {"an output beside its source takes the suffix",
+         "data",
+         "_encpt",
          {{"data/sub/a.txt", "data", "", "data/sub/a_encpt.txt"}}},
-        {"single files beside themselves", "pick/", "_encpt",
+        {"single files beside themselves",
+         "pick/",
+         "_encpt",
          {{"pick/a.txt", "", "", "pick/a_encpt.txt"},
           {"pick/archive.tar.gz", "", "", "pick/archive.tar_encpt.gz"},
           {"pick/Makefile", "", "", "pick/Makefile_encpt"}}},
-        {"two sources to one name", "out", "_encpt",
+        {"two sources to one name",
+         "out",
+         "_encpt",
          {{"x/a.txt", "", "", "out/a.txt"},
           {"y/a.txt", "", "", "out/a_encpt_2.txt"},
           {"z/a.txt", "", "", "out/a_encpt_3.txt"}}},
-        {"the suffixed name is itself a source", "pick", "_encpt",
+        {"the suffixed name is itself a source",
+         "pick",
+         "_encpt",
          {{"pick/a.txt", "", "", "pick/a_encpt_2.txt"},
           {"pick/a_encpt.txt", "", "", "pick/a_encpt_encpt.txt"}}},
-        {"another source lies in the output folder", "out", "_encpt",
-         {{"in/a.txt", "", "", "out/a_encpt.txt"},
-          {"out/a.txt", "", "", "out/a_encpt_2.txt"}}},
-        {"the same file listed twice", "pick", "_encpt",
-         {{"pick/a.txt", "", "", "pick/a_encpt.txt"},
-          {"pick/./a.txt", "", "", "pick/a_encpt_2.txt"}}},
-        {"a file outside its base folder goes straight into the output folder", "out", "_encpt",
+        {"another source lies in the output folder",
+         "out",
+         "_encpt",
+         {{"in/a.txt", "", "", "out/a_encpt.txt"}, {"out/a.txt", "", "", "out/a_encpt_2.txt"}}},
+        {"the same file listed twice",
+         "pick",
+         "_encpt",
+         {{"pick/a.txt", "", "", "pick/a_encpt.txt"}, {"pick/./a.txt", "", "", "pick/a_encpt_2.txt"}}},
+        {"a file outside its base folder goes straight into the output folder",
+         "out",
+         "_encpt",
          {{"other/deep/b.txt", "data", "", "out/b.txt"},
           {"data/../escape.txt", "data", "", "out/escape.txt"}}},
-        {"a replaced extension comes after the suffix", "pick", "_encpt",
+        {"a replaced extension comes after the suffix",
+         "pick",
+         "_encpt",
          {{"pick/report.doc", "", ".dat", "pick/report_encpt.dat"},
           {"pick/notes", "", ".dat", "pick/notes_encpt.dat"}}},
-        {"a replaced extension elsewhere", "out", "_decpt",
+        {"a replaced extension elsewhere",
+         "out",
+         "_decpt",
          {{"pick/report.doc", "", ".dat", "out/report.dat"},
           {"pick/report.dat", "", "", "out/report_decpt_2.dat"}}},
-        {"an empty suffix still never gives the source's name", "pick", "",
+        {"an empty suffix still never gives the source's name",
+         "pick",
+         "",
          {{"pick/a.txt", "", "", "pick/a_2.txt"}}},
     };
     for (const TNameCase& c : cases) {
@@ -120,19 +141,20 @@ TEST(DestNames, GetDestFileNameCreatesTheMirroredFolder) {
     TDMCommon module;
     module.EncSuffix = "_encpt";
     std::string dest;
-    module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("out") + "/", dest);
+    module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("out") + "/",
+                           dest);
     EXPECT_EQ(dest, folder.File("out/sub/a.txt"));
     EXPECT_TRUE(fs::is_directory(folder.path() / "out/sub"));
 
-    module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("data") + "/", dest);
+    module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("data") + "/",
+                           dest);
     EXPECT_EQ(dest, folder.File("data/sub/a_encpt.txt"));
 }
 
 TEST(DestNames, ExtensionIsTheTailFromTheLastDot) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a.txt", ".txt"},           {"archive.tar.gz", ".gz"}, {"Makefile", ""},
-        {"/x/dir.d/Makefile", ""},   {".bashrc", ".bashrc"},    {"/x/y/name.", "."},
-        {"PHOTO.JPG", ".JPG"},
+        {"a.txt", ".txt"},      {"archive.tar.gz", ".gz"}, {"Makefile", ""},      {"/x/dir.d/Makefile", ""},
+        {".bashrc", ".bashrc"}, {"/x/y/name.", "."},       {"PHOTO.JPG", ".JPG"},
     };
     for (const auto& [name, ext] : cases) {
         EXPECT_EQ(FileExtOf(name), ext) << name;

@@ -1,6 +1,7 @@
 // Encrypted files written by another implementation (openssl enc, laid out by
 // tests/data/format/make_fixtures.py) must come back exactly, and the files we
 // write must open with another implementation.
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/data_module.h"
 #include "file_test_support.h"
@@ -23,14 +22,14 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::TScratchFolder;
 
-const fs::path FixtureDir = fs::path(LARKVAULT_TEST_DATA_DIR) / "format";
+const fs::path kFixtureDir = fs::path(LARKVAULT_TEST_DATA_DIR) / "format";
 
 // Reads "key: value" lines; a key the reader does not know fails the test, so
 // that a fixture never says more than the test checks.
 std::map<std::string, std::string> ReadExpect(const fs::path& file) {
-    static const std::set<std::string> Known{"method",     "key-bits",       "mode",
-                                             "padding",    "key-encoding",   "password-hex",
-                                             "error",      "plaintext-size", "plaintext-sha256"};
+    static const std::set<std::string> kKnown{"method",  "key-bits",       "mode",
+                                              "padding", "key-encoding",   "password-hex",
+                                              "error",   "plaintext-size", "plaintext-sha256"};
     std::map<std::string, std::string> values;
     std::ifstream in(file);
     std::string line;
@@ -40,7 +39,7 @@ std::map<std::string, std::string> ReadExpect(const fs::path& file) {
         }
         const auto colon = line.find(": ");
         const std::string key = line.substr(0, colon);
-        if (colon == std::string::npos || !Known.contains(key)) {
+        if (colon == std::string::npos || !kKnown.contains(key)) {
             ADD_FAILURE() << file << ": unknown line \"" << line << "\"";
             continue;
         }
@@ -61,11 +60,11 @@ std::string Sha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char Digits[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < length; ++i) {
-        hex += Digits[digest[i] >> 4];
-        hex += Digits[digest[i] & 0x0F];
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 0x0F];
     }
     return hex;
 }
@@ -79,21 +78,22 @@ void DecryptFixture(const std::map<std::string, std::string>& expect, const std:
     const TChainingMode mode = expect.at("mode") == "cbc" ? TChainingMode::CBC : TChainingMode::ECB;
     const TPaddingMode padding =
         expect.at("padding") == "pkcs7" ? TPaddingMode::PKCS7Padding : TPaddingMode::ZeroPadding;
-    const TKeyEncoding encoding = expect.at("key-encoding") == "ascii" ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
+    const TKeyEncoding encoding =
+        expect.at("key-encoding") == "ascii" ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
     const std::string password = FromHex(expect.at("password-hex"));
     if (expect.at("method") == "fast") {
         TDMCommon::AESDecryptFileFast(source, dest, password, encoding, keySize, TDMCommon::AESInitVector,
                                       padding, mode);
     } else {
-        TDMCommon::AESDecryptFile(source, dest, password, encoding, keySize, TDMCommon::AESInitVector, padding,
-                                  mode, nullptr);
+        TDMCommon::AESDecryptFile(source, dest, password, encoding, keySize, TDMCommon::AESInitVector,
+                                  padding, mode, nullptr);
     }
 }
 
 TEST(FileFormatFixtures, FilesFromAnotherImplementationComeBackExactly) {
     TScratchFolder folder;
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(FixtureDir)) {
+    for (const auto& entry : fs::directory_iterator(kFixtureDir)) {
         if (entry.path().extension() != ".expect") {
             continue;
         }
@@ -101,7 +101,7 @@ TEST(FileFormatFixtures, FilesFromAnotherImplementationComeBackExactly) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         const auto expect = ReadExpect(entry.path());
-        const std::string source = (FixtureDir / (name + ".enc")).string();
+        const std::string source = (kFixtureDir / (name + ".enc")).string();
         const std::string dest = folder.File(name + ".out");
         if (expect.contains("error")) {
             try {
@@ -118,14 +118,14 @@ TEST(FileFormatFixtures, FilesFromAnotherImplementationComeBackExactly) {
         EXPECT_EQ(std::to_string(plain.size()), expect.at("plaintext-size"));
         EXPECT_EQ(Sha256Hex(plain), expect.at("plaintext-sha256"));
     }
-    EXPECT_GT(count, 0) << "no fixtures in " << FixtureDir;
+    EXPECT_GT(count, 0) << "no fixtures in " << kFixtureDir;
     EXPECT_FALSE(testing::HasTemporaryFiles(folder.path()));
 }
 
 // Raw AES-128-CBC decryption by OpenSSL, no padding removed.
 std::string OpenSslDecrypt(const std::string& sealed, const std::string& key) {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                                   &EVP_CIPHER_CTX_free);
+                                                                                  &EVP_CIPHER_CTX_free);
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
     const auto* iv = reinterpret_cast<const unsigned char*>(TDMCommon::AESInitVector.data());
     EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, keyBytes, iv);
@@ -158,8 +158,8 @@ TEST(FileFormatFixtures, OurFilesOpenWithAnotherImplementation) {
     EXPECT_EQ(whole[1000], 8);  // the pad length leads and ends the pad
     EXPECT_EQ(whole[1007], 8);
 
-    TDMCommon::AESEncryptFileFast(folder.File("plain"), folder.File("fast"), key, TKeyEncoding::UTF8, aes128, iv,
-                                  TPaddingMode::PKCS7Padding, cbc);
+    TDMCommon::AESEncryptFileFast(folder.File("plain"), folder.File("fast"), key, TKeyEncoding::UTF8, aes128,
+                                  iv, TPaddingMode::PKCS7Padding, cbc);
     const std::string fast = ReadFileBytes(folder.File("fast"));
     ASSERT_EQ(fast.size(), 1016u);
     const std::string head = OpenSslDecrypt(fast.substr(0, 32), key);
@@ -168,8 +168,8 @@ TEST(FileFormatFixtures, OurFilesOpenWithAnotherImplementation) {
     EXPECT_EQ(head[31], 16);
     EXPECT_EQ(fast.substr(32), plain.substr(16));
 
-    TDMCommon::AESEncryptFileFast(folder.File("plain"), folder.File("fast-zero"), key, TKeyEncoding::UTF8, aes128,
-                                  iv, TPaddingMode::ZeroPadding, cbc);
+    TDMCommon::AESEncryptFileFast(folder.File("plain"), folder.File("fast-zero"), key, TKeyEncoding::UTF8,
+                                  aes128, iv, TPaddingMode::ZeroPadding, cbc);
     const std::string fastZero = ReadFileBytes(folder.File("fast-zero"));
     EXPECT_EQ(OpenSslDecrypt(fastZero.substr(0, 16), key), plain.substr(0, 16));
     EXPECT_EQ(fastZero.substr(16), plain.substr(16));

@@ -1,39 +1,39 @@
+#include "core/files/file_transforms.h"
+
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
-#include "core/files/file_transforms.h"
+#include "file_test_support.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
-#include "file_test_support.h"
 
 namespace larkvault {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::HasTemporaryFiles;
 using testing::ReadFileBytes;
 using testing::TScratchFolder;
 using testing::TSourceGuard;
 using testing::WriteFileBytes;
-using ::testing::HasSubstr;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
-constexpr std::string_view Password = "pässwort\nzwei";
-constexpr std::size_t CipherChunk = StreamChunkBlocks * 16;
+constexpr std::string_view kPassword = "pässwort\nzwei";
+constexpr std::size_t kCipherChunk = kStreamChunkBlocks * 16;
 
 enum class Method { Whole, Fast };
 
@@ -59,23 +59,23 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 }
 
 bool Encrypt(const TCipherCase& c, const std::string& src, const std::string& dest,
-             const TAESProgressEvent& progress = nullptr, std::string_view key = Password) {
+             const TAESProgressEvent& progress = nullptr, std::string_view key = kPassword) {
     if (c.method == Method::Fast) {
-        return TDMCommon::AESEncryptFileFast(src, dest, key, c.encoding, c.keySize,
-                                             TDMCommon::AESInitVector, c.padding, c.mode);
+        return TDMCommon::AESEncryptFileFast(src, dest, key, c.encoding, c.keySize, TDMCommon::AESInitVector,
+                                             c.padding, c.mode);
     }
-    return TDMCommon::AESEncryptFile(src, dest, key, c.encoding, c.keySize,
-                                     TDMCommon::AESInitVector, c.padding, c.mode, progress);
+    return TDMCommon::AESEncryptFile(src, dest, key, c.encoding, c.keySize, TDMCommon::AESInitVector,
+                                     c.padding, c.mode, progress);
 }
 
 bool Decrypt(const TCipherCase& c, const std::string& src, const std::string& dest,
-             const TAESProgressEvent& progress = nullptr, std::string_view key = Password) {
+             const TAESProgressEvent& progress = nullptr, std::string_view key = kPassword) {
     if (c.method == Method::Fast) {
-        return TDMCommon::AESDecryptFileFast(src, dest, key, c.encoding, c.keySize,
-                                             TDMCommon::AESInitVector, c.padding, c.mode);
+        return TDMCommon::AESDecryptFileFast(src, dest, key, c.encoding, c.keySize, TDMCommon::AESInitVector,
+                                             c.padding, c.mode);
     }
-    return TDMCommon::AESDecryptFile(src, dest, key, c.encoding, c.keySize,
-                                     TDMCommon::AESInitVector, c.padding, c.mode, progress);
+    return TDMCommon::AESDecryptFile(src, dest, key, c.encoding, c.keySize, TDMCommon::AESInitVector,
+                                     c.padding, c.mode, progress);
 }
 
 std::size_t EncryptedSize(const TCipherCase& c, std::size_t size) {
@@ -116,9 +116,19 @@ std::string Describe(const TCipherCase& c, std::size_t size) {
 // Every method, key size, mode, padding and key encoding, over sizes around a
 // block, the Fast heads and the cipher's chunk.
 TEST(FileTransforms, RoundTripsEveryCombinationOverTheSizeGrid) {
-    const std::vector<std::size_t> sizes{0,  1,  15, 16,          17,          31,
-                                         32, 33, CipherChunk - 1, CipherChunk, CipherChunk + 1,
-                                         CipherChunk + 16, 2 * CipherChunk + 17};
+    const std::vector<std::size_t> sizes{0,
+                                         1,
+                                         15,
+                                         16,
+                                         17,
+                                         31,
+                                         32,
+                                         33,
+                                         kCipherChunk - 1,
+                                         kCipherChunk,
+                                         kCipherChunk + 1,
+                                         kCipherChunk + 16,
+                                         2 * kCipherChunk + 17};
     TScratchFolder folder;
     const std::string pool = RandomBytes(sizes.back(), 1);
     int caseNumber = 0;
@@ -159,13 +169,13 @@ TEST(FileTransforms, RoundTripsEveryCombinationOverTheSizeGrid) {
 // does); they must come back although zero padding strips trailing zeros.
 TEST(FileTransforms, FastZeroPaddingKeepsAHeadThatEndsInZeros) {
     TScratchFolder folder;
-    for (const std::string& bytes :
-         {std::string("PK\x03\x04", 4) + std::string(12, '\0') + "tail",
-          std::string(16, '\0') + "rest", std::string(16, '\0')}) {
+    for (const std::string& bytes : {std::string("PK\x03\x04", 4) + std::string(12, '\0') + "tail",
+                                     std::string(16, '\0') + "rest", std::string(16, '\0')}) {
         SCOPED_TRACE(bytes.size());
         WriteFileBytes(folder.File("a.zip"), bytes);
         for (const TChainingMode mode : {TChainingMode::ECB, TChainingMode::CBC}) {
-            const TCipherCase c{Method::Fast, TKeySize::AES256, mode, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+            const TCipherCase c{Method::Fast, TKeySize::AES256, mode, TPaddingMode::ZeroPadding,
+                                TKeyEncoding::UTF8};
             ASSERT_TRUE(Encrypt(c, folder.File("a.zip"), folder.File("a.enc")));
             ASSERT_TRUE(Decrypt(c, folder.File("a.enc"), folder.File("a.out")));
             EXPECT_TRUE(ReadFileBytes(folder.File("a.out")) == bytes);
@@ -177,7 +187,8 @@ TEST(FileTransforms, FastLayoutKeepsEverythingAfterTheHeadInTheClear) {
     TScratchFolder folder;
     const std::string bytes = RandomBytes(1000, 7);
     WriteFileBytes(folder.File("src"), bytes);
-    const TCipherCase zero{Method::Fast, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::ZeroPadding, TKeyEncoding::ASCII};
+    const TCipherCase zero{Method::Fast, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::ZeroPadding,
+                           TKeyEncoding::ASCII};
     ASSERT_TRUE(Encrypt(zero, folder.File("src"), folder.File("zero")));
     const std::string zeroOut = ReadFileBytes(folder.File("zero"));
     ASSERT_EQ(zeroOut.size(), 1000u);
@@ -198,7 +209,8 @@ TEST(FileTransforms, FastLayoutKeepsEverythingAfterTheHeadInTheClear) {
 // format's own rule, which the round trip grid avoids.
 TEST(FileTransforms, WholeZeroPaddingCollapsesTrailingZeros) {
     TScratchFolder folder;
-    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
+                        TKeyEncoding::UTF8};
     const struct {
         std::string in;
         std::string out;
@@ -218,7 +230,8 @@ TEST(FileTransforms, WholeZeroPaddingCollapsesTrailingZeros) {
 TEST(FileTransforms, SameSourceAndSettingsGiveTheSameFile) {
     TScratchFolder folder;
     WriteFileBytes(folder.File("src"), RandomBytes(100, 3));
-    const TCipherCase c{Method::Whole, TKeySize::AES192, TChainingMode::CBC, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+    const TCipherCase c{Method::Whole, TKeySize::AES192, TChainingMode::CBC, TPaddingMode::ZeroPadding,
+                        TKeyEncoding::UTF8};
     ASSERT_TRUE(Encrypt(c, folder.File("src"), folder.File("one")));
     ASSERT_TRUE(Encrypt(c, folder.File("src"), folder.File("two")));
     EXPECT_EQ(ReadFileBytes(folder.File("one")), ReadFileBytes(folder.File("two")));
@@ -227,9 +240,12 @@ TEST(FileTransforms, SameSourceAndSettingsGiveTheSameFile) {
 // A failed transform leaves no output and no temporary file, and an older file
 // of the destination's name survives it.
 TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
-    const TCipherCase wholePkcs7{Method::Whole, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
-    const TCipherCase fastPkcs7{Method::Fast, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
-    const TCipherCase fastZero{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+    const TCipherCase wholePkcs7{Method::Whole, TKeySize::AES128, TChainingMode::CBC,
+                                 TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+    const TCipherCase fastPkcs7{Method::Fast, TKeySize::AES128, TChainingMode::CBC,
+                                TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+    const TCipherCase fastZero{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
+                               TKeyEncoding::UTF8};
     struct Case {
         const char* name;
         TCipherCase cipher;
@@ -243,10 +259,22 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
     const Case cases[] = {
         {"fast encryption of 15 bytes", fastZero, false, std::string(15, 'x'), "Stream read error", {}},
         {"fast decryption of 31 bytes", fastPkcs7, true, std::string(31, 'x'), "Stream read error", {}},
-        {"fast zero-padded decryption of 15 bytes", fastZero, true, std::string(15, 'x'), "Stream read error", {}},
-        {"whole decryption of 20 bytes", wholePkcs7, true, std::string(20, 'x'), "Invalid buffer size for decryption", {}},
-        {"whole decryption under a wrong password", wholePkcs7, true, "sealed:" + RandomBytes(5007, 4), "Wrong password or cipher settings", wholePkcs7},
-        {"fast decryption under a wrong password", fastPkcs7, true, "sealed:" + RandomBytes(500, 5), "Wrong password or cipher settings", fastZero},
+        {"fast zero-padded decryption of 15 bytes",
+         fastZero,
+         true,
+         std::string(15, 'x'),
+         "Stream read error",
+         {}},
+        {"whole decryption of 20 bytes",
+         wholePkcs7,
+         true,
+         std::string(20, 'x'),
+         "Invalid buffer size for decryption",
+         {}},
+        {"whole decryption under a wrong password", wholePkcs7, true, "sealed:" + RandomBytes(5007, 4),
+         "Wrong password or cipher settings", wholePkcs7},
+        {"fast decryption under a wrong password", fastPkcs7, true, "sealed:" + RandomBytes(500, 5),
+         "Wrong password or cipher settings", fastZero},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -255,7 +283,8 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
         const std::string dest = folder.File("dest.bin");
         if (row.source.starts_with("sealed:")) {
             WriteFileBytes(folder.File("plain"), row.source.substr(7));
-            ASSERT_TRUE(Encrypt(row.sealedWith.value(), folder.File("plain"), src, nullptr, "another password"));
+            ASSERT_TRUE(
+                Encrypt(row.sealedWith.value(), folder.File("plain"), src, nullptr, "another password"));
         } else {
             WriteFileBytes(src, row.source);
         }
@@ -277,7 +306,8 @@ TEST(FileTransforms, AnExistingDestinationIsReplacedNotAppendedTo) {
     TScratchFolder folder;
     WriteFileBytes(folder.File("src"), "short");
     WriteFileBytes(folder.File("dest"), std::string(1000, 'o'));
-    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::PKCS7Padding,
+                        TKeyEncoding::UTF8};
     ASSERT_TRUE(Encrypt(c, folder.File("src"), folder.File("dest")));
     EXPECT_EQ(ReadFileBytes(folder.File("dest")).size(), 16u);
 }
@@ -285,7 +315,8 @@ TEST(FileTransforms, AnExistingDestinationIsReplacedNotAppendedTo) {
 TEST(FileTransforms, OpenAndCreateErrorsNameTheFile) {
     TScratchFolder folder;
     WriteFileBytes(folder.File("src"), "content");
-    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+    const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
+                        TKeyEncoding::UTF8};
     testing::TLogCapture log;
 
     const std::string missing = folder.File("missing");
@@ -315,8 +346,10 @@ TEST(FileTransforms, TheSourceItselfIsNeverADestination) {
     WriteFileBytes(src, "keep me as I am, all of me");
     std::filesystem::create_hard_link(src, folder.File("link.txt"));
     const TSourceGuard guard({src});
-    const TCipherCase whole{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
-    const TCipherCase fast{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8};
+    const TCipherCase whole{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
+                            TKeyEncoding::UTF8};
+    const TCipherCase fast{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
+                           TKeyEncoding::UTF8};
     for (const std::string& dest : {src, folder.File("sub/../src.txt"), folder.File("link.txt")}) {
         SCOPED_TRACE(dest);
         EXPECT_THROW(Encrypt(whole, src, dest), EFCreateError);
@@ -332,7 +365,8 @@ TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
     const std::string dest = folder.File("dest");
     WriteFileBytes(src, RandomBytes(100000, 9));
     WriteFileBytes(dest, "older file");
-    const TCipherCase c{Method::Whole, TKeySize::AES256, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+    const TCipherCase c{Method::Whole, TKeySize::AES256, TChainingMode::CBC, TPaddingMode::PKCS7Padding,
+                        TKeyEncoding::UTF8};
 
     std::int64_t last = -1;
     std::int64_t max = -1;
@@ -349,8 +383,8 @@ TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
         const auto stopAt32 = [](bool& Cancel, std::int64_t, std::int64_t, std::int64_t Position) {
             Cancel = Position >= 32;
         };
-        const bool done = decrypt ? Decrypt(c, folder.File("sealed"), dest, stopAt32)
-                                  : Encrypt(c, src, dest, stopAt32);
+        const bool done =
+            decrypt ? Decrypt(c, folder.File("sealed"), dest, stopAt32) : Encrypt(c, src, dest, stopAt32);
         EXPECT_FALSE(done);
         EXPECT_EQ(ReadFileBytes(dest), "older file");
         EXPECT_FALSE(HasTemporaryFiles(folder.path()));
@@ -364,17 +398,19 @@ TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
 TEST(FileTransforms, AWriteErrorMidFileReachesTheCallerAndLeavesNothing) {
     TScratchFolder folder;
     const std::string src = folder.File("big.bin");
-    WriteFileBytes(src, RandomBytes(3 * CipherChunk, 11));
+    WriteFileBytes(src, RandomBytes(3 * kCipherChunk, 11));
     const TSourceGuard guard({src});
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
-    limited.rlim_cur = CipherChunk + 100000;
+    limited.rlim_cur = kCipherChunk + 100000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    const TCipherCase whole{Method::Whole, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
-    const TCipherCase fast{Method::Fast, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+    const TCipherCase whole{Method::Whole, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding,
+                            TKeyEncoding::UTF8};
+    const TCipherCase fast{Method::Fast, TKeySize::AES128, TChainingMode::CBC, TPaddingMode::PKCS7Padding,
+                           TKeyEncoding::UTF8};
     std::string wholeError;
     std::string fastError;
     try {
@@ -408,13 +444,16 @@ TEST(FileTransforms, ASourceThatIsNotARegularFileFailsAtOnce) {
     ::alarm(20);  // a hang ends the test program instead of the test run
     for (const std::string& src : {fifo, std::string("/dev/null")}) {
         SCOPED_TRACE(src);
-        for (const TCipherCase& c : {TCipherCase{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8},
-                                     TCipherCase{Method::Fast, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding, TKeyEncoding::UTF8}}) {
+        for (const TCipherCase& c : {TCipherCase{Method::Whole, TKeySize::AES128, TChainingMode::ECB,
+                                                 TPaddingMode::ZeroPadding, TKeyEncoding::UTF8},
+                                     TCipherCase{Method::Fast, TKeySize::AES128, TChainingMode::ECB,
+                                                 TPaddingMode::ZeroPadding, TKeyEncoding::UTF8}}) {
             try {
                 Encrypt(c, src, folder.File("out"));
                 ADD_FAILURE() << "no error raised";
             } catch (const EFOpenError& e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + src + "\". It is not a regular file");
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot open file \"" + src + "\". It is not a regular file");
             }
         }
         EXPECT_THROW(TDMCommon().GetFileMD5(src), EFOpenError);
@@ -429,10 +468,11 @@ TEST(FileTransforms, ASourceThatChangesWhileReadFails) {
     enum class Change { Grow, Shrink, Rewrite };
     for (const TTransformKind kind : {TTransformKind::EncryptWhole, TTransformKind::EncryptFast}) {
         for (const Change change : {Change::Grow, Change::Shrink, Change::Rewrite}) {
-            SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << " change " << static_cast<int>(change));
+            SCOPED_TRACE(::testing::Message()
+                         << "kind " << static_cast<int>(kind) << " change " << static_cast<int>(change));
             TScratchFolder folder;
             const std::string src = folder.File("src");
-            WriteFileBytes(src, RandomBytes(3 * CipherChunk, 12));
+            WriteFileBytes(src, RandomBytes(3 * kCipherChunk, 12));
             // An old time, so that any write shows in it.
             const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
             ::utimensat(AT_FDCWD, src.c_str(), old, 0);
@@ -447,23 +487,28 @@ TEST(FileTransforms, ASourceThatChangesWhileReadFails) {
                 const int fd = ::open(src.c_str(), O_WRONLY);
                 bool written = false;
                 if (change == Change::Grow) {
-                    written = ::pwrite(fd, "more", 4, 3 * CipherChunk) == 4;
+                    written = ::pwrite(fd, "more", 4, 3 * kCipherChunk) == 4;
                 } else if (change == Change::Shrink) {
                     written = ::ftruncate(fd, 100) == 0;
                 } else {
-                    written = ::pwrite(fd, "same size", 9, 2 * CipherChunk) == 9;
+                    written = ::pwrite(fd, "same size", 9, 2 * kCipherChunk) == 9;
                 }
                 ::close(fd);
                 ASSERT_TRUE(written) << "the source could not be changed";
             };
             TOutputTree tree(folder.path().string());
-            const TCipherArgs args{Password, TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
-                                   TPaddingMode::PKCS7Padding, TChainingMode::CBC};
+            const TCipherArgs args{kPassword,
+                                   TKeyEncoding::UTF8,
+                                   TKeySize::AES128,
+                                   TDMCommon::AESInitVector,
+                                   TPaddingMode::PKCS7Padding,
+                                   TChainingMode::CBC};
             try {
                 TransformInto(kind, src, tree, folder.File("out"), args, changeIt, 16)->Commit();
                 ADD_FAILURE() << "no error raised";
             } catch (const EStreamError& e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + src + "\". It changed while being read");
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot read file \"" + src + "\". It changed while being read");
             }
             EXPECT_TRUE(changed);
             EXPECT_EQ(folder.Entries(), std::vector<std::string>{"src"});
@@ -480,7 +525,8 @@ TEST(FileTransforms, AFileThatReportsNoSizeIsReadToItsEnd) {
     TScratchFolder folder;
     for (const Method method : {Method::Whole, Method::Fast}) {
         SCOPED_TRACE(static_cast<int>(method));
-        const TCipherCase c{method, TKeySize::AES256, TChainingMode::CBC, TPaddingMode::PKCS7Padding, TKeyEncoding::UTF8};
+        const TCipherCase c{method, TKeySize::AES256, TChainingMode::CBC, TPaddingMode::PKCS7Padding,
+                            TKeyEncoding::UTF8};
         ASSERT_TRUE(Encrypt(c, src, folder.File("sealed")));
         EXPECT_EQ(ReadFileBytes(folder.File("sealed")).size(), EncryptedSize(c, content.size()));
         ASSERT_TRUE(Decrypt(c, folder.File("sealed"), folder.File("back")));

@@ -1,5 +1,7 @@
 #include "core/files/folder_walk.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,9 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "scratch_folder.h"
 #include "too_deep_tree.h"
@@ -21,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::TScratchFolder;
 using testing::TooDeepTree;
+using testing::TScratchFolder;
 using testing::WriteFileBytes;
 
 class FolderWalkTest : public ::testing::Test {
@@ -151,7 +150,8 @@ TEST_F(FolderWalkTest, OutputFolderInsideTheSourceIsLeftOutUnderAnySpelling) {
     // Same name elsewhere: only the output folder itself is left out.
     const std::string other = Make("photos/sub/enc/c.jpg");
 
-    for (const std::string& exclude : {Path("photos/enc"), Path("photos/sub/../enc/"), Path("photos/./enc")}) {
+    for (const std::string& exclude :
+         {Path("photos/enc"), Path("photos/sub/../enc/"), Path("photos/./enc")}) {
         const TFolderWalk walk = WalkFolder(Path("photos"), exclude);
         EXPECT_THAT(walk.Files, ElementsAre(source, other)) << exclude;
     }

@@ -1,5 +1,7 @@
 #include "core/config/ini_file.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,19 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "scratch_folder.h"
 
 namespace larkvault {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -42,18 +41,19 @@ struct ReadCase {
 };
 
 TEST_F(IniFileTest, ReadsValuesWithNamesMatchedWithoutRegardToCase) {
-    Given("; settings\n"
-          "[Configure]\n"
-          "EncSuffix = _encpt \n"
-          "Empty=\n"
-          "Path=/tmp/a=b\n"
-          "Twice=first\n"
-          "Twice=second\n"
-          "\n"
-          "  [ AESOption ]  \n"
-          "keybit=2\n"
-          "[Other]\n"
-          "EncSuffix=other\n");
+    Given(
+        "; settings\n"
+        "[Configure]\n"
+        "EncSuffix = _encpt \n"
+        "Empty=\n"
+        "Path=/tmp/a=b\n"
+        "Twice=first\n"
+        "Twice=second\n"
+        "\n"
+        "  [ AESOption ]  \n"
+        "keybit=2\n"
+        "[Other]\n"
+        "EncSuffix=other\n");
     const std::vector<ReadCase> cases = {
         {"exact names", "Configure", "EncSuffix", "_encpt"},
         {"names in other case", "CONFIGURE", "encsuffix", "_encpt"},
@@ -87,13 +87,24 @@ struct IntegerCase {
 TEST_F(IniFileTest, ReadsIntegersAndFallsBackToTheDefault) {
     constexpr std::int32_t kDefault = 77;
     const std::vector<IntegerCase> cases = {
-        {"5", 5},           {"-1", -1},         {"+3", 3},
-        {"0x2", 2},         {"0X1f", 31},       {"0xFFFFFFFF", -1},
-        {"2147483647", INT32_MAX},              {"-2147483648", INT32_MIN},
-        {"2147483648", kDefault},               {"0x100000000", kDefault},
-        {"abc", kDefault},  {"", kDefault},     {"0x", kDefault},
-        {"0x1G", kDefault}, {"1.0", kDefault},  {"12abc", kDefault},
-        {"-", kDefault},    {"1 2", kDefault},
+        {"5", 5},
+        {"-1", -1},
+        {"+3", 3},
+        {"0x2", 2},
+        {"0X1f", 31},
+        {"0xFFFFFFFF", -1},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", kDefault},
+        {"0x100000000", kDefault},
+        {"abc", kDefault},
+        {"", kDefault},
+        {"0x", kDefault},
+        {"0x1G", kDefault},
+        {"1.0", kDefault},
+        {"12abc", kDefault},
+        {"-", kDefault},
+        {"1 2", kDefault},
     };
     for (const IntegerCase& c : cases) {
         Given(std::string("[AESOption]\nKeyBit=") + c.Value + "\n");
@@ -112,17 +123,19 @@ TEST_F(IniFileTest, ReadsBooleansAsIntegers) {
 }
 
 TEST_F(IniFileTest, CutsLongValuesAtTheLimitWithoutSplittingACharacter) {
-    const std::string limit(TIniFile::MaxValueLength, 'a');
-    const std::string almost(TIniFile::MaxValueLength - 1, 'a');
+    const std::string limit(TIniFile::kMaxValueLength, 'a');
+    const std::string almost(TIniFile::kMaxValueLength - 1, 'a');
     struct {
         std::string Stored;
         std::string Expected;
     } const cases[] = {
         {limit, limit},
         {limit + "b", limit},
-        {almost + "\xC3\xA9", almost + "\xC3\xA9"},               // é is one unit
-        {almost + "\xF0\x9F\x94\x92", almost},                    // a lock sign takes two
-        {almost + "\xE9" "b", almost + "\xE9"},                   // a stray legacy byte counts once
+        {almost + "\xC3\xA9", almost + "\xC3\xA9"},  // é is one unit
+        {almost + "\xF0\x9F\x94\x92", almost},       // a lock sign takes two
+        {almost + "\xE9"
+                  "b",
+         almost + "\xE9"},  // a stray legacy byte counts once
     };
     for (const auto& c : cases) {
         Given("[Configure]\nCustomPath=" + c.Stored + "\n");
@@ -172,9 +185,8 @@ TEST_F(IniFileTest, WritesKeysWhereTheProfileFunctionsWould) {
          "; mine\n\n[Configure]\n# note\nA=\n"},
         {"Windows line breaks are kept", "[Configure]\r\nA=1\r\n", "Configure", "B", "2",
          "[Configure]\r\nA=1\r\nB=2\r\n"},
-        {"only the first of two same sections is written",
-         "[Configure]\nA=1\n[configure]\nA=2\n", "Configure", "A", "9",
-         "[Configure]\nA=9\n[configure]\nA=2\n"},
+        {"only the first of two same sections is written", "[Configure]\nA=1\n[configure]\nA=2\n",
+         "Configure", "A", "9", "[Configure]\nA=9\n[configure]\nA=2\n"},
     };
     for (const WriteCase& c : cases) {
         Given(c.Before);
@@ -184,7 +196,8 @@ TEST_F(IniFileTest, WritesKeysWhereTheProfileFunctionsWould) {
 }
 
 TEST_F(IniFileTest, DeletesOnlyTheNamedKeyOfTheNamedSection) {
-    const std::string before = "[Configure]\r\nRememberPsw=1\r\npassword=old\r\nShowPsw=0\r\n[Other]\r\nPassword=kept\r\n";
+    const std::string before =
+        "[Configure]\r\nRememberPsw=1\r\npassword=old\r\nShowPsw=0\r\n[Other]\r\nPassword=kept\r\n";
     Given(before);
     m_ini.DeleteKey("configure", "PASSWORD");
     EXPECT_EQ(Content(), "[Configure]\r\nRememberPsw=1\r\nShowPsw=0\r\n[Other]\r\nPassword=kept\r\n");
@@ -287,9 +300,12 @@ TEST_F(IniFileTest, RefusesWhatIsNoReadableFileWithoutWaitingOnIt) {
              WriteFileBytes(f + "/keep", "x");
          },
          "Is a directory"},
-        {"pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "it is not a regular file"},
         {"file over 1 MiB",
-         [](const std::string& f) { WriteFileBytes(f, "[Configure]\nA=1\n" + std::string(1024 * 1024, ';')); },
+         [](const std::string& f) {
+             WriteFileBytes(f, "[Configure]\nA=1\n" + std::string(1024 * 1024, ';'));
+         },
          "it is larger than 1 MiB, too large for a settings or rule file"},
     };
     for (const UnreadableCase& c : cases) {
@@ -319,7 +335,7 @@ TEST_F(IniFileTest, RefusesWhatIsNoReadableFileWithoutWaitingOnIt) {
 
 TEST_F(IniFileTest, ReadsAFileOfExactlyTheLimit) {
     const std::string head = "[Configure]\nA=1\n";
-    Given(head + std::string(TIniFile::MaxFileSize - head.size(), ';'));
+    Given(head + std::string(TIniFile::kMaxFileSize - head.size(), ';'));
     EXPECT_EQ(m_ini.ReadString("Configure", "A", ""), "1");
 }
 

@@ -1,7 +1,11 @@
 // Where and how outputs are created: relative to the output folder without
 // following links inside it, private while written, with the source's permission
 // bits; copies in steps that can be stopped; temporary files of dead runs removed.
+#include "core/files/output_file.h"
+
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,14 +17,10 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_transforms.h"
-#include "core/files/output_file.h"
 #include "core/files/output_tree.h"
 #include "file_test_support.h"
 #include "scratch_folder.h"
@@ -29,16 +29,20 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 using testing::HasTemporaryFiles;
 using testing::ReadFileBytes;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
-using ::testing::HasSubstr;
 
-const bool UsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
 
-const TCipherArgs Cipher{"password", TKeyEncoding::UTF8, TKeySize::AES128, TDMCommon::AESInitVector,
-                         TPaddingMode::PKCS7Padding, TChainingMode::CBC};
+const TCipherArgs kCipher{"password",
+                          TKeyEncoding::UTF8,
+                          TKeySize::AES128,
+                          TDMCommon::AESInitVector,
+                          TPaddingMode::PKCS7Padding,
+                          TChainingMode::CBC};
 
 // Makes the output of src as each kind of row does, in dest's folder.
 enum class Kind { Whole, Fast, Decrypt, Copy };
@@ -48,10 +52,10 @@ void MakeOutput(Kind kind, const std::string& src, TOutputTree& tree, const std:
         ASSERT_TRUE(CopyWholeFile(src, tree, dest, nullptr));
         return;
     }
-    const TTransformKind transform = kind == Kind::Whole ? TTransformKind::EncryptWhole
+    const TTransformKind transform = kind == Kind::Whole  ? TTransformKind::EncryptWhole
                                      : kind == Kind::Fast ? TTransformKind::EncryptFast
                                                           : TTransformKind::DecryptWhole;
-    TransformInto(transform, src, tree, dest, Cipher, nullptr)->Commit();
+    TransformInto(transform, src, tree, dest, kCipher, nullptr)->Commit();
 }
 
 // Outputs go through named temporary files while it lives, as on file systems
@@ -85,32 +89,29 @@ TEST(OutputFile, TakesTheSourcesPermissionsAsTheUmaskAllows) {
         mode_t umask;
         mode_t expected;
     } cases[] = {
-        {0600, 022, 0600},
-        {0644, 022, 0644},
-        {0644, 077, 0600},
-        {0640, 002, 0640},
-        {0755, 022, 0755},
+        {0600, 022, 0600}, {0644, 022, 0644}, {0644, 077, 0600}, {0640, 002, 0640}, {0755, 022, 0755},
     };
     for (const auto& c : cases) {
-      for (const bool named : {false, true}) {
-        const TNamedTemporaryFiles way(named);
-        for (const Kind kind : {Kind::Whole, Kind::Fast, Kind::Decrypt, Kind::Copy}) {
-            SCOPED_TRACE(::testing::Message() << std::oct << "source " << c.source << " umask " << c.umask
-                                              << " kind " << static_cast<int>(kind) << " named " << named);
-            TScratchFolder folder;
-            const std::string src = folder.File("src");
-            TOutputTree tree(folder.path().string());
-            WriteFileBytes(src, std::string(64, 'x'));
-            if (kind == Kind::Decrypt) {
-                WriteFileBytes(folder.File("plain"), std::string(64, 'x'));
-                MakeOutput(Kind::Whole, folder.File("plain"), tree, src);
+        for (const bool named : {false, true}) {
+            const TNamedTemporaryFiles way(named);
+            for (const Kind kind : {Kind::Whole, Kind::Fast, Kind::Decrypt, Kind::Copy}) {
+                SCOPED_TRACE(::testing::Message()
+                             << std::oct << "source " << c.source << " umask " << c.umask << " kind "
+                             << static_cast<int>(kind) << " named " << named);
+                TScratchFolder folder;
+                const std::string src = folder.File("src");
+                TOutputTree tree(folder.path().string());
+                WriteFileBytes(src, std::string(64, 'x'));
+                if (kind == Kind::Decrypt) {
+                    WriteFileBytes(folder.File("plain"), std::string(64, 'x'));
+                    MakeOutput(Kind::Whole, folder.File("plain"), tree, src);
+                }
+                ::chmod(src.c_str(), c.source);
+                TUmask mask(c.umask);
+                MakeOutput(kind, src, tree, folder.File("out"));
+                EXPECT_EQ(ModeOf(folder.File("out")), c.expected);
             }
-            ::chmod(src.c_str(), c.source);
-            TUmask mask(c.umask);
-            MakeOutput(kind, src, tree, folder.File("out"));
-            EXPECT_EQ(ModeOf(folder.File("out")), c.expected);
         }
-      }
     }
 }
 
@@ -128,7 +129,7 @@ TEST(OutputFile, NeverPassesALinkInsideTheOutputFolder) {
 
     TOutputTree tree(folder.File("out"));
     for (const std::string& dest : {folder.File("out/sub/a.txt"), folder.File("out/sub/new/a.txt"),
-                                   folder.File("out/real/deeper/a.txt")}) {
+                                    folder.File("out/real/deeper/a.txt")}) {
         SCOPED_TRACE(dest);
         for (const Kind kind : {Kind::Whole, Kind::Fast}) {
             try {
@@ -166,14 +167,15 @@ TEST(OutputFile, AnOutputOutsideTheTreeIsRefused) {
     TScratchFolder folder;
     WriteFileBytes(folder.File("src"), "content");
     TOutputTree tree(folder.File("out"));
-    EXPECT_THROW(MakeOutput(Kind::Whole, folder.File("src"), tree, folder.File("out/../escaped")), EFCreateError);
+    EXPECT_THROW(MakeOutput(Kind::Whole, folder.File("src"), tree, folder.File("out/../escaped")),
+                 EFCreateError);
     EXPECT_FALSE(fs::exists(folder.File("escaped")));
 }
 
 // Copies go in steps with a report after each; a stop before the end leaves
 // nothing and keeps the older destination.
 TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
-    const std::uint64_t size = 2 * CopyStepBytes + 100;
+    const std::uint64_t size = 2 * kCopyStepBytes + 100;
     for (const Kind kind : {Kind::Copy, Kind::Fast}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TScratchFolder folder;
@@ -182,12 +184,13 @@ TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
         fs::resize_file(src, size);
         TOutputTree tree(folder.path().string());
         const std::string dest = folder.File("dest");
-        const std::int64_t tail = kind == Kind::Fast ? static_cast<std::int64_t>(size) - 16 : static_cast<std::int64_t>(size);
+        const std::int64_t tail =
+            kind == Kind::Fast ? static_cast<std::int64_t>(size) - 16 : static_cast<std::int64_t>(size);
         const auto run = [&](const TAESProgressEvent& progress) {
             if (kind == Kind::Copy) {
                 return CopyWholeFile(src, tree, dest, progress);
             }
-            TransformInto(TTransformKind::EncryptFast, src, tree, dest, Cipher, progress)->Commit();
+            TransformInto(TTransformKind::EncryptFast, src, tree, dest, kCipher, progress)->Commit();
             return true;
         };
 
@@ -196,7 +199,7 @@ TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
             EXPECT_EQ(Max, tail);
             positions.push_back(Position);
         }));
-        const auto step = static_cast<std::int64_t>(CopyStepBytes);
+        const auto step = static_cast<std::int64_t>(kCopyStepBytes);
         EXPECT_EQ(positions, (std::vector<std::int64_t>{0, step, 2 * step, tail}));
         EXPECT_EQ(fs::file_size(dest), kind == Kind::Fast ? size + 16 : size);
 
@@ -283,15 +286,16 @@ TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
 
     std::vector<std::string> seen;
     mode_t modeWhileWritten = 0;
-    EXPECT_FALSE(CopyWholeFile(src, tree, folder.File("dest"), [&](bool& Cancel, std::int64_t, std::int64_t, std::int64_t Position) {
-        for (const std::string& name : folder.Entries()) {
-            if (name.ends_with(".lvtmp")) {
-                seen.push_back(name);
-                modeWhileWritten = ModeOf(folder.File(name));
-            }
-        }
-        Cancel = Position > 0;
-    }));
+    EXPECT_FALSE(CopyWholeFile(src, tree, folder.File("dest"),
+                               [&](bool& Cancel, std::int64_t, std::int64_t, std::int64_t Position) {
+                                   for (const std::string& name : folder.Entries()) {
+                                       if (name.ends_with(".lvtmp")) {
+                                           seen.push_back(name);
+                                           modeWhileWritten = ModeOf(folder.File(name));
+                                       }
+                                   }
+                                   Cancel = Position > 0;
+                               }));
     ASSERT_EQ(seen.size(), 2u) << "one temporary file, present at both reports";
     EXPECT_TRUE(seen[0].starts_with(".dest." + std::to_string(::getpid()) + ".")) << seen[0];
     EXPECT_EQ(modeWhileWritten, 0600);

@@ -1,11 +1,11 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "core/data_module.h"
 
@@ -87,8 +87,8 @@ TEST(MakePassword, AnyDigitCanAppearAtEveryPosition) {
 TEST(MakePassword, DrawsEveryCharacterEquallyOften) {
     constexpr int kPerCharacter = 1000;
     const std::string pool = std::string(kUpper) + kLower + kDigits;
-    const std::string draws = TDMCommon::MakePassword(static_cast<std::int32_t>(pool.size() * kPerCharacter), true,
-                                                      true, true);
+    const std::string draws =
+        TDMCommon::MakePassword(static_cast<std::int32_t>(pool.size() * kPerCharacter), true, true, true);
     std::map<char, int> counts;
     for (const char c : draws) {
         ++counts[c];

@@ -1,10 +1,10 @@
-#include <filesystem>
-#include <string>
-#include <string_view>
+#include "core/files/path_text.h"
 
 #include <gtest/gtest.h>
 
-#include "core/files/path_text.h"
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace larkvault {
 namespace {
@@ -45,9 +45,9 @@ TEST(PathText, PartsAndPlacesOfNormalPaths) {
         bool below;
         std::string_view relative;
     };
-    for (const Case& c : {Case{"/a/b/c", "/a", true, "b/c"}, Case{"/a", "/a", true, ""},
-                          Case{"/ab/c", "/a", false, ""}, Case{"/a", "/a/b", false, ""},
-                          Case{"/x/y", "/", true, "x/y"}, Case{"/", "/", true, ""}}) {
+    for (const Case& c :
+         {Case{"/a/b/c", "/a", true, "b/c"}, Case{"/a", "/a", true, ""}, Case{"/ab/c", "/a", false, ""},
+          Case{"/a", "/a/b", false, ""}, Case{"/x/y", "/", true, "x/y"}, Case{"/", "/", true, ""}}) {
         SCOPED_TRACE(std::string(c.folder) + " below " + std::string(c.base));
         std::string_view relative = "unset";
         EXPECT_EQ(RelativeBelow(c.folder, c.base, relative), c.below);

@@ -1,16 +1,16 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "core/data_module.h"
-#include "log_capture.h"
-#include "core/text/messages.h"
 #include "core/rules/rule_check.h"
 #include "core/rules/rule_lookup.h"
 #include "core/rules/rule_type_lists.h"
+#include "core/text/messages.h"
+#include "log_capture.h"
 #include "scratch_folder.h"
 
 namespace larkvault {
@@ -22,12 +22,12 @@ void PrintTo(const TRuleValues& r, std::ostream* out) {
 
 namespace {
 
-using testing::TLogCapture;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::TLogCapture;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
 
 class RulesTest : public ::testing::Test {
 protected:
@@ -95,7 +95,8 @@ TEST_F(RulesTest, ReadsARuleByNameWithTheDefaultsForWhatIsMissing) {
 TEST_F(RulesTest, MissingRuleFilesGiveNoRulesAndAWarningNamingTheDataFolderFile) {
     EXPECT_THAT(List(), IsEmpty());
     EXPECT_EQ(Read("Anything"), TRuleValues{});
-    EXPECT_THAT(m_log.Messages(), Contains("GetRuleList: no rule section found, file=" + m_dm.AppRuleFileName));
+    EXPECT_THAT(m_log.Messages(),
+                Contains("GetRuleList: no rule section found, file=" + m_dm.AppRuleFileName));
 }
 
 TEST_F(RulesTest, TheInstalledRuleFileServesUntilTheDataFolderHasOne) {
@@ -114,8 +115,9 @@ TEST_F(RulesTest, TheInstalledRuleFileServesUntilTheDataFolderHasOne) {
 // The command line and the window find a rule the user typed by its name in any
 // letter case, and check it with the method the run will use.
 TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
-    WriteFileBytes(m_dm.AppRuleFileName, kRuleFile + std::string("[Bad method]\nEncryptMethod=7\n"
-                                                                  "[Empty entry]\nEncryptFileSW=1\nEncryptFileType=.a||.b\n"));
+    WriteFileBytes(m_dm.AppRuleFileName,
+                   kRuleFile + std::string("[Bad method]\nEncryptMethod=7\n"
+                                           "[Empty entry]\nEncryptFileSW=1\nEncryptFileType=.a||.b\n"));
     EXPECT_EQ(FindRule(m_dm, "office FILES"), "Office files");
     EXPECT_EQ(FindRule(m_dm, "Both switches"), "Both switches");
     EXPECT_EQ(FindRule(m_dm, "Office"), std::nullopt);
@@ -130,9 +132,9 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
         {"Office files", {}, ""},
         {"Not in the file", {}, ""},
         {"Bad method", {}, "Rule \"Bad method\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
-        {"bad METHOD", EncryptMethodFast, ""},
+        {"bad METHOD", kEncryptMethodFast, ""},
         {"Office files", 3, "Rule \"Office files\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
-        {"Empty entry", EncryptMethodWhole, "Rule \"Empty entry\": empty entry in EncryptFileType"},
+        {"Empty entry", kEncryptMethodWhole, "Rule \"Empty entry\": empty entry in EncryptFileType"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RuleProblem(m_dm, c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
@@ -184,15 +186,16 @@ TEST(DefaultRuleFile, EveryShippedRuleCanBeRunAndUsesTheSettledSeparators) {
     dm.AppRuleFileName = LARKVAULT_TEST_DATA_DIR "/../../data/Rule.ini";
     std::vector<std::string> rules;
     dm.GetRuleList(rules);
-    EXPECT_THAT(rules, ElementsAre("Everything whole", "Everything fast", "Documents only", "Archives as .dat",
-                                   "Media ignored"));
+    EXPECT_THAT(rules, ElementsAre("Everything whole", "Everything fast", "Documents only",
+                                   "Archives as .dat", "Media ignored"));
     for (const std::string& rule : rules) {
         const TRuleValues values = dm.GetRuleValue(rule);
         EXPECT_EQ(RuleProblem(dm, rule), std::nullopt) << rule;
         for (const std::string& type : SplitIgnoreFileType(values.IgnoreFileType)) {
             EXPECT_TRUE(type.starts_with('.')) << rule << ": " << type;
         }
-        for (const TFileTypeEntry& entry : SplitEncryptFileType(values.EncryptFileType).value_or(std::vector<TFileTypeEntry>{})) {
+        for (const TFileTypeEntry& entry :
+             SplitEncryptFileType(values.EncryptFileType).value_or(std::vector<TFileTypeEntry>{})) {
             EXPECT_TRUE(entry.FileType.starts_with('.')) << rule << ": " << entry.FileType;
         }
     }

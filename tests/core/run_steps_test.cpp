@@ -1,13 +1,14 @@
-#include <optional>
-#include <string>
-#include <vector>
+#include "core/run/run_steps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "batch_test_support.h"
 #include "core/batch/run_batch.h"
-#include "core/run/run_steps.h"
 
 namespace larkvault {
 namespace {
@@ -17,7 +18,7 @@ using ::testing::ElementsAre;
 using testing::ReadFileBytes;
 using testing::TRecordingObserver;
 
-const std::string Text = "a text of some length, longer than a block";
+const std::string kText = "a text of some length, longer than a block";
 
 class RunSteps : public testing::TBatchFixture {};
 
@@ -32,13 +33,14 @@ struct TDestCase {
 
 TEST_F(RunSteps, TheOutputPolicySettlesTheFolderOrCancelsTheRun) {
     const TDestCase cases[] = {
-        {"asked: the folder picked, with a separator", OutputAsk, "/custom", "/picked/here", "/picked/here/"},
-        {"asked: a picked folder that has its separator", OutputAsk, "", "/picked/", "/picked/"},
-        {"asked: the picker cancelled", OutputAsk, "/custom", "", std::nullopt},
-        {"asked: no picker", OutputAsk, "/custom", std::nullopt, std::nullopt},
-        {"the fixed folder", OutputCustomPath, "/enc", "/picked", "/enc/"},
-        {"the fixed folder, written with its separator", OutputCustomPath, "/enc/", std::nullopt, "/enc/"},
-        {"the fixed folder, not set", OutputCustomPath, "", "/picked", std::nullopt},
+        {"asked: the folder picked, with a separator", kOutputAsk, "/custom", "/picked/here",
+         "/picked/here/"},
+        {"asked: a picked folder that has its separator", kOutputAsk, "", "/picked/", "/picked/"},
+        {"asked: the picker cancelled", kOutputAsk, "/custom", "", std::nullopt},
+        {"asked: no picker", kOutputAsk, "/custom", std::nullopt, std::nullopt},
+        {"the fixed folder", kOutputCustomPath, "/enc", "/picked", "/enc/"},
+        {"the fixed folder, written with its separator", kOutputCustomPath, "/enc/", std::nullopt, "/enc/"},
+        {"the fixed folder, not set", kOutputCustomPath, "", "/picked", std::nullopt},
         {"an unknown policy", 3, "/enc", "/picked", std::nullopt},
         {"a negative policy", -1, "/enc", "/picked", std::nullopt},
     };
@@ -53,7 +55,7 @@ TEST_F(RunSteps, TheOutputPolicySettlesTheFolderOrCancelsTheRun) {
             };
         }
         EXPECT_EQ(SettleDestPath(c.outputIndex, c.customPath, rows, picker), c.destPath) << c.name;
-        EXPECT_EQ(asked, c.outputIndex == OutputAsk && c.picked ? 1 : 0) << c.name;
+        EXPECT_EQ(asked, c.outputIndex == kOutputAsk && c.picked ? 1 : 0) << c.name;
         EXPECT_EQ(rows[0].BasePath, "/data") << c.name << ": only policy 1 changes the rows";
     }
 }
@@ -69,35 +71,37 @@ TEST_F(RunSteps, BesideTheSourcesEveryRowIsMirroredFromTheCommonFolder) {
     } cases[] = {
         {"a folder added", {{"/data/sub/a.txt", "/data"}, {"/data/b.txt", "/data"}}, "/data", "/data/"},
         {"files picked from one folder", {{"/pick/a.txt", ""}, {"/pick/b.doc", ""}}, "/pick", "/pick/"},
-        {"two folders and a single file", {{"/d/one/x/a.txt", "/d/one"}, {"/d/two/b.txt", "/d/two"}, {"/d/c.txt", ""}},
-         "/d", "/d/"},
+        {"two folders and a single file",
+         {{"/d/one/x/a.txt", "/d/one"}, {"/d/two/b.txt", "/d/two"}, {"/d/c.txt", ""}},
+         "/d",
+         "/d/"},
         {"nothing in common but the root", {{"/a/f.txt", ""}, {"/b/g.txt", ""}}, "/", "/"},
     };
     for (const auto& c : cases) {
         std::vector<TFileRow> rows = c.rows;
-        EXPECT_EQ(SettleDestPath(OutputBeside, "/custom", rows, {}), c.destPath) << c.name;
+        EXPECT_EQ(SettleDestPath(kOutputBeside, "/custom", rows, {}), c.destPath) << c.name;
         for (const TFileRow& row : rows) {
             EXPECT_EQ(row.BasePath, c.base) << c.name;
         }
     }
     std::vector<TFileRow> none;
-    EXPECT_EQ(SettleDestPath(OutputBeside, "", none, {}), std::nullopt);
+    EXPECT_EQ(SettleDestPath(kOutputBeside, "", none, {}), std::nullopt);
 }
 
 // A run beside its sources, end to end: an added folder keeps each output in its
 // source's own sub-folder with the suffix, and picked files stay in their folder.
 TEST_F(RunSteps, ARunBesideItsSourcesPutsEachOutputNextToItsSource) {
-    std::vector<TFileRow> rows{{Source("sub/a.txt", Text), Src()}, {Source("b.doc", Text), {}}};
-    const std::optional<std::string> destPath = SettleDestPath(OutputBeside, "", rows, {});
+    std::vector<TFileRow> rows{{Source("sub/a.txt", kText), Src()}, {Source("b.doc", kText), {}}};
+    const std::optional<std::string> destPath = SettleDestPath(kOutputBeside, "", rows, {});
     ASSERT_EQ(destPath, Src());
     TFileStat fileStat;
     TRecordingObserver observer;
-    RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(m_module, ""), rows, *destPath, testing::BatchPassword,
-             fileStat, observer);
+    RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(m_module, ""), rows, *destPath,
+             testing::kBatchPassword, fileStat, observer);
     ASSERT_EQ(observer.Rows.size(), 2u);
     EXPECT_EQ(observer.Rows[0].Output, Src("sub/a_encpt.txt"));
     EXPECT_EQ(observer.Rows[1].Output, Src("b_encpt.doc"));
-    EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), Text);
+    EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), kText);
 }
 
 TEST_F(RunSteps, TheRunsLogLinesInBothDirections) {

@@ -1,29 +1,29 @@
-#include <algorithm>
-#include <cstdlib>
-#include <functional>
-#include <thread>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/data_module.h"
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/config/ini_file.h"
+#include "core/data_module.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 
 namespace larkvault {
 namespace {
 
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadFileBytes;
 using testing::TLogCapture;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
-using ::testing::Contains;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 // Answers when Answer() is called, as the operating system's store answers on a
 // later turn of the event loop; Failure makes every answer a failure.
@@ -79,10 +79,11 @@ protected:
     // The fields as one text, so that a whole set of them compares at once.
     static std::string Fields(const TDMCommon& dm) {
         return "keyBit=" + std::to_string(dm.KeyBitIdx) + " mode=" + std::to_string(dm.ModeIdx) +
-               " encoding=" + std::to_string(dm.KeyEncodingIdx) + " padding=" + std::to_string(dm.PaddingModeIdx) +
-               " output=" + std::to_string(dm.OutputIndex) + " rule=" + std::to_string(dm.RuleIdx) +
-               " skin=" + std::to_string(dm.SkinIdx) + " enc=" + dm.EncSuffix + " dec=" + dm.DecSuffix +
-               " path=" + dm.CustomPath + " low=" + std::to_string(dm.PswLow) + " num=" + std::to_string(dm.PswNum) +
+               " encoding=" + std::to_string(dm.KeyEncodingIdx) +
+               " padding=" + std::to_string(dm.PaddingModeIdx) + " output=" + std::to_string(dm.OutputIndex) +
+               " rule=" + std::to_string(dm.RuleIdx) + " skin=" + std::to_string(dm.SkinIdx) +
+               " enc=" + dm.EncSuffix + " dec=" + dm.DecSuffix + " path=" + dm.CustomPath +
+               " low=" + std::to_string(dm.PswLow) + " num=" + std::to_string(dm.PswNum) +
                " upper=" + std::to_string(dm.PswUpper) + " update=" + std::to_string(dm.OnStartCheckUpdate);
     }
 
@@ -106,8 +107,11 @@ TEST_F(SettingsTest, FirstLoadCreatesEverySectionWithItsDefaults) {
               "[Configure]\nRememberPsw=0\nShowPsw=0\nPswLow=1\nPswNum=1\nPswUpper=1\nRuleIndex=0\n"
               "SkinIndex=0\nOutputIndex=0\nEncSuffix=_encpt\nDecSuffix=_decpt\nCustomPath=\n"
               "\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
-              "\n[LiveUpdate]\nOnStartCheck=1\nInfoFileURL=" + m_dm.GetAUInfoFileURL() + "\n"
-              "\n[Hyperlink]\nOnlineHelp=" + m_dm.OnlineHelpLink + "\n");
+              "\n[LiveUpdate]\nOnStartCheck=1\nInfoFileURL=" +
+                  m_dm.GetAUInfoFileURL() +
+                  "\n"
+                  "\n[Hyperlink]\nOnlineHelp=" +
+                  m_dm.OnlineHelpLink + "\n");
 }
 
 TEST_F(SettingsTest, PresentSectionKeepsItsMissingKeysMissing) {
@@ -125,8 +129,9 @@ TEST_F(SettingsTest, SectionHeaderWithoutKeysCountsAsMissing) {
     Given("[AESOption]\n\n[Hyperlink]\nOnlineHelp=https://mine.example/\n");
     m_dm.LoadIniSetting();
 
-    EXPECT_THAT(Content(), ::testing::StartsWith("[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n\n"
-                                                 "[Hyperlink]\nOnlineHelp=https://mine.example/\n\n[Configure]\n"));
+    EXPECT_THAT(Content(),
+                ::testing::StartsWith("[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n\n"
+                                      "[Hyperlink]\nOnlineHelp=https://mine.example/\n\n[Configure]\n"));
     EXPECT_EQ(m_dm.OnlineHelpLink, "https://mine.example/");
 }
 
@@ -290,8 +295,9 @@ TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {
     EXPECT_EQ(Fields(next),
               "keyBit=2 mode=0 encoding=0 padding=0 output=2 rule=0 skin=0 enc=_e dec=_d path=/srv/out dir "
               "low=0 num=1 upper=0 update=1");
-    EXPECT_THAT(m_log.Messages(),
-                Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_e decSuffix=_d"));
+    EXPECT_THAT(
+        m_log.Messages(),
+        Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_e decSuffix=_d"));
 }
 
 TEST_F(SettingsTest, SaveIniASEOptionWritesTheFourCipherKeysOnly) {
@@ -310,10 +316,11 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     m_dm.SecretStore = &store;
     int skinOffCalls = 0;
     m_dm.OnSkinOff = [&] { ++skinOffCalls; };
-    Given("[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
-          "CustomPath=/out\n[AESOption]\nKeyBit=2\nMode=0\n"
-          "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
-          "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
+    Given(
+        "[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
+        "CustomPath=/out\n[AESOption]\nKeyBit=2\nMode=0\n"
+        "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
+        "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
     m_dm.LoadIniSetting();
 
     m_dm.SetIniDefault();
@@ -343,8 +350,8 @@ TEST_F(SettingsTest, GetIniFrmMainGivesTheTwoSwitchesAndNeverAsksTheSecretStore)
         {"remembered and shown", "[Configure]\nRememberPsw=1\nShowPsw=1\n", true, true},
         {"neither", "[Configure]\nRememberPsw=0\nShowPsw=0\n", false, false},
         {"keys missing: the defaults", "[Configure]\nPswLow=1\n", false, false},
-        {"a password left in an old settings file changes nothing", "[Configure]\nRememberPsw=1\nPassword=old\n",
-         true, false},
+        {"a password left in an old settings file changes nothing",
+         "[Configure]\nRememberPsw=1\nPassword=old\n", true, false},
         {"no settings file", "", false, false},
     };
     TFakeSecretStore store;
@@ -435,8 +442,9 @@ TEST_F(SettingsTest, FailedWritesReachTheCallerNamingTheFile) {
         }
     }
     // Loading writes before it reads, so the fields keep their initial values.
-    EXPECT_EQ(Fields(m_dm), "keyBit=0 mode=0 encoding=0 padding=0 output=0 rule=0 skin=0 enc= dec= path= "
-                            "low=0 num=0 upper=0 update=0");
+    EXPECT_EQ(Fields(m_dm),
+              "keyBit=0 mode=0 encoding=0 padding=0 output=0 rule=0 skin=0 enc= dec= path= "
+              "low=0 num=0 upper=0 update=0");
 }
 
 }  // namespace

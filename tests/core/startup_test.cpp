@@ -1,26 +1,26 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "core/config/app_paths.h"
-#include "core/data_module.h"
 #include "core/config/ini_file.h"
+#include "core/data_module.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 
 namespace larkvault {
 namespace {
 
+using ::testing::Contains;
+using ::testing::ElementsAre;
 using testing::ReadLogMessages;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
-using ::testing::Contains;
-using ::testing::ElementsAre;
 
 // Sets (or, with nothing, removes) an environment variable for one scope.
 class TEnvironmentVariable {
@@ -64,7 +64,8 @@ TEST(DataFolder, FollowsTheOverrideThenTheEnvironment) {
         {"LARKVAULT_DATA_DIR", "", "/env/lv", "/xdg", "/home/u", "/env/lv/"},
         {"empty LARKVAULT_DATA_DIR", "", "", "/xdg", "/home/u", "/xdg/larkvault/"},
         {"XDG_DATA_HOME", "", std::nullopt, "/xdg/", "/home/u", "/xdg/larkvault/"},
-        {"relative XDG_DATA_HOME is ignored", "", std::nullopt, "xdg", "/home/u", "/home/u/.local/share/larkvault/"},
+        {"relative XDG_DATA_HOME is ignored", "", std::nullopt, "xdg", "/home/u",
+         "/home/u/.local/share/larkvault/"},
         {"home", "", std::nullopt, std::nullopt, "/home/u", "/home/u/.local/share/larkvault/"},
     };
     for (const auto& c : cases) {
@@ -102,7 +103,8 @@ TEST_F(StartupTest, FirstRunCreatesTheDataFolderLogsAndSettingsInOrder) {
     EXPECT_TRUE(std::filesystem::exists(m_dm.AppPath + "core_startup_test"));
     EXPECT_EQ(Log().LogDir(), dataDir + "/logs");
     EXPECT_THAT(ReadLogMessages(dataDir + "/logs"),
-                ElementsAre("===== Larkvault starting =====", "AppPath=" + m_dm.AppPath, "DataPath=" + m_dm.AppDataPath,
+                ElementsAre("===== Larkvault starting =====", "AppPath=" + m_dm.AppPath,
+                            "DataPath=" + m_dm.AppDataPath,
                             "Config loaded: keyBit=0 mode=1 encoding=1 padding=1 output=0 rule=0 skin=0 "
                             "updateOnStart=True"));
     EXPECT_TRUE(TIniFile(m_dm.AppIniFileName).SectionExists("Hyperlink"));
@@ -111,15 +113,17 @@ TEST_F(StartupTest, FirstRunCreatesTheDataFolderLogsAndSettingsInOrder) {
 TEST_F(StartupTest, ReportsTheSettingsAsTheyWereFoundAndTakesTheDataFolderFromTheEnvironment) {
     const std::string dataDir = m_folder.File("env-data");
     std::filesystem::create_directory(dataDir);
-    WriteFileBytes(dataDir + "/Larkvault.ini",
-                   "[Configure]\nRuleIndex=-1\nSkinIndex=2\nOutputIndex=1\n"
-                   "[AESOption]\nKeyBit=2\nMode=0\nKeyEncoding=0\nPaddingMode=0\n[LiveUpdate]\nOnStartCheck=0\n");
+    WriteFileBytes(
+        dataDir + "/Larkvault.ini",
+        "[Configure]\nRuleIndex=-1\nSkinIndex=2\nOutputIndex=1\n"
+        "[AESOption]\nKeyBit=2\nMode=0\nKeyEncoding=0\nPaddingMode=0\n[LiveUpdate]\nOnStartCheck=0\n");
     const TEnvironmentVariable variable("LARKVAULT_DATA_DIR", dataDir);
     m_dm.DataModuleCreate();
 
     EXPECT_EQ(m_dm.AppDataPath, dataDir + "/");
-    EXPECT_EQ(ReadLogMessages(dataDir + "/logs").back(),
-              "Config loaded: keyBit=2 mode=0 encoding=0 padding=0 output=1 rule=-1 skin=2 updateOnStart=False");
+    EXPECT_EQ(
+        ReadLogMessages(dataDir + "/logs").back(),
+        "Config loaded: keyBit=2 mode=0 encoding=0 padding=0 output=1 rule=-1 skin=2 updateOnStart=False");
 }
 
 TEST_F(StartupTest, CreatesTheDataFolderEvenWhenTheLogWritesNothing) {

@@ -22,16 +22,19 @@ TEST_P(FormatTextTest, FillsPlaceholders) {
     EXPECT_EQ(GetParam().format(), GetParam().expected);
 }
 
-const std::string OwnedText = "owned";
+const std::string kOwnedText = "owned";
 
 INSTANTIATE_TEST_SUITE_P(
     Specs, FormatTextTest,
     ::testing::Values(
         FormatCase{"PlainText", [] { return FormatText("plain", {}); }, "plain"},
-        FormatCase{"TaskLine", [] { return FormatText("Completed/Total: %d/%d", {3, 10}); },
+        FormatCase{"TaskLine",
+                   [] {
+                       return FormatText("Completed/Total: %d/%d", {3, 10});
+                   },
                    "Completed/Total: 3/10"},
         FormatCase{"Text", [] { return FormatText("[%s]", {"abc"}); }, "[abc]"},
-        FormatCase{"OwnedText", [] { return FormatText("%s", {OwnedText}); }, "owned"},
+        FormatCase{"OwnedText", [] { return FormatText("%s", {kOwnedText}); }, "owned"},
         FormatCase{"TextWidth", [] { return FormatText("[%5s]", {"ab"}); }, "[   ab]"},
         FormatCase{"TextLeft", [] { return FormatText("[%-5s]", {"ab"}); }, "[ab   ]"},
         FormatCase{"TextPrecision", [] { return FormatText("[%.2s]", {"abcdef"}); }, "[ab]"},
@@ -44,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"IntLeft", [] { return FormatText("[%-5d]", {42}); }, "[42   ]"},
         FormatCase{"IntDigits", [] { return FormatText("%.3d", {7}); }, "007"},
         FormatCase{"NegativeDigits", [] { return FormatText("%.3d", {-7}); }, "-007"},
-        FormatCase{"Int64Min",
-                   [] { return FormatText("%d", {std::numeric_limits<std::int64_t>::min()}); },
+        FormatCase{"Int64Min", [] { return FormatText("%d", {std::numeric_limits<std::int64_t>::min()}); },
                    "-9223372036854775808"},
         FormatCase{"Unsigned", [] { return FormatText("%u", {42U}); }, "42"},
         FormatCase{"UnsignedMax",
@@ -58,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"FloatPrecision", [] { return FormatText("%.2f", {3.14159}); }, "3.14"},
         FormatCase{"FloatWidth", [] { return FormatText("[%8.2f]", {-3.14159}); }, "[   -3.14]"},
         FormatCase{"FloatLeft", [] { return FormatText("[%-6.1f]", {2.25}); }, "[2.2   ]"},
-        FormatCase{"Percent", [] { return FormatText("100%% of %s", {"files"}); },
-                   "100% of files"},
+        FormatCase{"Percent", [] { return FormatText("100%% of %s", {"files"}); }, "100% of files"},
         FormatCase{"Mixed",
                    [] {
                        return FormatText("%s: n=%d size=%u ratio=%.1f", {"Run", -1, 2048, 0.5});
@@ -80,22 +81,24 @@ TEST_P(FormatMismatchTest, RaisesFormatError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mismatches, FormatMismatchTest,
-    ::testing::Values(
-        MismatchCase{"TooFewArguments", [] { return FormatText("%s and %s", {"one"}); }},
-        MismatchCase{"NoArguments", [] { return FormatText("%d", {}); }},
-        MismatchCase{"TooManyArguments", [] { return FormatText("%d", {1, 2}); }},
-        MismatchCase{"ArgumentsWithoutPlaceholder", [] { return FormatText("plain", {"x"}); }},
-        MismatchCase{"IntegerForText", [] { return FormatText("%s", {5}); }},
-        MismatchCase{"TextForInteger", [] { return FormatText("%d", {"5"}); }},
-        MismatchCase{"FloatForInteger", [] { return FormatText("%x", {1.5}); }},
-        MismatchCase{"IntegerForFloat", [] { return FormatText("%f", {1}); }},
-        MismatchCase{"TextForUnsigned", [] { return FormatText("%u", {"5"}); }},
-        MismatchCase{"UnknownConversion", [] { return FormatText("%n", {1}); }},
-        MismatchCase{"LengthModifier", [] { return FormatText("%ld", {1}); }},
-        MismatchCase{"PercentAtEnd", [] { return FormatText("100%", {}); }},
-        MismatchCase{"UnfinishedPlaceholder", [] { return FormatText("%5", {1}); }},
-        MismatchCase{"HugeWidth", [] { return FormatText("%99999999999999999999d", {1}); }},
-        MismatchCase{"HugePrecision", [] { return FormatText("%.100000f", {1.0}); }}),
+    ::testing::Values(MismatchCase{"TooFewArguments", [] { return FormatText("%s and %s", {"one"}); }},
+                      MismatchCase{"NoArguments", [] { return FormatText("%d", {}); }},
+                      MismatchCase{"TooManyArguments",
+                                   [] {
+                                       return FormatText("%d", {1, 2});
+                                   }},
+                      MismatchCase{"ArgumentsWithoutPlaceholder", [] { return FormatText("plain", {"x"}); }},
+                      MismatchCase{"IntegerForText", [] { return FormatText("%s", {5}); }},
+                      MismatchCase{"TextForInteger", [] { return FormatText("%d", {"5"}); }},
+                      MismatchCase{"FloatForInteger", [] { return FormatText("%x", {1.5}); }},
+                      MismatchCase{"IntegerForFloat", [] { return FormatText("%f", {1}); }},
+                      MismatchCase{"TextForUnsigned", [] { return FormatText("%u", {"5"}); }},
+                      MismatchCase{"UnknownConversion", [] { return FormatText("%n", {1}); }},
+                      MismatchCase{"LengthModifier", [] { return FormatText("%ld", {1}); }},
+                      MismatchCase{"PercentAtEnd", [] { return FormatText("100%", {}); }},
+                      MismatchCase{"UnfinishedPlaceholder", [] { return FormatText("%5", {1}); }},
+                      MismatchCase{"HugeWidth", [] { return FormatText("%99999999999999999999d", {1}); }},
+                      MismatchCase{"HugePrecision", [] { return FormatText("%.100000f", {1.0}); }}),
     [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
 
 TEST(FormatTextErrorTest, NamesTheFormatTextAndTheArgument) {

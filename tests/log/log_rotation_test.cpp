@@ -16,7 +16,7 @@ using testing::ReadFileBytes;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
 
-const std::string Bom = "\xEF\xBB\xBF";
+const std::string kBom = "\xEF\xBB\xBF";
 
 class LogRotationTest : public ::testing::Test {
 protected:
@@ -30,8 +30,7 @@ protected:
     }
     std::filesystem::path DayFile() const { return m_dir.path() / "larkvault-2024-05-01.log"; }
     static std::string Line(const std::string& text) {
-        return "2024-05-01 08:00:00.000 [INFO ] [T" + std::to_string(::gettid()) + "] " + text +
-               "\r\n";
+        return "2024-05-01 08:00:00.000 [INFO ] [T" + std::to_string(::gettid()) + "] " + text + "\r\n";
     }
 
     TScratchFolder m_dir;
@@ -44,11 +43,11 @@ TEST_F(LogRotationTest, FileAtTheCapTakesOneMoreLineAndTheNextLineRotates) {
 
     m_log.Info("two");  // the file is exactly at the cap: not larger, so no rotation
     EXPECT_FALSE(std::filesystem::exists(Archive(1)));
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("one") + Line("two"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Line("one") + Line("two"));
 
     m_log.Info("three");  // now larger than the cap
-    EXPECT_EQ(ReadFileBytes(Archive(1)), Bom + Line("one") + Line("two"));
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("three"));
+    EXPECT_EQ(ReadFileBytes(Archive(1)), kBom + Line("one") + Line("two"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Line("three"));
     EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
 }
 
@@ -84,7 +83,7 @@ TEST_F(LogRotationTest, ArchiveTakesTheLowestFreeNumber) {
         m_log.Info("fresh");
 
         EXPECT_EQ(ReadFileBytes(Archive(c.expected)), "full file\r\n");
-        EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("fresh"));
+        EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Line("fresh"));
         for (const int number : existing) {
             EXPECT_EQ(ReadFileBytes(Archive(number)), "archive " + std::to_string(number));
         }
@@ -100,7 +99,7 @@ TEST_F(LogRotationTest, FullFileIsDeletedWhenAllArchiveNumbersAreTaken) {
 
     m_log.Info("fresh");
 
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("fresh"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Line("fresh"));
     EXPECT_FALSE(std::filesystem::exists(Archive(100)));
     for (int number = 1; number <= 99; ++number) {
         EXPECT_EQ(ReadFileBytes(Archive(number)), "archive " + std::to_string(number));
@@ -125,9 +124,9 @@ TEST_F(LogRotationTest, ArchivedFileKeepsItsLinesAcrossManyRotations) {
         m_log.Info("line " + std::to_string(number));
     }
     for (int number = 1; number <= 4; ++number) {
-        EXPECT_EQ(ReadFileBytes(Archive(number)), Bom + Line("line " + std::to_string(number - 1)));
+        EXPECT_EQ(ReadFileBytes(Archive(number)), kBom + Line("line " + std::to_string(number - 1)));
     }
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Line("line 4"));
+    EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Line("line 4"));
 }
 
 }  // namespace

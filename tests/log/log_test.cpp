@@ -20,7 +20,7 @@ using testing::SplitLines;
 using testing::TScratchFolder;
 using testing::WriteFileBytes;
 
-const std::string Bom = "\xEF\xBB\xBF";
+const std::string kBom = "\xEF\xBB\xBF";
 
 class LogTest : public ::testing::Test {
 protected:
@@ -32,8 +32,7 @@ protected:
     std::filesystem::path DayFile() const { return m_dir.path() / "larkvault-2024-05-01.log"; }
     std::vector<std::string> Lines() const { return SplitLines(ReadFileBytes(DayFile())); }
     static std::string Prefix(const char* level) {
-        return std::string("2024-05-01 13:45:10.123 [") + level + "] [T" +
-               std::to_string(::gettid()) + "] ";
+        return std::string("2024-05-01 13:45:10.123 [") + level + "] [T" + std::to_string(::gettid()) + "] ";
     }
 
     TScratchFolder m_dir;
@@ -44,7 +43,7 @@ TEST_F(LogTest, FirstLineCreatesTheDayFileWithMarkAndExactLine) {
     m_log.Info("Main form shown.");
 
     EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + Prefix("INFO ") + "Main form shown.\r\n");
+    EXPECT_EQ(ReadFileBytes(DayFile()), kBom + Prefix("INFO ") + "Main form shown.\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(DayFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U) << "the log is readable by the user only";
@@ -58,8 +57,8 @@ TEST_F(LogTest, MarkOnlyOnAnEmptyFile) {
         std::string expectedStart;
     };
     const std::vector<Case> cases = {
-        {"missing file", false, "", Bom},
-        {"empty file", true, "", Bom},
+        {"missing file", false, "", kBom},
+        {"empty file", true, "", kBom},
         {"file with content", true, "old line\r\n", "old line\r\n"},
     };
     for (const Case& c : cases) {
@@ -80,7 +79,7 @@ TEST_F(LogTest, CreatesMissingParentFolders) {
     const auto nested = m_dir.path() / "a" / "b" / "c";
     m_log.SetLogDir(nested.string());
     m_log.Info("deep");
-    EXPECT_EQ(ReadFileBytes(nested / "larkvault-2024-05-01.log"), Bom + Prefix("INFO ") + "deep\r\n");
+    EXPECT_EQ(ReadFileBytes(nested / "larkvault-2024-05-01.log"), kBom + Prefix("INFO ") + "deep\r\n");
 }
 
 TEST_F(LogTest, TrailingSeparatorsNameTheSameFile) {
@@ -145,16 +144,18 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
 // A file name is outside text: whatever it holds, the message stays on its own
 // line and reaches the file as readable UTF-8.
 TEST_F(LogTest, OutsideTextCannotBreakOrForgeALine) {
-    const std::string name = "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff.txt";
+    const std::string name =
+        "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff.txt";
     m_log.InfoFmt("Encrypt: start, file=%s", {name});
     m_log.LogException(nullptr, name);
 
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           Prefix("INFO ") + "Encrypt: start, file=/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                             "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt",
-                           Prefix("ERROR") + "捕获异常但 E 为 nil（/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                             "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt）",
-                       }));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  Prefix("INFO ") + "Encrypt: start, file=/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt",
+                  Prefix("ERROR") + "捕获异常但 E 为 nil（/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt）",
+              }));
 }
 
 TEST_F(LogTest, SeparatorIsSixtyDashesAtInfo) {
@@ -213,9 +214,9 @@ TEST_F(LogTest, SetLevelNameReadsTrimmedNamesInAnyCase) {
         TLogLevel expected;
     };
     const std::vector<Case> cases = {
-        {"  warn ", TLogLevel::llWarn}, {"DEBUG", TLogLevel::llDebug}, {"Error", TLogLevel::llError},
-        {"\tnone\r\n", TLogLevel::llNone}, {"info", TLogLevel::llInfo}, {"verbose", TLogLevel::llInfo},
-        {"", TLogLevel::llInfo}, {"WARNING", TLogLevel::llInfo},
+        {"  warn ", TLogLevel::llWarn},    {"DEBUG", TLogLevel::llDebug},  {"Error", TLogLevel::llError},
+        {"\tnone\r\n", TLogLevel::llNone}, {"info", TLogLevel::llInfo},    {"verbose", TLogLevel::llInfo},
+        {"", TLogLevel::llInfo},           {"WARNING", TLogLevel::llInfo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.name + "'");
@@ -235,10 +236,10 @@ TEST_F(LogTest, DayChangeSwitchesToTheNewDaysFile) {
     const auto nextDay = m_dir.path() / "larkvault-2024-05-02.log";
     EXPECT_EQ(m_log.CurrentFileName(), nextDay.string());
     const std::string thread = " [T" + std::to_string(::gettid()) + "] ";
-    EXPECT_EQ(ReadFileBytes(DayFile()), Bom + "2024-05-01 23:59:59.999 [INFO ]" + thread +
-                                       "before midnight\r\n");
-    EXPECT_EQ(ReadFileBytes(nextDay), Bom + "2024-05-02 00:00:00.000 [INFO ]" + thread +
-                                     "after midnight\r\n");
+    EXPECT_EQ(ReadFileBytes(DayFile()),
+              kBom + "2024-05-01 23:59:59.999 [INFO ]" + thread + "before midnight\r\n");
+    EXPECT_EQ(ReadFileBytes(nextDay),
+              kBom + "2024-05-02 00:00:00.000 [INFO ]" + thread + "after midnight\r\n");
 }
 
 TEST(LogDefaultsTest, StartsAtInfoWithEightMebibyteCapAndNoFile) {

@@ -15,8 +15,8 @@
 namespace larkvault::testing {
 
 // A moment given in local time, as the log writes it.
-inline std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour,
-                                                       int minute, int second, int millis) {
+inline std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute,
+                                                       int second, int millis) {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
@@ -25,8 +25,7 @@ inline std::chrono::system_clock::time_point LocalTime(int year, int month, int 
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&local)) +
-           std::chrono::milliseconds(millis);
+    return std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(millis);
 }
 
 // The lines of a log file without the byte order mark and the "\r\n" ends.

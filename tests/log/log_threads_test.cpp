@@ -18,8 +18,8 @@ using testing::ReadFileBytes;
 using testing::SplitLines;
 using testing::TScratchFolder;
 
-constexpr int ThreadCount = 8;
-constexpr int LinesPerThread = 500;
+constexpr int kThreadCount = 8;
+constexpr int kLinesPerThread = 500;
 
 // The log files of the folder in the order they were written: archives by
 // number, then the current file.
@@ -57,12 +57,12 @@ TEST(LogThreadsTest, EveryLineWholeNoneLostEachWithItsThread) {
         log.SetLogDir(dir.path().string());
         log.SetMaxFileSize(c.cap);
 
-        std::vector<pid_t> threadIds(ThreadCount);
+        std::vector<pid_t> threadIds(kThreadCount);
         std::vector<std::thread> threads;
-        for (int t = 0; t < ThreadCount; ++t) {
+        for (int t = 0; t < kThreadCount; ++t) {
             threads.emplace_back([&log, &threadIds, t] {
                 threadIds[t] = ::gettid();
-                for (int n = 0; n < LinesPerThread; ++n) {
+                for (int n = 0; n < kLinesPerThread; ++n) {
                     log.InfoFmt("writer=%d line=%d", {t, n});
                 }
             });
@@ -73,20 +73,20 @@ TEST(LogThreadsTest, EveryLineWholeNoneLostEachWithItsThread) {
 
         const std::regex lineShape(
             R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[INFO \] \[T(\d+)\] writer=(\d+) line=(\d+))");
-        std::vector<int> nextLine(ThreadCount, 0);
+        std::vector<int> nextLine(kThreadCount, 0);
         int total = 0;
         for (const std::string& line : AllLinesInOrder(dir, log.CurrentFileName())) {
             std::smatch match;
             ASSERT_TRUE(std::regex_match(line, match, lineShape)) << "torn line: " << line;
             const int writer = std::stoi(match[2]);
             ASSERT_GE(writer, 0);
-            ASSERT_LT(writer, ThreadCount);
+            ASSERT_LT(writer, kThreadCount);
             EXPECT_EQ(std::stol(match[1]), threadIds[writer]) << line;
             EXPECT_EQ(std::stoi(match[3]), nextLine[writer]) << "out of order: " << line;
             nextLine[writer] = std::stoi(match[3]) + 1;
             ++total;
         }
-        EXPECT_EQ(total, ThreadCount * LinesPerThread);
+        EXPECT_EQ(total, kThreadCount * kLinesPerThread);
         if (c.cap > 0) {
             std::string firstArchive = log.CurrentFileName();
             firstArchive.replace(firstArchive.size() - 4, 4, ".1.log");

@@ -19,7 +19,9 @@ TEST(PrintableTextTest, EscapesControlsAndBytesThatAreNotUtf8) {
         {"clear \x1b[2J bell \x07 del \x7f", "", "clear \\x1b[2J bell \\x07 del \\x7f"},
         {std::string("nul\0end", 7), "", "nul\\x00end"},
         // C1 controls: U+009B is an escape on some terminals; U+00A0 is no control.
-        {"csi \xC2\x9B" "2J nbsp \xC2\xA0", "", "csi \\xc2\\x9b2J nbsp \xC2\xA0"},
+        {"csi \xC2\x9B"
+         "2J nbsp \xC2\xA0",
+         "", "csi \\xc2\\x9b2J nbsp \xC2\xA0"},
         {"bad \xFF\xFE", "", "bad \\xff\\xfe"},
         {"cut \xE4\xB8", "", "cut \\xe4\\xb8"},
         {"overlong \xC0\xAF", "", "overlong \\xc0\\xaf"},

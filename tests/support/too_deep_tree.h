@@ -31,7 +31,8 @@ public:
     ~TooDeepTree() {
         std::vector<int> fds{::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY)};
         for (int level = 0; level < kLevels; ++level) {
-            fds.push_back(::openat(fds.back(), level == 0 ? m_top.c_str() : m_name.c_str(), O_RDONLY | O_DIRECTORY));
+            fds.push_back(
+                ::openat(fds.back(), level == 0 ? m_top.c_str() : m_name.c_str(), O_RDONLY | O_DIRECTORY));
         }
         ::unlinkat(fds.back(), "bottom.txt", 0);
         for (int level = kLevels; level > 0; --level) {

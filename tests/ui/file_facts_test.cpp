@@ -1,6 +1,8 @@
 // The texts and icons of the file list: size and date texts under different
 // locales, type names, the icon cache, and files that cannot be read.
 
+#include "ui/file_facts.h"
+
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QLocale>
@@ -10,7 +12,6 @@
 
 #include "scratch_folder.h"
 #include "ui/clipboard_files.h"
-#include "ui/file_facts.h"
 #include "ui/file_list_model.h"
 
 using namespace larkvault;
@@ -88,12 +89,15 @@ private slots:
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QString>("type");
         const QMimeDatabase types;
-        const auto comment = [&](const char* mime) { return types.mimeTypeForName(QString::fromLatin1(mime)).comment(); };
+        const auto comment = [&](const char* mime) {
+            return types.mimeTypeForName(QString::fromLatin1(mime)).comment();
+        };
         // Asked in this order of one reader, so that a cached answer for one name
         // must not leak to another.
         QTest::newRow("unknown extension") << QStringList{"/x/data.zqx"} << "ZQX File";
         QTest::newRow("no dot") << QStringList{"/x.d/data", "/x/Makefile"} << "File";
-        QTest::newRow("double extension") << QStringList{"/x/a.tar.gz", "/y/b.tar.gz"} << comment("application/x-compressed-tar");
+        QTest::newRow("double extension")
+            << QStringList{"/x/a.tar.gz", "/y/b.tar.gz"} << comment("application/x-compressed-tar");
         QTest::newRow("single of a double") << QStringList{"/x/a.gz"} << comment("application/gzip");
         QTest::newRow("case of the extension") << QStringList{"/x/a.PNG", "/x/b.png"} << comment("image/png");
     }
@@ -117,7 +121,8 @@ private slots:
         QVERIFY2(error.contains(missing), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("No such file")), qPrintable(error));
         // A folder is no file either.
-        QVERIFY(!BuildRow(reader, icons, QString::fromStdString(folder.path().string()), QString(), error).has_value());
+        QVERIFY(!BuildRow(reader, icons, QString::fromStdString(folder.path().string()), QString(), error)
+                     .has_value());
     }
 
     void iconsAreCachedPerExtensionWithoutCase() {
@@ -136,11 +141,16 @@ private slots:
     void extensionKey_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("plain") << "report.DOCX" << ".docx";
-        QTest::newRow("two dots") << "backup.tar.gz" << ".gz";
-        QTest::newRow("none") << "Makefile" << "";
-        QTest::newRow("dot in folder only") << "/a.b/readme" << "";
-        QTest::newRow("hidden file") << ".bashrc" << ".bashrc";
+        QTest::newRow("plain") << "report.DOCX"
+                               << ".docx";
+        QTest::newRow("two dots") << "backup.tar.gz"
+                                  << ".gz";
+        QTest::newRow("none") << "Makefile"
+                              << "";
+        QTest::newRow("dot in folder only") << "/a.b/readme"
+                                            << "";
+        QTest::newRow("hidden file") << ".bashrc"
+                                     << ".bashrc";
     }
     void extensionKey() {
         QFETCH(QString, name);
@@ -152,12 +162,14 @@ private slots:
         QTest::addColumn<QString>("uriList");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("files in order") << "file:///tmp/b.txt\r\nfile:///tmp/a%20b.txt\r\n" << ""
-                                        << QStringList{"/tmp/b.txt", "/tmp/a b.txt"};
-        QTest::newRow("folder without its slash") << "file:///tmp/dir/\r\n" << "" << QStringList{"/tmp/dir"};
-        QTest::newRow("web links left out") << "https://example.org/a.txt\r\nfile:///tmp/c\r\n" << ""
-                                            << QStringList{"/tmp/c"};
-        QTest::newRow("text only") << "" << "/tmp/a.txt" << QStringList{};
+        QTest::newRow("files in order") << "file:///tmp/b.txt\r\nfile:///tmp/a%20b.txt\r\n"
+                                        << "" << QStringList{"/tmp/b.txt", "/tmp/a b.txt"};
+        QTest::newRow("folder without its slash") << "file:///tmp/dir/\r\n"
+                                                  << "" << QStringList{"/tmp/dir"};
+        QTest::newRow("web links left out") << "https://example.org/a.txt\r\nfile:///tmp/c\r\n"
+                                            << "" << QStringList{"/tmp/c"};
+        QTest::newRow("text only") << ""
+                                   << "/tmp/a.txt" << QStringList{};
     }
     void clipboardFileList() {
         QFETCH(QString, uriList);

@@ -27,7 +27,8 @@ using namespace larkvault::testing;
 namespace {
 
 constexpr char kRules[] =
-    "[Everything whole]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=0\nIgnoreFileType=\nEncryptFileType=\n"
+    "[Everything "
+    "whole]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=0\nIgnoreFileType=\nEncryptFileType=\n"
     "[Text only]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=1\nIgnoreFileType=\nEncryptFileType=txt\n";
 
 QStringList Column(TfrmMain& window, int column) {
@@ -116,7 +117,8 @@ private slots:
             {"actPreview", "Preview", {}},
         };
         for (const auto& c : commands) {
-            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.caption) << c.shortcut;
+            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.caption)
+                                  << c.shortcut;
         }
     }
     void commandsCarryTheirCaptionsAndShortcuts() {
@@ -139,7 +141,8 @@ private slots:
         }
         QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Theme", "&Option", "&Help"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniFile")),
-                 (QStringList{"New", "-", "Encrypt", "Decrypt", "Preview", "-", "Read Default Settings", "-", "Exit"}));
+                 (QStringList{"New", "-", "Encrypt", "Decrypt", "Preview", "-", "Read Default Settings", "-",
+                              "Exit"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniEdit")), (QStringList{"Paste", "-", "Select All"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniTheme")), (QStringList{"Original", "Light", "Dark"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniOption")), (QStringList{"Setting", "-", "Rule"}));
@@ -163,14 +166,16 @@ private slots:
                            (action->isEnabled() ? QString() : QStringLiteral("(off)")));
             QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
         }
-        QCOMPARE(buttons, (QStringList{"btnEncrypt:Encrypt", "btnDecrypt:Decrypt", "-", "btnAddFiles:Add Files",
-                                       "btnPaste:Paste", "-", "btnCheckSum:Check Sum(off)", "btnRemove:Remove(off)"}));
+        QCOMPARE(buttons,
+                 (QStringList{"btnEncrypt:Encrypt", "btnDecrypt:Decrypt", "-", "btnAddFiles:Add Files",
+                              "btnPaste:Paste", "-", "btnCheckSum:Check Sum(off)", "btnRemove:Remove(off)"}));
 
         QStringList panels;
-        for (int i = 0; i < TfrmMain::PanelCount; ++i) {
+        for (int i = 0; i < TfrmMain::kPanelCount; ++i) {
             panels.append(f.Window->PanelText(i));
         }
-        QCOMPARE(panels, (QStringList{"List", "", "Total", "", "Ignored", "", "Encrypted", "", "Unencrypted", "", ""}));
+        QCOMPARE(panels, (QStringList{"List", "", "Total", "", "Ignored", "", "Encrypted", "", "Unencrypted",
+                                      "", ""}));
         QCOMPARE(f.Window->statusBar()->objectName(), QStringLiteral("sstsbrMain"));
 
         auto* view = f.Find<QTreeView>("slstvwFiles");
@@ -179,7 +184,8 @@ private slots:
             headers.append(view->model()->headerData(i, Qt::Horizontal).toString() + QLatin1Char('/') +
                            QString::number(view->columnWidth(i)));
         }
-        QCOMPARE(headers, (QStringList{"Name/150", "Status/70", "Size/60", "Type/150", "Date Modified/150", "Path/300"}));
+        QCOMPARE(headers, (QStringList{"Name/150", "Status/70", "Size/60", "Type/150", "Date Modified/150",
+                                       "Path/300"}));
     }
 
     void controlsAreNamedForAssistiveTechnologyAndTabTopToBottom() {
@@ -202,8 +208,8 @@ private slots:
             }
         }
 
-        const QStringList expected{"sedtPassword", "sbtnGet", "schkbxRemember", "schkbxShowPsw", "scbbRule",
-                                   "slstvwFiles"};
+        const QStringList expected{"sedtPassword",  "sbtnGet",  "schkbxRemember",
+                                   "schkbxShowPsw", "scbbRule", "slstvwFiles"};
         QStringList chain;
         QWidget* widget = password;
         for (int i = 0; i < expected.size(); ++i) {
@@ -265,7 +271,8 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
         QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
         const QString text = f.Prompts.Shown[0].Text;
-        QVERIFY2(text.contains(QStringLiteral("b-broken")) && text.contains(QStringLiteral("d-broken")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("b-broken")) && text.contains(QStringLiteral("d-broken")),
+                 qPrintable(text));
         QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
     }
 
@@ -299,8 +306,10 @@ private slots:
         }
         f.Window->AddFolder(Q(f.Files()));
         auto* view = f.Find<QTreeView>("slstvwFiles");
-        view->selectionModel()->select(f.Window->Files().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view->selectionModel()->select(f.Window->Files().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(f.Window->Files().index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(f.Window->Files().index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         f.Action("actRemove")->trigger();
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
         QVERIFY(f.Logged("Remove: delete 2 selected item(s)"));

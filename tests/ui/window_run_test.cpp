@@ -125,7 +125,8 @@ private slots:
         QVERIFY(f.Logged("Encrypt: start, files=2 rule=Everything whole outputIndex=1"));
         const auto messages = f.LogMessages();
         QVERIFY(std::any_of(messages.begin(), messages.end(), [](const std::string& line) {
-            return line.starts_with("Encrypt: done, dest=") && line.ends_with("ignored=0 encrypted=2 unencrypted=0");
+            return line.starts_with("Encrypt: done, dest=") &&
+                   line.ends_with("ignored=0 encrypted=2 unencrypted=0");
         }));
 
         // The encrypted files back into a fixed folder, the tree below the base kept.
@@ -197,8 +198,9 @@ private slots:
         const QModelIndex status = f.Window->Files().index(1, TFileListModel::ColStatus);
         const QString tooltip = f.Window->Files().data(status, Qt::ToolTipRole).toString();
         QVERIFY2(tooltip.contains(Q(f.Files() / "d/b.txt")), qPrintable(tooltip));
-        QCOMPARE(f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColStatus), Qt::ToolTipRole),
-                 QVariant());
+        QCOMPARE(
+            f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColStatus), Qt::ToolTipRole),
+            QVariant());
         QVERIFY(f.Prompts.Shown.empty());
     }
 
@@ -212,7 +214,8 @@ private slots:
         SetPassword(f, QStringLiteral("pw"));
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
         QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
-        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("a.txt")), qPrintable(f.Prompts.Shown[0].Text));
+        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("a.txt")),
+                 qPrintable(f.Prompts.Shown[0].Text));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"", "", ""}));
         QVERIFY(f.Action("actEncryptFiles")->isEnabled());
     }
@@ -226,7 +229,8 @@ private slots:
         f.Action("actEncryptFiles")->trigger();
         QVERIFY(!f.Window->IsRunning());
         QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
-        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("Broken")), qPrintable(f.Prompts.Shown[0].Text));
+        QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("Broken")),
+                 qPrintable(f.Prompts.Shown[0].Text));
         QCOMPARE(Tree(f.Files()), std::vector<std::string>{"d/a.txt"});
     }
 
@@ -240,8 +244,9 @@ private slots:
         QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
         f.Action("actEncryptFiles")->trigger();
         QVERIFY(f.Window->IsRunning());
-        for (const char* command : {"actEncryptFiles", "actDecryptFiles", "actNew", "actRemove", "actAddFiles",
-                                    "actPaste", "actSetting", "actReadDefaultSettings", "actGetPassword"}) {
+        for (const char* command :
+             {"actEncryptFiles", "actDecryptFiles", "actNew", "actRemove", "actAddFiles", "actPaste",
+              "actSetting", "actReadDefaultSettings", "actGetPassword"}) {
             QVERIFY2(!f.Action(command)->isEnabled(), command);
         }
         QVERIFY(!f.Find<QLineEdit>("sedtPassword")->isEnabled());
@@ -253,8 +258,10 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "", ""}));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
-        QCOMPARE(Tree(f.Files() / "d"), (std::vector<std::string>{"a.txt", "a_encpt.txt", "big.bin", "z.txt"}));
-        for (const char* command : {"actEncryptFiles", "actNew", "actAddFiles", "actPaste", "actGetPassword"}) {
+        QCOMPARE(Tree(f.Files() / "d"),
+                 (std::vector<std::string>{"a.txt", "a_encpt.txt", "big.bin", "z.txt"}));
+        for (const char* command :
+             {"actEncryptFiles", "actNew", "actAddFiles", "actPaste", "actGetPassword"}) {
             QVERIFY2(f.Action(command)->isEnabled(), command);
         }
         QVERIFY(f.Find<QLineEdit>("sedtPassword")->isEnabled());

@@ -1,15 +1,15 @@
+#include "ui/run/batch_worker.h"
+
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-
 #include <memory>
 
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "run_test_support.h"
 #include "scratch_folder.h"
-#include "ui/run/batch_worker.h"
 
 using namespace larkvault;
 using namespace larkvault::testing;
@@ -18,7 +18,7 @@ namespace {
 
 // Large enough that the batch is still inside it when the test, sharing the machine,
 // gets to act; sparse, so it costs no disk.
-constexpr std::int64_t LargeFileSize = std::int64_t{1} << 30;
+constexpr std::int64_t kLargeFileSize = std::int64_t{1} << 30;
 
 TFileStat StatOf(const QSignalSpy& finished) {
     return finished.first().at(1).value<TFileStat>();
@@ -69,10 +69,17 @@ private slots:
         QVERIFY(!offThread);
         QVERIFY(!worker.isRunning());
         const QStringList expected{
-            "started Encrypt Progress 0 3", "Completed/Total: 0/3",
-            "Current File: a.txt",          "row 0 Encrypted", "Completed/Total: 1/3",
-            "Current File: b.doc",          "row 1 Encrypted", "Completed/Total: 2/3",
-            "Current File: c.txt",          "row 2 Encrypted", "Completed/Total: 3/3",
+            "started Encrypt Progress 0 3",
+            "Completed/Total: 0/3",
+            "Current File: a.txt",
+            "row 0 Encrypted",
+            "Completed/Total: 1/3",
+            "Current File: b.doc",
+            "row 1 Encrypted",
+            "Completed/Total: 2/3",
+            "Current File: c.txt",
+            "row 2 Encrypted",
+            "Completed/Total: 3/3",
         };
         QCOMPARE(order, expected);
         for (int row = 0; row < 3; ++row) {
@@ -103,7 +110,7 @@ private slots:
         QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
         QSignalSpy finished(&worker, &TBatchWorker::finished);
         QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"big.txt", "tiny.txt", "after.txt"}), dest,
-                                         MakeSettings(EncryptMethodFast, ".txt"))));
+                                         MakeSettings(kEncryptMethodFast, ".txt"))));
         QVERIFY(finished.wait(20000));
 
         QCOMPARE(rows.count(), 2);
@@ -122,16 +129,16 @@ private slots:
         TScratchFolder sources;
         TScratchFolder dest;
         WriteFileBytes(sources.File("first.txt"), "done before the cancel");
-        MakeLargeFile(sources.File("large.bin"), LargeFileSize);
+        MakeLargeFile(sources.File("large.bin"), kLargeFileSize);
         WriteFileBytes(sources.File("later.txt"), "never reached");
 
         TBatchWorker worker;
         QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
         QSignalSpy finished(&worker, &TBatchWorker::finished);
         QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"first.txt", "large.bin", "later.txt"}), dest)));
-        QVERIFY(WaitUntilInsideFile(worker, LargeFileSize));
+        QVERIFY(WaitUntilInsideFile(worker, kLargeFileSize));
         const TBatchWorker::Progress inside = worker.progress();
-        QCOMPARE(inside.bytesTotal, LargeFileSize + 22 + 13);
+        QCOMPARE(inside.bytesTotal, kLargeFileSize + 22 + 13);
         QVERIFY(inside.bytesDone >= 22 + inside.filePosition);
         QCOMPARE(inside.rowsDone, 1);
         worker.cancel();
@@ -142,7 +149,8 @@ private slots:
         QCOMPARE(rows.count(), 1);
         QCOMPARE(rows.at(0).at(0).toInt(), 0);
         QCOMPARE(dest.Entries(), std::vector<std::string>{"first.txt"});
-        QCOMPARE(static_cast<std::int64_t>(std::filesystem::file_size(sources.File("large.bin"))), LargeFileSize);
+        QCOMPARE(static_cast<std::int64_t>(std::filesystem::file_size(sources.File("large.bin"))),
+                 kLargeFileSize);
     }
 
     // The window may close during a run: destroying the worker stops the batch and
@@ -150,15 +158,15 @@ private slots:
     void destroyingTheWorkerStopsTheBatch() {
         TScratchFolder sources;
         TScratchFolder dest;
-        MakeLargeFile(sources.File("large.bin"), LargeFileSize);
-        MakeLargeFile(sources.File("second.bin"), LargeFileSize);
+        MakeLargeFile(sources.File("large.bin"), kLargeFileSize);
+        MakeLargeFile(sources.File("second.bin"), kLargeFileSize);
 
         auto worker = std::make_unique<TBatchWorker>();
         bool signalled = false;
         connect(worker.get(), &TBatchWorker::rowFinished, this, [&] { signalled = true; });
         connect(worker.get(), &TBatchWorker::finished, this, [&] { signalled = true; });
         QVERIFY(worker->start(MakeRequest(MakeRows(sources, {"large.bin", "second.bin"}), dest)));
-        QVERIFY(WaitUntilInsideFile(*worker, LargeFileSize));
+        QVERIFY(WaitUntilInsideFile(*worker, kLargeFileSize));
         worker.reset();
 
         QVERIFY(dest.Entries().empty());

@@ -1,10 +1,9 @@
-#include <QTest>
+#include "ui/run/keychain_secret_store.h"
 
+#include <QTest>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "ui/run/keychain_secret_store.h"
 
 using namespace larkvault;
 
@@ -76,7 +75,8 @@ private slots:
         QCOMPARE(nothing.password, std::nullopt);
         QVERIFY2(nothing.error.empty(), nothing.error.c_str());
 
-        for (const std::string password : {"p\xC3\xA4sswort \xE5\xAF\x86\xE7\xA0\x81", "second, replacing the first"}) {
+        for (const std::string password :
+             {"p\xC3\xA4sswort \xE5\xAF\x86\xE7\xA0\x81", "second, replacing the first"}) {
             const TWriteAnswer written = Await([&](auto done) { store.WritePassword(password, done); });
             QVERIFY(written.answered);
             QVERIFY2(written.error.empty(), written.error.c_str());
@@ -122,7 +122,9 @@ private slots:
 
         const TWriteAnswer written = Await([&](auto done) { store.WritePassword("secret", done); });
         QVERIFY(written.answered);
-        QVERIFY2(written.error.find("Could not store the password in the system's secret store") != std::string::npos, written.error.c_str());
+        QVERIFY2(written.error.find("Could not store the password in the system's secret store") !=
+                     std::string::npos,
+                 written.error.c_str());
 
         const TReadAnswer read = Read(store);
         QVERIFY(read.answered);

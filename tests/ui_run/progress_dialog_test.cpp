@@ -1,3 +1,5 @@
+#include "ui/run/progress_dialog.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -6,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <limits>
 
 #include "core/text/messages.h"
@@ -14,7 +15,6 @@
 #include "run_test_support.h"
 #include "scratch_folder.h"
 #include "ui/run/batch_worker.h"
-#include "ui/run/progress_dialog.h"
 #include "ui/run/progress_figures.h"
 
 using namespace larkvault;
@@ -22,8 +22,8 @@ using namespace larkvault::testing;
 
 namespace {
 
-constexpr qint64 GiB = qint64{1} << 30;
-constexpr qint64 MiB = qint64{1} << 20;
+constexpr qint64 kGiB = qint64{1} << 30;
+constexpr qint64 kMiB = qint64{1} << 20;
 
 template <typename Widget>
 Widget* Child(QWidget& dialog, const char* name) {
@@ -105,14 +105,14 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<int>("value");
         QTest::newRow("size not known yet") << qint64{0} << qint64{0} << 0;
-        QTest::newRow("start") << qint64{0} << 5 * GiB << 0;
-        QTest::newRow("half of 5 GiB") << 5 * GiB / 2 << 5 * GiB << 5000;
+        QTest::newRow("start") << qint64{0} << 5 * kGiB << 0;
+        QTest::newRow("half of 5 GiB") << 5 * kGiB / 2 << 5 * kGiB << 5000;
         // The low 32 bits of this position are 1: a bar fed 32-bit counts would stand still.
-        QTest::newRow("past 4 GiB of 5 GiB") << 4 * GiB + 1 << 5 * GiB << 8000;
-        QTest::newRow("end of 5 GiB") << 5 * GiB << 5 * GiB << FileBarRange;
-        QTest::newRow("a file that grew") << 6 * GiB << 5 * GiB << FileBarRange;
-        QTest::newRow("8 EiB") << (std::numeric_limits<qint64>::max() / 4) << std::numeric_limits<qint64>::max()
-                               << 2500;
+        QTest::newRow("past 4 GiB of 5 GiB") << 4 * kGiB + 1 << 5 * kGiB << 8000;
+        QTest::newRow("end of 5 GiB") << 5 * kGiB << 5 * kGiB << kFileBarRange;
+        QTest::newRow("a file that grew") << 6 * kGiB << 5 * kGiB << kFileBarRange;
+        QTest::newRow("8 EiB") << (std::numeric_limits<qint64>::max() / 4)
+                               << std::numeric_limits<qint64>::max() << 2500;
     }
 
     // The file bar works on a fixed range, so files past 2 and 4 GiB show truly.
@@ -138,15 +138,16 @@ private slots:
         QTest::addColumn<qint64>("total");
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<QString>("line");
-        QTest::newRow("nothing done yet") << qint64{0} << 100 * MiB << qint64{5000} << QString();
-        QTest::newRow("too early to tell") << 10 * MiB << 100 * MiB << qint64{100} << QString();
-        QTest::newRow("minutes left") << 100 * MiB << 300 * MiB << qint64{10000}
-                                      << QStringLiteral("10.0 MiB/s, 0:20 left");
-        QTest::newRow("hours left") << 1 * MiB << 7201 * MiB << qint64{1000}
+        QTest::newRow("nothing done yet") << qint64{0} << 100 * kMiB << qint64{5000} << QString();
+        QTest::newRow("too early to tell") << 10 * kMiB << 100 * kMiB << qint64{100} << QString();
+        QTest::newRow("minutes left")
+            << 100 * kMiB << 300 * kMiB << qint64{10000} << QStringLiteral("10.0 MiB/s, 0:20 left");
+        QTest::newRow("hours left") << 1 * kMiB << 7201 * kMiB << qint64{1000}
                                     << QStringLiteral("1.0 MiB/s, 2:00:00 left");
-        QTest::newRow("done") << 3 * GiB << 3 * GiB << qint64{2000} << QStringLiteral("1.5 GiB/s, 0:00 left");
-        QTest::newRow("part of a second rounds up") << 10 * MiB << 10 * MiB + 1 << qint64{1000}
-                                                    << QStringLiteral("10.0 MiB/s, 0:01 left");
+        QTest::newRow("done") << 3 * kGiB << 3 * kGiB << qint64{2000}
+                              << QStringLiteral("1.5 GiB/s, 0:00 left");
+        QTest::newRow("part of a second rounds up")
+            << 10 * kMiB << 10 * kMiB + 1 << qint64{1000} << QStringLiteral("10.0 MiB/s, 0:01 left");
     }
 
     // The rate of the batch so far and the time left for the bytes of the list.
@@ -161,9 +162,9 @@ private slots:
     void runThroughTheDialog_data() {
         QTest::addColumn<int>("method");
         QTest::addColumn<int>("files");
-        QTest::newRow("Whole, three files") << int{EncryptMethodWhole} << 3;
-        QTest::newRow("Fast, three files") << int{EncryptMethodFast} << 3;
-        QTest::newRow("empty list") << int{EncryptMethodWhole} << 0;
+        QTest::newRow("Whole, three files") << int{kEncryptMethodWhole} << 3;
+        QTest::newRow("Fast, three files") << int{kEncryptMethodFast} << 3;
+        QTest::newRow("empty list") << int{kEncryptMethodWhole} << 0;
     }
 
     // A batch opens the dialog, fills the task bar and line to the end, and the dialog
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(lastTaskLine, QStringLiteral("Completed/Total: %1/%1").arg(files));
         QCOMPARE(taskBar, files);
         QCOMPARE(taskBarMax, files);
-        QCOMPARE(fileBarShown, method == EncryptMethodWhole);
+        QCOMPARE(fileBarShown, method == kEncryptMethodWhole);
         QTRY_VERIFY(dialog.isNull());
     }
 
@@ -214,16 +215,16 @@ private slots:
 
     void cancelStopsTheBatch() {
         QFETCH(bool, byEscape);
-        constexpr std::int64_t size = GiB;
+        constexpr std::int64_t kSize = kGiB;
         TScratchFolder sources;
         TScratchFolder dest;
-        MakeLargeFile(sources.File("large.bin"), size);
+        MakeLargeFile(sources.File("large.bin"), kSize);
         TBatchWorker worker;
         QPointer<TfrmProgress> dialog = new TfrmProgress(worker);
         QSignalSpy finished(&worker, &TBatchWorker::finished);
         QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"large.bin"}), dest)));
         QTRY_VERIFY(dialog->isVisible());
-        QVERIFY(WaitUntilInsideFile(worker, size));
+        QVERIFY(WaitUntilInsideFile(worker, kSize));
         if (byEscape) {
             QTest::keyClick(dialog.data(), Qt::Key_Escape);
         } else {

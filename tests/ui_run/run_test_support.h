@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QThread>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +14,7 @@
 namespace larkvault::testing {
 
 // Cipher settings as the settings file's defaults give them, and a rule value.
-inline TBatchSettings MakeSettings(std::int32_t encryptMethod = EncryptMethodWhole,
+inline TBatchSettings MakeSettings(std::int32_t encryptMethod = kEncryptMethodWhole,
                                    const std::string& encryptFileType = {}) {
     TBatchSettings settings;
     settings.KeySize = TKeySize::AES128;

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <filesystem>
 
 #include "answering_prompts.h"
@@ -23,9 +22,9 @@ using namespace larkvault::testing;
 
 namespace {
 
-constexpr std::int64_t LargeFileSize = 48 * 1024 * 1024;
+constexpr std::int64_t kLargeFileSize = 48 * 1024 * 1024;
 // Large enough that the batch is still inside it when the test gets to act; sparse.
-constexpr std::int64_t HugeFileSize = std::int64_t{1} << 30;
+constexpr std::int64_t kHugeFileSize = std::int64_t{1} << 30;
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -63,7 +62,7 @@ private slots:
         std::filesystem::create_directory(sources.path() / "sub");
         WriteFileBytes(sources.File("a.txt"), "the first file");
         WriteFileBytes(sources.File("sub/b.doc"), std::string(300000, 'b'));
-        MakeLargeFile(sources.File("large.bin"), LargeFileSize);
+        MakeLargeFile(sources.File("large.bin"), kLargeFileSize);
 
         m_window->AddFolder(Q(sources.path()));
         QCOMPARE(m_window->Files().Count(), 3);
@@ -114,14 +113,14 @@ private slots:
     void closingDuringARunStopsIt() {
         TScratchFolder sources;
         TScratchFolder encrypted;
-        MakeLargeFile(sources.File("large.bin"), HugeFileSize);
-        MakeLargeFile(sources.File("second.bin"), HugeFileSize);
+        MakeLargeFile(sources.File("large.bin"), kHugeFileSize);
+        MakeLargeFile(sources.File("second.bin"), kHugeFileSize);
         m_window->AddFolder(Q(sources.path()));
         m_window->findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("pw"));
         m_prompts.Folder = Q(encrypted.path());
         QSignalSpy runs(m_window.get(), &TfrmMain::runFinished);
         m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
-        QVERIFY(WaitUntilInsideFile(m_window->Worker(), HugeFileSize));
+        QVERIFY(WaitUntilInsideFile(m_window->Worker(), kHugeFileSize));
 
         m_window->close();
         QVERIFY(runs.wait(60000));

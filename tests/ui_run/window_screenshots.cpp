@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
-
 #include <cstdio>
 #include <filesystem>
 

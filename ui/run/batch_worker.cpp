@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -63,11 +62,10 @@ public:
         if (!Row.Error.empty()) {
             m_lastFailedSource = Row.Source;
         }
-        m_worker.post([&worker = m_worker, index = static_cast<int>(Row.Index),
-                       status = ToQString(Row.StatusText), output = ToQString(Row.Output),
-                       error = ToQString(Row.Error)] {
-            emit worker.rowFinished(index, status, output, error);
-        });
+        m_worker.post(
+            [&worker = m_worker, index = static_cast<int>(Row.Index), status = ToQString(Row.StatusText),
+             output = ToQString(Row.Output),
+             error = ToQString(Row.Error)] { emit worker.rowFinished(index, status, output, error); });
     }
 
     void SetTaskMsg(const std::string& Msg) override {
@@ -159,8 +157,8 @@ TBatchWorker::Progress TBatchWorker::progress() const {
     now.fileSize = m_fileSize.load(std::memory_order_relaxed);
     now.bytesTotal = m_bytesTotal.load(std::memory_order_relaxed);
     // A file that grew since the batch measured it must not push the total past 100 %.
-    now.bytesDone = std::min(m_bytesFinished.load(std::memory_order_relaxed) + now.filePosition,
-                             now.bytesTotal);
+    now.bytesDone =
+        std::min(m_bytesFinished.load(std::memory_order_relaxed) + now.filePosition, now.bytesTotal);
     now.rowsDone = m_rowsDone.load(std::memory_order_relaxed);
     now.rowsTotal = m_rowsTotal.load(std::memory_order_relaxed);
     return now;
@@ -188,8 +186,8 @@ void TBatchWorker::run(TBatchRequest& request) {
     const char* const stopContext =
         request.Direction == TBatchDirection::Encrypt ? "Encrypt: stopped" : "Decrypt: stopped";
     try {
-        cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath,
-                             request.Key, fileStat, observer) == TBatchOutcome::Cancelled;
+        cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath, request.Key,
+                             fileStat, observer) == TBatchOutcome::Cancelled;
     } catch (const std::exception& error) {
         Log().LogException(&error, stopContext);
         failed = ToQString(observer.StopMessage(error));

@@ -1,15 +1,15 @@
 #include "ui/run/keychain_secret_store.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <utility>
+
+#include <qt6keychain/keychain.h>
 
 namespace larkvault {
 
 namespace {
 
 QString ServiceName() {
-    return QString::fromLatin1(TKeychainSecretStore::Service);
+    return QString::fromLatin1(TKeychainSecretStore::kService);
 }
 
 void Wipe(QString& text) {
@@ -19,7 +19,8 @@ void Wipe(QString& text) {
 
 }  // namespace
 
-TKeychainSecretStore::TKeychainSecretStore(QObject* parent, QString key) : QObject(parent), m_key(std::move(key)) {}
+TKeychainSecretStore::TKeychainSecretStore(QObject* parent, QString key)
+    : QObject(parent), m_key(std::move(key)) {}
 
 void TKeychainSecretStore::run(QKeychain::Job* job, const char* failedWhat,
                                std::function<void(QKeychain::Job&, std::string)> Finished) {
@@ -30,16 +31,17 @@ void TKeychainSecretStore::run(QKeychain::Job* job, const char* failedWhat,
     // Never a plain-text file in place of the secret store.
     job->setInsecureFallback(false);
     // Queued, so that a store that fails at once still answers after the call returned.
-    connect(job, &QKeychain::Job::finished, this,
-            [failedWhat, Finished = std::move(Finished)](QKeychain::Job* done) {
-                std::string error;
-                if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound) {
-                    error = std::string(failedWhat) + ": " + done->errorString().toStdString();
-                }
-                Finished(*done, std::move(error));
-                done->deleteLater();
-            },
-            Qt::QueuedConnection);
+    connect(
+        job, &QKeychain::Job::finished, this,
+        [failedWhat, Finished = std::move(Finished)](QKeychain::Job* done) {
+            std::string error;
+            if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound) {
+                error = std::string(failedWhat) + ": " + done->errorString().toStdString();
+            }
+            Finished(*done, std::move(error));
+            done->deleteLater();
+        },
+        Qt::QueuedConnection);
     job->start();
 }
 

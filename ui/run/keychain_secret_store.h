@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <string>
 
@@ -21,7 +20,7 @@ namespace larkvault {
 class TKeychainSecretStore : public QObject, public TSecretStore {
     Q_OBJECT
 public:
-    static constexpr const char* Service = "Larkvault";
+    static constexpr const char* kService = "Larkvault";
 
     explicit TKeychainSecretStore(QObject* parent = nullptr, QString key = QStringLiteral("Password"));
 
@@ -37,7 +36,8 @@ public:
 private:
     // Starts job; Finished runs with its error text, failedWhat and the store's reason
     // (empty: success, or no entry for a read, which is not a failure).
-    void run(QKeychain::Job* job, const char* failedWhat, std::function<void(QKeychain::Job&, std::string)> Finished);
+    void run(QKeychain::Job* job, const char* failedWhat,
+             std::function<void(QKeychain::Job&, std::string)> Finished);
 
     QString m_key;
 };

@@ -15,19 +15,19 @@ namespace larkvault {
 
 namespace {
 
-constexpr int Margin = 24;
-constexpr int BarWidth = 433;
-constexpr int BarHeight = 17;
-constexpr int LineGap = 23;
+constexpr int kMargin = 24;
+constexpr int kBarWidth = 433;
+constexpr int kBarHeight = 17;
+constexpr int kLineGap = 23;
 // The task and rate lines end short of the Cancel button.
-constexpr int ButtonWidth = 80;
-constexpr int ButtonHeight = 26;
-constexpr int TextWidth = BarWidth - ButtonWidth - 12;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 26;
+constexpr int kTextWidth = kBarWidth - kButtonWidth - 12;
 
 QProgressBar* MakeBar(QWidget* parent, const char* name, int top) {
     auto* bar = new QProgressBar(parent);
     bar->setObjectName(QLatin1String(name));
-    bar->setGeometry(Margin, top, BarWidth, BarHeight);
+    bar->setGeometry(kMargin, top, kBarWidth, kBarHeight);
     bar->setTextVisible(false);
     return bar;
 }
@@ -35,7 +35,7 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int top) {
 QLabel* MakeLine(QWidget* parent, const char* name, int top, int width) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(Margin, top, width, QFontMetrics(label->font()).height() + 2);
+    label->setGeometry(kMargin, top, width, QFontMetrics(label->font()).height() + 2);
     return label;
 }
 
@@ -49,20 +49,21 @@ TfrmProgress::TfrmProgress(TBatchWorker& worker, QWidget* parent)
     setFixedSize(483, 145);
 
     spbFile = MakeBar(this, "spbFile", 25);
-    spbFile->setRange(0, FileBarRange);
+    spbFile->setRange(0, kFileBarRange);
     spbFile->setAccessibleName(tr("Current file"));
-    slblFile = MakeLine(this, "slblFile", 48, BarWidth);
+    slblFile = MakeLine(this, "slblFile", 48, kBarWidth);
     spbTask = MakeBar(this, "spbTask", 75);
     spbTask->setAccessibleName(tr("Files of the batch"));
-    slblTask = MakeLine(this, "slblTask", 98, TextWidth);
-    slblRate = MakeLine(this, "slblRate", 98 + LineGap, TextWidth);
+    slblTask = MakeLine(this, "slblTask", 98, kTextWidth);
+    slblRate = MakeLine(this, "slblRate", 98 + kLineGap, kTextWidth);
 
     sbtnCancel = new QPushButton(tr("Cancel"), this);
     sbtnCancel->setObjectName(QStringLiteral("sbtnCancel"));
-    sbtnCancel->setGeometry(Margin + BarWidth - ButtonWidth, 145 - 10 - ButtonHeight, ButtonWidth, ButtonHeight);
+    sbtnCancel->setGeometry(kMargin + kBarWidth - kButtonWidth, 145 - 10 - kButtonHeight, kButtonWidth,
+                            kButtonHeight);
     connect(sbtnCancel, &QPushButton::clicked, this, &TfrmProgress::requestCancel);
 
-    m_timer.setInterval(RefreshMs);
+    m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &TfrmProgress::refresh);
     connect(&m_worker, &TBatchWorker::batchStarted, this, [this](const QString& title, int style, int total) {
         InitProgress(title, style, 0, total, 0, 1);
@@ -91,10 +92,10 @@ void TfrmProgress::InitProgress(const QString& Title, int Style, int Min, int Ma
     spbFile->setVisible(!fast);
     slblFile->setVisible(!fast);
     if (fast) {
-        spbTask->move(Margin, 51);
+        spbTask->move(kMargin, 51);
         placeLines(74);
     } else {
-        spbTask->move(Margin, 75);
+        spbTask->move(kMargin, 75);
         placeLines(98);
     }
     m_clock.start();
@@ -102,8 +103,8 @@ void TfrmProgress::InitProgress(const QString& Title, int Style, int Min, int Ma
 }
 
 void TfrmProgress::placeLines(int taskTop) {
-    slblTask->move(Margin, taskTop);
-    slblRate->move(Margin, taskTop + LineGap);
+    slblTask->move(kMargin, taskTop);
+    slblRate->move(kMargin, taskTop + kLineGap);
 }
 
 void TfrmProgress::SetTaskMsg(const QString& Msg) {

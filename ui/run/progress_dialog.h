@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
-
 #include <cstdint>
 
 #include "ui/run/batch_worker.h"
@@ -23,7 +22,7 @@ class TfrmProgress : public QDialog {
     Q_OBJECT
 public:
     // How often the bars follow the batch.
-    static constexpr int RefreshMs = 50;
+    static constexpr int kRefreshMs = 50;
 
     TfrmProgress(TBatchWorker& worker, QWidget* parent = nullptr);
 

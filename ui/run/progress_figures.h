@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace larkvault {
 
 // The file bar's fixed range: files of any size map onto it, so the bar never
 // depends on a count that fits an int.
-inline constexpr int FileBarRange = 10000;
+inline constexpr int kFileBarRange = 10000;
 
 // Position of Size as a value of 0..FileBarRange; 0 while the size is unknown.
 int FileBarValue(std::int64_t Position, std::int64_t Size);
