@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,9 +47,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// Read in one pass through the stream buffer, not a character at a time: the
+// sanitizer builds compile tests without optimisation.
 inline std::string ReadFileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 inline void WriteFileBytes(const std::filesystem::path& file, const std::string& content) {
