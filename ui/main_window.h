@@ -5,8 +5,12 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/batch/batch_rule.h"
+#include "core/batch/file_row.h"
 #include "ui/file_facts.h"
 
 class QAction;
@@ -104,6 +108,9 @@ private:
     void actDecryptFilesExecute();
     void StartRun(TBatchDirection direction);
     void RunBatch(TBatchDirection direction);
+    // The output folder of a run or preview by the settings' policy (asking for it
+    // under policy 0); nothing when none is settled.
+    std::optional<std::string> SettleDestination(std::vector<TFileRow>& rows);
     void RowFinished(int index, const QString& statusText, const QString& output, const QString& error);
     void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
     void SetInputEnabled(bool enabled);

@@ -61,17 +61,20 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     RunBatch(direction);
 }
 
+std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
+    const auto pickFolder = [this] {
+        return QFile::encodeName(m_prompts->PickFolder(this, tr("Output folder"))).toStdString();
+    };
+    return SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
+}
+
 void TfrmMain::RunBatch(TBatchDirection direction) {
     if (sedtPassword->text().isEmpty()) {
         m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoEnterPsw));
         return;
     }
     std::vector<TFileRow> rows = m_files->FileRows();
-    const auto pickFolder = [this] {
-        return QFile::encodeName(m_prompts->PickFolder(this, tr("Output folder"))).toStdString();
-    };
-    const std::optional<std::string> dest =
-        SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
+    const std::optional<std::string> dest = SettleDestination(rows);
     m_destPath.clear();
     if (!dest) {
         LogRunNoDestination(direction);
@@ -139,11 +142,7 @@ void TfrmMain::actPreviewExecute() {
         return;
     }
     std::vector<TFileRow> rows = m_files->FileRows();
-    const auto pickFolder = [this] {
-        return QFile::encodeName(m_prompts->PickFolder(this, tr("Output folder"))).toStdString();
-    };
-    const std::optional<std::string> dest =
-        SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
+    const std::optional<std::string> dest = SettleDestination(rows);
     if (!dest) {
         return;
     }
