@@ -16,14 +16,14 @@ constexpr std::size_t kBufferBytes = 16 * 1024;
 enum class Operation { EncryptECB, DecryptECB, EncryptCBC, DecryptCBC };
 
 template <class RoundKeys>
-void runKernel(benchmark::State& state, AESPath path, Operation operation) {
+void RunKernel(benchmark::State& state, AESPath path, Operation operation) {
     const std::vector<std::uint8_t> key(kAesKeyBytes<RoundKeys>, 0x5c);
     const std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>> keySpan(key.data(), key.size());
     RoundKeys encryptKeys;
     RoundKeys decryptKeys;
     AESExpandEncryptKey(keySpan, encryptKeys);
     AESExpandDecryptKey(keySpan, decryptKeys);
-    const auto& kernels = aesKernels<RoundKeys>(path);
+    const auto& kernels = AesKernels<RoundKeys>(path);
     std::vector<std::uint8_t> data(kBufferBytes, 0xa5);
     TAESBlock chain{};
     constexpr std::size_t blocks = kBufferBytes / 16;
@@ -50,7 +50,7 @@ void runKernel(benchmark::State& state, AESPath path, Operation operation) {
 }
 
 template <class RoundKeys>
-void registerKernels(int keyBits) {
+void RegisterKernels(int keyBits) {
     const struct {
         const char* name;
         Operation operation;
@@ -59,15 +59,15 @@ void registerKernels(int keyBits) {
                       {"encrypt/cbc", Operation::EncryptCBC},
                       {"decrypt/cbc", Operation::DecryptCBC}};
     for (const AESPath path : {AESPath::AESNI, AESPath::Portable}) {
-        if (path == AESPath::AESNI && !aesniAvailable()) {
+        if (path == AESPath::AESNI && !AesniAvailable()) {
             continue;
         }
         for (const auto& op : operations) {
             const std::string name =
-                "kernel/" + std::string(aesPathName(path)) + "/" + op.name + "/" + std::to_string(keyBits);
+                "kernel/" + std::string(AesPathName(path)) + "/" + op.name + "/" + std::to_string(keyBits);
             benchmark::RegisterBenchmark(name.c_str(),
                                          [path, operation = op.operation](benchmark::State& state) {
-                                             runKernel<RoundKeys>(state, path, operation);
+                                             RunKernel<RoundKeys>(state, path, operation);
                                          });
         }
     }
@@ -75,7 +75,7 @@ void registerKernels(int keyBits) {
 
 // One block through the portable single-block routine, per key size.
 template <class RoundKeys>
-void runSingleBlock(benchmark::State& state) {
+void RunSingleBlock(benchmark::State& state) {
     const std::vector<std::uint8_t> key(kAesKeyBytes<RoundKeys>, 0x5c);
     RoundKeys roundKeys;
     AESExpandEncryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
@@ -91,12 +91,12 @@ void runSingleBlock(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    registerKernels<TAESRoundKeys128>(128);
-    registerKernels<TAESRoundKeys192>(192);
-    registerKernels<TAESRoundKeys256>(256);
-    benchmark::RegisterBenchmark("block/portable/encrypt/128", runSingleBlock<TAESRoundKeys128>);
-    benchmark::RegisterBenchmark("block/portable/encrypt/192", runSingleBlock<TAESRoundKeys192>);
-    benchmark::RegisterBenchmark("block/portable/encrypt/256", runSingleBlock<TAESRoundKeys256>);
+    RegisterKernels<TAESRoundKeys128>(128);
+    RegisterKernels<TAESRoundKeys192>(192);
+    RegisterKernels<TAESRoundKeys256>(256);
+    benchmark::RegisterBenchmark("block/portable/encrypt/128", RunSingleBlock<TAESRoundKeys128>);
+    benchmark::RegisterBenchmark("block/portable/encrypt/192", RunSingleBlock<TAESRoundKeys192>);
+    benchmark::RegisterBenchmark("block/portable/encrypt/256", RunSingleBlock<TAESRoundKeys256>);
     return true;
 }();
 

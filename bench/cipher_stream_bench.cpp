@@ -23,7 +23,7 @@ constexpr std::string_view kIVText = "0123456789abcdef";
 
 // The streams live for the whole run and keep their buffers, so the timed loops measure
 // the cipher and not the allocation of fresh pages, which is slow in virtual machines.
-MemoryStream& plainStream() {
+MemoryStream& PlainStream() {
     static MemoryStream stream([] {
         std::vector<std::uint8_t> data(kInputBytes);
         std::mt19937_64 random(1);
@@ -36,12 +36,12 @@ MemoryStream& plainStream() {
     return stream;
 }
 
-MemoryStream& outputStream() {
+MemoryStream& OutputStream() {
     static MemoryStream stream;
     return stream;
 }
 
-void encryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
+void EncryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
                  const TAESProgressEvent& onProgress,
                  std::uint64_t progressInterval = kAesProgressEveryBlock) {
     out.seek(0);
@@ -50,7 +50,7 @@ void encryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainin
                      mode, onProgress, progressInterval);
 }
 
-void decryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
+void DecryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainingMode mode,
                  const TAESProgressEvent& onProgress,
                  std::uint64_t progressInterval = kAesProgressEveryBlock) {
     out.seek(0);
@@ -60,12 +60,12 @@ void decryptInto(MemoryStream& in, MemoryStream& out, TKeySize keySize, TChainin
 }
 
 // The ciphertext for the decryption benchmarks, made again only when the settings change.
-MemoryStream& cipherStream(TKeySize keySize, TChainingMode mode) {
+MemoryStream& CipherStream(TKeySize keySize, TChainingMode mode) {
     static MemoryStream stream;
     static int madeFor = -1;
     const int settings = static_cast<int>(keySize) * 2 + static_cast<int>(mode);
     if (settings != madeFor) {
-        encryptInto(plainStream(), stream, keySize, mode, {});
+        EncryptInto(PlainStream(), stream, keySize, mode, {});
         madeFor = settings;
     }
     return stream;
@@ -79,10 +79,10 @@ struct Reporting {
 constexpr Reporting kReportings[] = {
     {"callback", kAesProgressEveryBlock}, {"callback_256k", 256 * 1024}, {"no_callback", 0}};
 
-void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode,
+void RunStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode,
                Reporting reporting) {
-    MemoryStream& in = encrypt ? plainStream() : cipherStream(keySize, mode);
-    MemoryStream& out = outputStream();
+    MemoryStream& in = encrypt ? PlainStream() : CipherStream(keySize, mode);
+    MemoryStream& out = OutputStream();
     std::int64_t lastPosition = 0;
     const TAESProgressEvent doNothing = [&lastPosition](bool&, std::int64_t, std::int64_t,
                                                         std::int64_t position) { lastPosition = position; };
@@ -91,15 +91,15 @@ void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
     const std::uint64_t interval = reporting.interval != 0 ? reporting.interval : kAesProgressEveryBlock;
     auto run = [&] {
         if (encrypt) {
-            encryptInto(in, out, keySize, mode, onProgress, interval);
+            EncryptInto(in, out, keySize, mode, onProgress, interval);
         } else {
-            decryptInto(in, out, keySize, mode, onProgress, interval);
+            DecryptInto(in, out, keySize, mode, onProgress, interval);
         }
     };
     run();  // warm-up: the output buffer reaches its full size
     for (auto _ : state) {
         run();
-        benchmark::DoNotOptimize(out.bytes().data());
+        benchmark::DoNotOptimize(out.Contents().data());
     }
     benchmark::DoNotOptimize(lastPosition);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -107,7 +107,7 @@ void runStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
 }
 
 const bool kRegistered = [] {
-    const std::string path(aesPathName(activeAESPath()));
+    const std::string path(AesPathName(ActiveAESPath()));
     for (const bool encrypt : {true, false}) {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
             for (const auto& [keySize, bits] :
@@ -119,7 +119,7 @@ const bool kRegistered = [] {
                                              std::to_string(bits) + "/" + reporting.name;
                     benchmark::RegisterBenchmark(
                         name.c_str(),
-                        [=](benchmark::State& state) { runStream(state, encrypt, keySize, mode, reporting); })
+                        [=](benchmark::State& state) { RunStream(state, encrypt, keySize, mode, reporting); })
                         ->Unit(benchmark::kMillisecond)
                         // The output may be written on a second thread; its time counts too.
                         ->MeasureProcessCPUTime();

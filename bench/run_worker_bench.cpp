@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     new TfrmProgress(worker);
     int status = 0;
     QElapsedTimer clock;
-    QObject::connect(&worker, &TBatchWorker::finished, &app,
+    QObject::connect(&worker, &TBatchWorker::Finished, &app,
                      [&](bool cancelled, const TFileStat& fileStat, const QString& failed) {
                          std::fprintf(stderr, "batch: %.3f s, encrypted %lld\n", clock.elapsed() / 1000.0,
                                       static_cast<long long>(fileStat.Done));
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
                          QApplication::quit();
                      });
     clock.start();
-    worker.start(std::move(request));
+    worker.Start(std::move(request));
     QApplication::exec();
     return status;
 }

@@ -14,9 +14,9 @@ enum class AESPath { Portable, AESNI };
 
 // AES-NI when the CPU has the `aes` flag, unless the environment variable
 // LARKVAULT_NO_AESNI is set to anything but "0". Decided once per process.
-AESPath activeAESPath();
-bool aesniAvailable();
-std::string_view aesPathName(AESPath path);
+AESPath ActiveAESPath();
+bool AesniAvailable();
+std::string_view AesPathName(AESPath path);
 
 template <class RoundKeys>
 struct AESKernels {
@@ -30,21 +30,21 @@ struct AESKernels {
 
 // The kernels of `path`; asking for AESNI on a CPU without it is a programming error.
 template <class RoundKeys>
-const AESKernels<RoundKeys>& aesKernels(AESPath path);
+const AESKernels<RoundKeys>& AesKernels(AESPath path);
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& activeAESKernels() {
-    return aesKernels<RoundKeys>(activeAESPath());
+const AESKernels<RoundKeys>& ActiveAESKernels() {
+    return AesKernels<RoundKeys>(ActiveAESPath());
 }
 
 namespace portable {
 template <class RoundKeys>
-const AESKernels<RoundKeys>& kernels();
+const AESKernels<RoundKeys>& Kernels();
 }
 
 namespace aesni {
 template <class RoundKeys>
-const AESKernels<RoundKeys>& kernels();
+const AESKernels<RoundKeys>& Kernels();
 }
 
 }  // namespace larkvault

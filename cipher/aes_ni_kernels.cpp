@@ -31,16 +31,16 @@ struct Schedule {
     }
 };
 
-LARKVAULT_AESNI_INLINE __m128i load(const std::uint8_t* p) {
+LARKVAULT_AESNI_INLINE __m128i Load(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-LARKVAULT_AESNI_INLINE void store(std::uint8_t* p, __m128i v) {
+LARKVAULT_AESNI_INLINE void Store(std::uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 template <class RoundKeys, std::size_t N>
-LARKVAULT_AESNI_INLINE void encryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
+LARKVAULT_AESNI_INLINE void EncryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         v[i] = _mm_xor_si128(v[i], s.key[0]);
     }
@@ -55,7 +55,7 @@ LARKVAULT_AESNI_INLINE void encryptLanes(const Schedule<RoundKeys>& s, __m128i (
 }
 
 template <class RoundKeys, std::size_t N>
-LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
+LARKVAULT_AESNI_INLINE void DecryptLanes(const Schedule<RoundKeys>& s, __m128i (&v)[N]) {
     constexpr int kRounds = Schedule<RoundKeys>::kRounds;
     for (std::size_t i = 0; i < N; ++i) {
         v[i] = _mm_xor_si128(v[i], s.key[kRounds]);
@@ -71,100 +71,100 @@ LARKVAULT_AESNI_INLINE void decryptLanes(const Schedule<RoundKeys>& s, __m128i (
 }
 
 template <class RoundKeys, bool Encrypt>
-LARKVAULT_AESNI void transformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            v[i] = load(data + i * kBlockSize);
+            v[i] = Load(data + i * kBlockSize);
         }
         if constexpr (Encrypt) {
-            encryptLanes(schedule, v);
+            EncryptLanes(schedule, v);
         } else {
-            decryptLanes(schedule, v);
+            DecryptLanes(schedule, v);
         }
         for (std::size_t i = 0; i < kLanes; ++i) {
-            store(data + i * kBlockSize, v[i]);
+            Store(data + i * kBlockSize, v[i]);
         }
     }
     for (; blocks > 0; --blocks, data += kBlockSize) {
-        __m128i v[1] = {load(data)};
+        __m128i v[1] = {Load(data)};
         if constexpr (Encrypt) {
-            encryptLanes(schedule, v);
+            EncryptLanes(schedule, v);
         } else {
-            decryptLanes(schedule, v);
+            DecryptLanes(schedule, v);
         }
-        store(data, v[0]);
+        Store(data, v[0]);
     }
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void encryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    transformECB<RoundKeys, true>(roundKeys, data, blocks);
+LARKVAULT_AESNI void EncryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+    TransformECB<RoundKeys, true>(roundKeys, data, blocks);
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void decryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    transformECB<RoundKeys, false>(roundKeys, data, blocks);
+LARKVAULT_AESNI void DecryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+    TransformECB<RoundKeys, false>(roundKeys, data, blocks);
 }
 
 // Each block depends on the one before, so CBC encryption runs one block at a time.
 template <class RoundKeys>
-LARKVAULT_AESNI void encryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
+LARKVAULT_AESNI void EncryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
                                 std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
-    __m128i v[1] = {load(chain.data())};
+    __m128i v[1] = {Load(chain.data())};
     for (; blocks > 0; --blocks, data += kBlockSize) {
-        v[0] = _mm_xor_si128(v[0], load(data));
-        encryptLanes(schedule, v);
-        store(data, v[0]);
+        v[0] = _mm_xor_si128(v[0], Load(data));
+        EncryptLanes(schedule, v);
+        Store(data, v[0]);
     }
-    store(chain.data(), v[0]);
+    Store(chain.data(), v[0]);
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void decryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
+LARKVAULT_AESNI void DecryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
                                 std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
-    __m128i previous = load(chain.data());
+    __m128i previous = Load(chain.data());
     for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
         __m128i cipherText[kLanes];
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            cipherText[i] = load(data + i * kBlockSize);
+            cipherText[i] = Load(data + i * kBlockSize);
             v[i] = cipherText[i];
         }
-        decryptLanes(schedule, v);
-        store(data, _mm_xor_si128(v[0], previous));
+        DecryptLanes(schedule, v);
+        Store(data, _mm_xor_si128(v[0], previous));
         for (std::size_t i = 1; i < kLanes; ++i) {
-            store(data + i * kBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
+            Store(data + i * kBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
         }
         previous = cipherText[kLanes - 1];
     }
     for (; blocks > 0; --blocks, data += kBlockSize) {
-        const __m128i cipherText = load(data);
+        const __m128i cipherText = Load(data);
         __m128i v[1] = {cipherText};
-        decryptLanes(schedule, v);
-        store(data, _mm_xor_si128(v[0], previous));
+        DecryptLanes(schedule, v);
+        Store(data, _mm_xor_si128(v[0], previous));
         previous = cipherText;
     }
-    store(chain.data(), previous);
+    Store(chain.data(), previous);
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels{encryptECB<RoundKeys>, decryptECB<RoundKeys>, encryptCBC<RoundKeys>,
-                                         decryptCBC<RoundKeys>};
+constexpr AESKernels<RoundKeys> kKernels{EncryptECB<RoundKeys>, DecryptECB<RoundKeys>, EncryptCBC<RoundKeys>,
+                                         DecryptCBC<RoundKeys>};
 
 }  // namespace
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& kernels() {
+const AESKernels<RoundKeys>& Kernels() {
     return kKernels<RoundKeys>;
 }
 
-template const AESKernels<TAESRoundKeys128>& kernels();
-template const AESKernels<TAESRoundKeys192>& kernels();
-template const AESKernels<TAESRoundKeys256>& kernels();
+template const AESKernels<TAESRoundKeys128>& Kernels();
+template const AESKernels<TAESRoundKeys192>& Kernels();
+template const AESKernels<TAESRoundKeys256>& Kernels();
 
 }  // namespace larkvault::aesni
 

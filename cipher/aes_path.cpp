@@ -6,7 +6,7 @@
 namespace larkvault {
 namespace {
 
-bool cpuHasAESNI() {
+bool CpuHasAESNI() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("aes") != 0;
@@ -15,39 +15,39 @@ bool cpuHasAESNI() {
 #endif
 }
 
-bool portableForced() {
+bool PortableForced() {
     const char* value = std::getenv("LARKVAULT_NO_AESNI");
     return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 }  // namespace
 
-bool aesniAvailable() {
-    static const bool kAvailable = cpuHasAESNI();
+bool AesniAvailable() {
+    static const bool kAvailable = CpuHasAESNI();
     return kAvailable;
 }
 
-AESPath activeAESPath() {
-    static const AESPath kPath = (aesniAvailable() && !portableForced()) ? AESPath::AESNI : AESPath::Portable;
+AESPath ActiveAESPath() {
+    static const AESPath kPath = (AesniAvailable() && !PortableForced()) ? AESPath::AESNI : AESPath::Portable;
     return kPath;
 }
 
-std::string_view aesPathName(AESPath path) {
+std::string_view AesPathName(AESPath path) {
     return path == AESPath::AESNI ? "aesni" : "portable";
 }
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& aesKernels(AESPath path) {
+const AESKernels<RoundKeys>& AesKernels(AESPath path) {
 #if defined(__x86_64__) || defined(__i386__)
     if (path == AESPath::AESNI) {
-        return aesni::kernels<RoundKeys>();
+        return aesni::Kernels<RoundKeys>();
     }
 #endif
-    return portable::kernels<RoundKeys>();
+    return portable::Kernels<RoundKeys>();
 }
 
-template const AESKernels<TAESRoundKeys128>& aesKernels(AESPath);
-template const AESKernels<TAESRoundKeys192>& aesKernels(AESPath);
-template const AESKernels<TAESRoundKeys256>& aesKernels(AESPath);
+template const AESKernels<TAESRoundKeys128>& AesKernels(AESPath);
+template const AESKernels<TAESRoundKeys192>& AesKernels(AESPath);
+template const AESKernels<TAESRoundKeys256>& AesKernels(AESPath);
 
 }  // namespace larkvault

@@ -7,71 +7,71 @@ namespace {
 
 constexpr std::size_t kBlockSize = 16;
 
-TAESBlock loadBlock(const std::uint8_t* data) {
+TAESBlock LoadBlock(const std::uint8_t* data) {
     TAESBlock block;
     std::memcpy(block.data(), data, kBlockSize);
     return block;
 }
 
-void xorInto(TAESBlock& block, const TAESBlock& other) {
+void XorInto(TAESBlock& block, const TAESBlock& other) {
     for (std::size_t i = 0; i < kBlockSize; ++i) {
         block[i] ^= other[i];
     }
 }
 
 template <class RoundKeys>
-void encryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+void EncryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
         TAESBlock out;
-        AESEncryptBlock(loadBlock(data), roundKeys, out);
+        AESEncryptBlock(LoadBlock(data), roundKeys, out);
         std::memcpy(data, out.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void decryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+void DecryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
         TAESBlock out;
-        AESDecryptBlock(loadBlock(data), roundKeys, out);
+        AESDecryptBlock(LoadBlock(data), roundKeys, out);
         std::memcpy(data, out.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void encryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
+void EncryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
     for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        TAESBlock in = loadBlock(data);
-        xorInto(in, chain);
+        TAESBlock in = LoadBlock(data);
+        XorInto(in, chain);
         AESEncryptBlock(in, roundKeys, chain);
         std::memcpy(data, chain.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void decryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
+void DecryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
     for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        const TAESBlock cipherText = loadBlock(data);
+        const TAESBlock cipherText = LoadBlock(data);
         TAESBlock out;
         AESDecryptBlock(cipherText, roundKeys, out);
-        xorInto(out, chain);
+        XorInto(out, chain);
         chain = cipherText;
         std::memcpy(data, out.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels{encryptECB<RoundKeys>, decryptECB<RoundKeys>, encryptCBC<RoundKeys>,
-                                         decryptCBC<RoundKeys>};
+constexpr AESKernels<RoundKeys> kKernels{EncryptECB<RoundKeys>, DecryptECB<RoundKeys>, EncryptCBC<RoundKeys>,
+                                         DecryptCBC<RoundKeys>};
 
 }  // namespace
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& kernels() {
+const AESKernels<RoundKeys>& Kernels() {
     return kKernels<RoundKeys>;
 }
 
-template const AESKernels<TAESRoundKeys128>& kernels();
-template const AESKernels<TAESRoundKeys192>& kernels();
-template const AESKernels<TAESRoundKeys256>& kernels();
+template const AESKernels<TAESRoundKeys128>& Kernels();
+template const AESKernels<TAESRoundKeys192>& Kernels();
+template const AESKernels<TAESRoundKeys256>& Kernels();
 
 }  // namespace larkvault::portable

@@ -12,7 +12,7 @@
 namespace larkvault {
 namespace {
 
-void checkStreams(const ByteStream* inStream, const ByteStream* outStream) {
+void CheckStreams(const ByteStream* inStream, const ByteStream* outStream) {
     if (inStream == nullptr) {
         throw std::invalid_argument("Error: InStream is nil.");
     }
@@ -22,19 +22,19 @@ void checkStreams(const ByteStream* inStream, const ByteStream* outStream) {
 }
 
 template <class RoundKeys>
-std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>> keyOf(const SecureBuffer<std::uint8_t>& keyBlock) {
+std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>> KeyOf(const SecureBuffer<std::uint8_t>& keyBlock) {
     return std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(keyBlock.data(), kAesKeyBytes<RoundKeys>);
 }
 
 // The thin wrappers: expand the key into a record that is wiped afterwards, then run
 // the runner.
 template <class RoundKeys>
-void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
+void EncryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
                  const TAESBlock& iv, TPaddingMode padding, TChainingMode mode,
                  const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     SecureBuffer<RoundKeys> roundKeysBuffer(1);
     RoundKeys& roundKeys = roundKeysBuffer[0];
-    AESExpandEncryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
+    AESExpandEncryptKey(KeyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
         EncryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
     } else {
@@ -43,12 +43,12 @@ void encryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_
 }
 
 template <class RoundKeys>
-void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
+void DecryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_t>& keyBlock,
                  const TAESBlock& iv, TPaddingMode padding, TChainingMode mode,
                  const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     SecureBuffer<RoundKeys> roundKeysBuffer(1);
     RoundKeys& roundKeys = roundKeysBuffer[0];
-    AESExpandDecryptKey(keyOf<RoundKeys>(keyBlock), roundKeys);
+    AESExpandDecryptKey(KeyOf<RoundKeys>(keyBlock), roundKeys);
     if (mode == TChainingMode::ECB) {
         DecryptStreamECB(in, roundKeys, out, padding, onProgress, progressInterval);
     } else {
@@ -58,7 +58,7 @@ void decryptWith(ByteStream& in, ByteStream& out, const SecureBuffer<std::uint8_
 
 // Settings come from a file the user can edit; a value outside the enumerations is
 // refused rather than read as some other setting.
-void checkSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode,
+void CheckSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode,
                    std::uint64_t progressInterval) {
     if (keySize != TKeySize::AES128 && keySize != TKeySize::AES192 && keySize != TKeySize::AES256) {
         throw std::invalid_argument("Invalid key size");
@@ -80,21 +80,21 @@ void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
                       std::uint64_t ProgressInterval) {
-    checkStreams(InStream, OutStream);
-    checkSettings(KeySize, Padding, Mode, ProgressInterval);
-    const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
-    const TAESBlock iv = makeIVBlock(IVText);
+    CheckStreams(InStream, OutStream);
+    CheckSettings(KeySize, Padding, Mode, ProgressInterval);
+    const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const TAESBlock iv = MakeIVBlock(IVText);
     switch (KeySize) {
         case TKeySize::AES128:
-            encryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            EncryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
         case TKeySize::AES192:
-            encryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            EncryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
         case TKeySize::AES256:
-            encryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            EncryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
     }
@@ -104,27 +104,27 @@ void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
                       std::uint64_t ProgressInterval) {
-    checkStreams(InStream, OutStream);
-    checkSettings(KeySize, Padding, Mode, ProgressInterval);
-    const SecureBuffer<std::uint8_t> keyBlock = makeKeyBlock(KeyText, KeyEncoding, KeySize);
-    const TAESBlock iv = makeIVBlock(IVText);
+    CheckStreams(InStream, OutStream);
+    CheckSettings(KeySize, Padding, Mode, ProgressInterval);
+    const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
+    const TAESBlock iv = MakeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
     switch (KeySize) {
         case TKeySize::AES128:
-            decryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            DecryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
         case TKeySize::AES192:
-            decryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            DecryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
         case TKeySize::AES256:
-            decryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+            DecryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
                                           ProgressInterval);
             break;
     }
     if (Padding == TPaddingMode::ZeroPadding) {
-        trimZeroPadding(*OutStream, start);
+        TrimZeroPadding(*OutStream, start);
     }
 }
 

@@ -29,7 +29,7 @@ public:
           m_next(std::min(m_interval, m_max)) {}
 
     // The call with Position 0; false when it asked to cancel.
-    bool start() {
+    bool Start() {
         if (m_event) {
             m_event(m_cancel, 0, m_max, 0);
         }
@@ -40,7 +40,7 @@ public:
     // Max on the way; returns how many blocks lie up to the last call (all of them
     // unless it cancelled). The position moves before each call, so a callback that
     // throws leaves position() at the block it was told about.
-    std::size_t report(std::size_t blocks) {
+    std::size_t Report(std::size_t blocks) {
         const std::int64_t from = m_position;
         const std::int64_t end = m_position + static_cast<std::int64_t>(kBlockSize * blocks);
         if (m_event) {
@@ -57,7 +57,7 @@ public:
         return blocks;
     }
 
-    bool cancelled() const { return m_cancel; }
+    bool Cancelled() const { return m_cancel; }
     std::int64_t position() const { return m_position; }
 
 private:
@@ -77,7 +77,7 @@ private:
 // reports it, so a callback that throws leaves the blocks it reports written too. Returns
 // true when the callback cancelled.
 template <class Transform>
-bool process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
+bool Process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
              Transform&& transform, std::size_t lastBlockBytes = kBlockSize) {
     auto bytesOf = [&](std::size_t reported) {
         return reported == blocks ? kBlockSize * (blocks - 1) + lastBlockBytes : kBlockSize * reported;
@@ -89,47 +89,47 @@ bool process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progre
     const std::int64_t before = progress.position();
     std::size_t reported = 0;
     try {
-        reported = progress.report(blocks);
+        reported = progress.Report(blocks);
     } catch (...) {
         writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kBlockSize));
-        writer.finish();
+        writer.Finish();
         throw;
     }
     writer.write(data, bytesOf(reported));
-    return progress.cancelled();
+    return progress.Cancelled();
 }
 
-void transformNothing(std::uint8_t*, std::size_t) {}
+void TransformNothing(std::uint8_t*, std::size_t) {}
 
 // Writing behind the transform pays for slow writes when there is a next chunk to work
 // on meanwhile; it needs the output to be another stream than the input, which the
 // caller reads.
-ChunkWriter chunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks) {
+ChunkWriter MakeChunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks) {
     const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, kStreamChunkBlocks));
-    const bool behind = out.slowWrites() && totalBlocks > kStreamChunkBlocks && &in != &out;
+    const bool behind = out.SlowWrites() && totalBlocks > kStreamChunkBlocks && &in != &out;
     return ChunkWriter(out, blocks * kBlockSize, behind);
 }
 
 template <class Transform>
-void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
+void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
                    std::uint64_t progressInterval, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
     if (length == 0) {
         return;
     }
-    const std::size_t pad = padLength(length, padding);
+    const std::size_t pad = PadLength(length, padding);
     const std::uint64_t fullBlocks = length / kBlockSize;
     const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
     const std::uint64_t totalBlocks = fullBlocks + (pad > 0 ? 1 : 0);
 
     Progress progress(onProgress, static_cast<std::int64_t>(length + pad), progressInterval);
-    if (!progress.start()) {
+    if (!progress.Start()) {
         return;
     }
-    ChunkWriter writer = chunkWriter(in, out, totalBlocks);
+    ChunkWriter writer = MakeChunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        std::uint8_t* const buffer = writer.fresh();
+        std::uint8_t* const buffer = writer.Fresh();
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
@@ -143,27 +143,27 @@ void encryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         } else if (padsHere) {
             TAESBlock last{};
             std::memcpy(last.data(), buffer + kBlockSize * fullInChunk, rest);
-            fillPadding(last, rest, padding);
+            FillPadding(last, rest, padding);
             std::memcpy(buffer + kBlockSize * fullInChunk, last.data(), kBlockSize);
             WipeBytes(last.data(), last.size());
         }
-        if (process(writer, buffer, ready, progress, transform)) {
-            writer.finish();
+        if (Process(writer, buffer, ready, progress, transform)) {
+            writer.Finish();
             // Leave the input just after the last block read, as a block-by-block run would.
             in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
             return;
         }
         if (readFailed) {
-            writer.finish();
+            writer.Finish();
             throw EStreamError("Stream read error");
         }
         done += blocks;
     }
-    writer.finish();
+    writer.Finish();
 }
 
 template <class Transform>
-void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
+void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
                    std::uint64_t progressInterval, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
@@ -176,12 +176,12 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     const std::uint64_t totalBlocks = length / kBlockSize;
 
     Progress progress(onProgress, static_cast<std::int64_t>(length), progressInterval);
-    if (!progress.start()) {
+    if (!progress.Start()) {
         return;
     }
-    ChunkWriter writer = chunkWriter(in, out, totalBlocks);
+    ChunkWriter writer = MakeChunkWriter(in, out, totalBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        std::uint8_t* const buffer = writer.fresh();
+        std::uint8_t* const buffer = writer.Fresh();
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
         const std::size_t got = in.read(buffer, kBlockSize * blocks);
@@ -191,13 +191,13 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
         const std::size_t plain = holdsLast ? ready - 1 : ready;
-        if (process(writer, buffer, plain, progress, transform)) {
-            writer.finish();
+        if (Process(writer, buffer, plain, progress, transform)) {
+            writer.Finish();
             in.seek(static_cast<std::uint64_t>(progress.position()));
             return;
         }
         if (readFailed) {
-            writer.finish();
+            writer.Finish();
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
@@ -205,13 +205,13 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             transform(lastBlock, 1);
             TAESBlock last;
             std::memcpy(last.data(), lastBlock, kBlockSize);
-            const std::size_t lastBytes = lastBlockDataLength(last, padding);
+            const std::size_t lastBytes = LastBlockDataLength(last, padding);
             WipeBytes(last.data(), last.size());
-            process(writer, lastBlock, 1, progress, transformNothing, lastBytes);
+            Process(writer, lastBlock, 1, progress, TransformNothing, lastBytes);
         }
         done += blocks;
     }
-    writer.finish();
+    writer.Finish();
 }
 
 }  // namespace
@@ -219,8 +219,8 @@ void decryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
-    const auto& kernels = activeAESKernels<RoundKeys>();
-    encryptStream(
+    const auto& kernels = ActiveAESKernels<RoundKeys>();
+    EncryptStream(
         in, out, padding, onProgress, progressInterval,
         [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
 }
@@ -228,8 +228,8 @@ void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& ou
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
-    const auto& kernels = activeAESKernels<RoundKeys>();
-    decryptStream(
+    const auto& kernels = ActiveAESKernels<RoundKeys>();
+    DecryptStream(
         in, out, padding, onProgress, progressInterval,
         [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
 }
@@ -238,9 +238,9 @@ template <class RoundKeys>
 void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
                       TPaddingMode padding, const TAESProgressEvent& onProgress,
                       std::uint64_t progressInterval) {
-    const auto& kernels = activeAESKernels<RoundKeys>();
+    const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    encryptStream(
+    EncryptStream(
         in, out, padding, onProgress, progressInterval,
         [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptCBC(roundKeys, chain, data, blocks); });
 }
@@ -249,9 +249,9 @@ template <class RoundKeys>
 void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBlock& iv, ByteStream& out,
                       TPaddingMode padding, const TAESProgressEvent& onProgress,
                       std::uint64_t progressInterval) {
-    const auto& kernels = activeAESKernels<RoundKeys>();
+    const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    decryptStream(
+    DecryptStream(
         in, out, padding, onProgress, progressInterval,
         [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptCBC(roundKeys, chain, data, blocks); });
 }

@@ -11,14 +11,14 @@ constexpr std::size_t kBlockSize = 16;
 
 // The random pad byte protects nothing, so any ordinary generator will do; one per
 // thread keeps concurrent encryptions apart without a lock.
-std::minstd_rand& padGenerator() {
+std::minstd_rand& PadGenerator() {
     thread_local std::minstd_rand generator{std::random_device{}()};
     return generator;
 }
 
 }  // namespace
 
-std::size_t padLength(std::uint64_t length, TPaddingMode padding) {
+std::size_t PadLength(std::uint64_t length, TPaddingMode padding) {
     const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
     if (rest == 0 && padding == TPaddingMode::ZeroPadding) {
         return 0;
@@ -26,21 +26,21 @@ std::size_t padLength(std::uint64_t length, TPaddingMode padding) {
     return kBlockSize - rest;
 }
 
-void fillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding) {
+void FillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding) {
     const std::size_t pad = kBlockSize - used;
     const auto padByte = static_cast<std::uint8_t>(padding == TPaddingMode::ZeroPadding ? 0 : pad);
     for (std::size_t i = used; i < kBlockSize; ++i) {
         block[i] = padByte;
     }
     if (padding == TPaddingMode::PKCS7Padding && pad >= 3) {
-        auto& generator = padGenerator();
+        auto& generator = PadGenerator();
         const auto value = std::uniform_int_distribution<int>(0, 254)(generator);
         const auto offset = std::uniform_int_distribution<std::size_t>(0, pad - 3)(generator);
         block[used + 1 + offset] = static_cast<std::uint8_t>(value);
     }
 }
 
-std::size_t lastBlockDataLength(const TAESBlock& block, TPaddingMode padding) {
+std::size_t LastBlockDataLength(const TAESBlock& block, TPaddingMode padding) {
     if (padding == TPaddingMode::ZeroPadding) {
         for (std::size_t n = kBlockSize; n > 0; --n) {
             if (block[n - 1] != 0) {

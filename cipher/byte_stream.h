@@ -32,7 +32,7 @@ public:
     // finds and fills pages). The stream cipher then writes such an output from a
     // second thread while it reads and transforms the next chunk; the calls on one
     // stream still never overlap.
-    virtual bool slowWrites() const { return false; }
+    virtual bool SlowWrites() const { return false; }
 };
 
 // A file on disk; errors name the file.
@@ -61,28 +61,28 @@ public:
     void setSize(std::uint64_t size) override;
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
-    bool slowWrites() const override { return true; }
+    bool SlowWrites() const override { return true; }
 
-    int handle() const { return m_fd.get(); }
-    const std::string& fileName() const { return m_fileName; }
+    int Handle() const { return m_fd.get(); }
+    const std::string& FileName() const { return m_fileName; }
     // Permission bits of the source (without set-id and sticky bits).
-    unsigned permissions() const { return m_permissions; }
+    unsigned Permissions() const { return m_permissions; }
     // Which file the source is, to tell it from a destination named another way.
-    dev_t device() const { return m_device; }
-    ino_t inode() const { return m_inode; }
+    dev_t Device() const { return m_device; }
+    ino_t Inode() const { return m_inode; }
     // The content of a source that reports no size, read when it was opened; null
     // for every other file.
-    const std::vector<std::uint8_t>* contentInMemory() const { return m_content ? &*m_content : nullptr; }
+    const std::vector<std::uint8_t>* ContentInMemory() const { return m_content ? &*m_content : nullptr; }
     // Raises EStreamError "changed while being read" when the source's size or
     // times are not those seen at opening.
-    void checkUnchanged() const;
+    void CheckUnchanged() const;
     // Closes the file now; returns 0 or the errno of a failed close.
-    int close() { return m_fd.close(); }
+    int Close() { return m_fd.Close(); }
 
-    [[noreturn]] void throwChanged() const;
+    [[noreturn]] void ThrowChanged() const;
 
 private:
-    void openSource();
+    void OpenSource();
 
     std::string m_fileName;
     FileDescriptor m_fd;
@@ -110,7 +110,7 @@ public:
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
 
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    const std::vector<std::uint8_t>& Contents() const { return m_bytes; }
 
 private:
     std::vector<std::uint8_t> m_bytes;

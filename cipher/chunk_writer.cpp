@@ -9,7 +9,7 @@ ChunkWriter::ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind) :
         m_buffers[i] = SecureBuffer<std::uint8_t>(chunkBytes);
     }
     if (behind) {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] { Run(); });
     }
 }
 
@@ -19,14 +19,14 @@ ChunkWriter::~ChunkWriter() {
     }
     {
         std::unique_lock lock(m_mutex);
-        waitIdle(lock);
+        WaitIdle(lock);
         m_stopping = true;
     }
     m_changed.notify_all();
     m_thread.join();
 }
 
-std::uint8_t* ChunkWriter::fresh() {
+std::uint8_t* ChunkWriter::Fresh() {
     if (m_thread.joinable()) {
         // The other buffer's last write was handed over before the latest one, and a
         // write is handed over only when the one before it is done.
@@ -40,45 +40,45 @@ void ChunkWriter::write(const std::uint8_t* data, std::size_t bytes) {
         return;
     }
     if (!m_thread.joinable()) {
-        writeNow(data, bytes);
+        WriteNow(data, bytes);
         return;
     }
     {
         std::unique_lock lock(m_mutex);
-        waitIdle(lock);
-        rethrowFailure();
+        WaitIdle(lock);
+        RethrowFailure();
         m_pending = data;
         m_pendingBytes = bytes;
     }
     m_changed.notify_all();
 }
 
-void ChunkWriter::finish() {
+void ChunkWriter::Finish() {
     if (!m_thread.joinable()) {
         return;
     }
     std::unique_lock lock(m_mutex);
-    waitIdle(lock);
-    rethrowFailure();
+    WaitIdle(lock);
+    RethrowFailure();
 }
 
-void ChunkWriter::writeNow(const std::uint8_t* data, std::size_t bytes) {
+void ChunkWriter::WriteNow(const std::uint8_t* data, std::size_t bytes) {
     if (m_out.write(data, bytes) != bytes) {
         throw EStreamError("Stream write error");
     }
 }
 
-void ChunkWriter::waitIdle(std::unique_lock<std::mutex>& lock) {
+void ChunkWriter::WaitIdle(std::unique_lock<std::mutex>& lock) {
     m_changed.wait(lock, [this] { return m_pending == nullptr; });
 }
 
-void ChunkWriter::rethrowFailure() {
+void ChunkWriter::RethrowFailure() {
     if (m_failure) {
         std::rethrow_exception(m_failure);
     }
 }
 
-void ChunkWriter::run() {
+void ChunkWriter::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending != nullptr || m_stopping; });
@@ -90,7 +90,7 @@ void ChunkWriter::run() {
         lock.unlock();
         std::exception_ptr failure;
         try {
-            writeNow(data, bytes);
+            WriteNow(data, bytes);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -27,18 +27,18 @@ public:
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
     // A buffer of chunkBytes to fill: no write from it is still under way.
-    std::uint8_t* fresh();
+    std::uint8_t* Fresh();
     // Writes `bytes` from `data`, which lies in the buffer fresh() gave last. Raises
     // what an earlier write raised, or EStreamError for a short write.
     void write(const std::uint8_t* data, std::size_t bytes);
     // Waits until everything is written; raises what a write raised.
-    void finish();
+    void Finish();
 
 private:
-    void writeNow(const std::uint8_t* data, std::size_t bytes);
-    void waitIdle(std::unique_lock<std::mutex>& lock);
-    void rethrowFailure();
-    void run();
+    void WriteNow(const std::uint8_t* data, std::size_t bytes);
+    void WaitIdle(std::unique_lock<std::mutex>& lock);
+    void RethrowFailure();
+    void Run();
 
     ByteStream& m_out;
     // They hold plaintext, so they are wiped when the run ends.

@@ -10,12 +10,12 @@
 namespace larkvault {
 
 FileDescriptor::~FileDescriptor() {
-    close();
+    Close();
 }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
-        close();
+        Close();
         m_fd = other.release();
     }
     return *this;
@@ -27,7 +27,7 @@ int FileDescriptor::release() {
     return fd;
 }
 
-int FileDescriptor::close() {
+int FileDescriptor::Close() {
     if (m_fd < 0) {
         return 0;
     }

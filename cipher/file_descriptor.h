@@ -19,11 +19,11 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
+    bool Valid() const { return m_fd >= 0; }
     int release();
     // Closes now and returns 0, or the errno of a failed close: for a file just
     // written, that can be the first report of a write the disk refused.
-    int close();
+    int Close();
 
 private:
     int m_fd = -1;

@@ -29,12 +29,12 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(fileName) {
     if (mode == Mode::Read) {
-        openSource();
+        OpenSource();
         return;
     }
     // Read access too: removing zero padding reads back what was written.
     m_fd = FileDescriptor(::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!m_fd.valid()) {
+    if (!m_fd.Valid()) {
         const int error = errno;
         throw EFCreateError(FileErrorText("create", fileName, error), error);
     }
@@ -43,11 +43,11 @@ FileStream::FileStream(const std::string& fileName, Mode mode) : m_fileName(file
 FileStream::FileStream(std::string fileName, FileDescriptor fd)
     : m_fileName(std::move(fileName)), m_fd(std::move(fd)) {}
 
-void FileStream::openSource() {
+void FileStream::OpenSource() {
     m_isSource = true;
     // Non-blocking: a FIFO put in the file's place would otherwise wait for a writer.
     m_fd = FileDescriptor(::open(m_fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!m_fd.valid()) {
+    if (!m_fd.Valid()) {
         const int error = errno;
         throw EFOpenError(FileErrorText("open", m_fileName, error), error);
     }
@@ -130,11 +130,11 @@ void FileStream::setSize(std::uint64_t size) {
     }
 }
 
-void FileStream::throwChanged() const {
+void FileStream::ThrowChanged() const {
     throw EStreamError("Cannot read file \"" + m_fileName + "\". It changed while being read");
 }
 
-void FileStream::checkUnchanged() const {
+void FileStream::CheckUnchanged() const {
     if (!m_isSource || m_content) {
         return;
     }
@@ -145,7 +145,7 @@ void FileStream::checkUnchanged() const {
     }
     if (static_cast<std::uint64_t>(info.st_size) != m_sourceSize || !SameTime(info.st_mtim, m_modified) ||
         !SameTime(info.st_ctim, m_changed)) {
-        throwChanged();
+        ThrowChanged();
     }
 }
 
@@ -178,7 +178,7 @@ std::size_t FileStream::read(void* buffer, std::size_t count) {
         // A source ends where it ended when it was opened, or it has changed.
         const std::uint64_t end = m_position + done;
         if (end > m_sourceSize || (done < count && end < m_sourceSize)) {
-            throwChanged();
+            ThrowChanged();
         }
     }
     m_position += done;

@@ -8,7 +8,7 @@
 namespace larkvault {
 namespace {
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
     // Room for every break to double, so the password is never copied by a reallocation.
     result.reserve(2 * text.size());
@@ -24,7 +24,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, 0 if malformed.
-std::size_t sequenceLength(std::string_view text) {
+std::size_t SequenceLength(std::string_view text) {
     static constexpr std::uint32_t kSmallestCodePoint[5] = {0, 0, 0x80, 0x800, 0x10000};
     const auto lead = static_cast<std::uint8_t>(text[0]);
     if (lead < 0x80) {
@@ -60,23 +60,23 @@ std::size_t sequenceLength(std::string_view text) {
 
 }  // namespace
 
-std::string normaliseLineBreaks(std::string_view text) {
+std::string NormaliseLineBreaks(std::string_view text) {
     if (text.find_first_of("\r\n") == std::string_view::npos) {
         return std::string(text);
     }
     // Four passes, each left to right, in this order; the order decides how a run like
     // CR LF CR collapses, so it is kept literally rather than folded into one scan. The
     // text is a password: each pass wipes the one before it.
-    std::string result = replaceAll(text, "\r\n", "\n");
+    std::string result = ReplaceAll(text, "\r\n", "\n");
     for (const auto& [from, to] : {std::pair{"\n\r", "\n"}, std::pair{"\r", "\n"}, std::pair{"\n", "\r\n"}}) {
-        std::string next = replaceAll(result, from, to);
+        std::string next = ReplaceAll(result, from, to);
         WipeBytes(result.data(), result.size());
         result.swap(next);
     }
     return result;
 }
 
-std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding encoding) {
+std::vector<std::uint8_t> EncodeKeyText(std::string_view keyText, TKeyEncoding encoding) {
     if (encoding == TKeyEncoding::UTF8) {
         return std::vector<std::uint8_t>(keyText.begin(), keyText.end());
     }
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding e
     // No character gives more bytes than it has, so the password is never copied by a reallocation.
     bytes.reserve(keyText.size());
     while (!keyText.empty()) {
-        const std::size_t length = sequenceLength(keyText);
+        const std::size_t length = SequenceLength(keyText);
         if (length == 1) {
             bytes.push_back(static_cast<std::uint8_t>(keyText[0]));
         } else {
@@ -96,30 +96,30 @@ std::vector<std::uint8_t> encodeKeyText(std::string_view keyText, TKeyEncoding e
     return bytes;
 }
 
-std::size_t keyBlockLength(TKeySize keySize) {
+std::size_t KeyBlockLength(TKeySize keySize) {
     return 16 + 8 * static_cast<std::size_t>(keySize);
 }
 
-std::size_t keyTextLength(std::string_view keyText, TKeyEncoding encoding) {
-    std::string normalised = normaliseLineBreaks(keyText);
-    std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
+std::size_t KeyTextLength(std::string_view keyText, TKeyEncoding encoding) {
+    std::string normalised = NormaliseLineBreaks(keyText);
+    std::vector<std::uint8_t> bytes = EncodeKeyText(normalised, encoding);
     const std::size_t length = bytes.size();
     WipeBytes(normalised.data(), normalised.size());
     WipeBytes(bytes.data(), bytes.size());
     return length;
 }
 
-SecureBuffer<std::uint8_t> makeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize) {
-    std::string normalised = normaliseLineBreaks(keyText);
-    std::vector<std::uint8_t> bytes = encodeKeyText(normalised, encoding);
-    SecureBuffer<std::uint8_t> key(keyBlockLength(keySize));
+SecureBuffer<std::uint8_t> MakeKeyBlock(std::string_view keyText, TKeyEncoding encoding, TKeySize keySize) {
+    std::string normalised = NormaliseLineBreaks(keyText);
+    std::vector<std::uint8_t> bytes = EncodeKeyText(normalised, encoding);
+    SecureBuffer<std::uint8_t> key(KeyBlockLength(keySize));
     std::copy_n(bytes.begin(), std::min(bytes.size(), key.size()), key.data());
     WipeBytes(normalised.data(), normalised.size());
     WipeBytes(bytes.data(), bytes.size());
     return key;
 }
 
-TAESBlock makeIVBlock(std::string_view ivText) {
+TAESBlock MakeIVBlock(std::string_view ivText) {
     TAESBlock iv{};
     std::copy_n(ivText.begin(), std::min(ivText.size(), iv.size()), iv.begin());
     return iv;

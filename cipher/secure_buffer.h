@@ -31,7 +31,7 @@ public:
         : m_data(capacity > 0 ? std::make_unique<T[]>(capacity) : nullptr),
           m_capacity(capacity),
           m_size(capacity) {}
-    ~SecureBuffer() { wipe(); }
+    ~SecureBuffer() { Wipe(); }
 
     SecureBuffer(const SecureBuffer&) = delete;
     SecureBuffer& operator=(const SecureBuffer&) = delete;
@@ -41,7 +41,7 @@ public:
           m_size(std::exchange(other.m_size, 0)) {}
     SecureBuffer& operator=(SecureBuffer&& other) noexcept {
         if (this != &other) {
-            wipe();
+            Wipe();
             m_data = std::move(other.m_data);
             m_capacity = std::exchange(other.m_capacity, 0);
             m_size = std::exchange(other.m_size, 0);
@@ -56,8 +56,8 @@ public:
     bool empty() const { return m_size == 0; }
     T& operator[](std::size_t i) { return m_data[i]; }
     const T& operator[](std::size_t i) const { return m_data[i]; }
-    std::span<T> span() { return {data(), m_size}; }
-    std::span<const T> span() const { return {data(), m_size}; }
+    std::span<T> Span() { return {data(), m_size}; }
+    std::span<const T> Span() const { return {data(), m_size}; }
 
     // Uses `size` elements; the ones given up are wiped. Beyond the capacity it
     // raises std::length_error and changes nothing.
@@ -81,7 +81,7 @@ public:
     }
 
     // Zeroes every element, in use or not; the size stays.
-    void wipe() noexcept {
+    void Wipe() noexcept {
         if (m_data) {
             WipeBytes(m_data.get(), m_capacity * sizeof(T));
         }

@@ -7,7 +7,7 @@
 
 namespace larkvault {
 
-void trimZeroPadding(ByteStream& out, std::uint64_t start) {
+void TrimZeroPadding(ByteStream& out, std::uint64_t start) {
     // Scans backwards a chunk at a time rather than a byte at a time: a file that
     // ends in megabytes of zeros would otherwise cost one read per byte.
     constexpr std::uint64_t kChunkBytes = 64 * 1024;

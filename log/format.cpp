@@ -148,7 +148,7 @@ std::string FloatBody(double value, const Spec& spec) {
 }
 
 const char* TypeName(const FormatArg& arg) {
-    switch (arg.value().index()) {
+    switch (arg.Value().index()) {
         case 0:
             return "an integer";
         case 1:
@@ -166,7 +166,7 @@ const char* TypeName(const FormatArg& arg) {
 
 void AppendArgument(std::string& out, std::string_view format, const Spec& spec, const FormatArg& arg,
                     std::size_t argNumber) {
-    const auto& value = arg.value();
+    const auto& value = arg.Value();
     switch (spec.conversion) {
         case 's': {
             const auto* text = std::get_if<std::string_view>(&value);

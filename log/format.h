@@ -26,7 +26,7 @@ public:
     FormatArg(const std::string& value) : m_value(std::string_view(value)) {}
     FormatArg(const char* value) : m_value(std::string_view(value)) {}
 
-    const std::variant<std::int64_t, double, std::string_view>& value() const { return m_value; }
+    const std::variant<std::int64_t, double, std::string_view>& Value() const { return m_value; }
 
 private:
     std::variant<std::int64_t, double, std::string_view> m_value;

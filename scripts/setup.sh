@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, test and benchmark Lark Vault.
 # Quick when everything is already installed: apt-get runs only for missing packages.
+# Extra package names on the command line are installed too (tools that only some
+# scripts need, such as clang-tidy for scripts/check_names.sh).
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   libbenchmark-dev hyperfine time
   xvfb xauth
   gnome-keyring dbus-x11
+  "$@"
 )
 
 missing=()

@@ -95,8 +95,8 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     setTabOrder(schkbxShowPsw, scbbRule);
     setTabOrder(scbbRule, slstvwFiles);
 
-    connect(m_worker, &TBatchWorker::rowFinished, this, &TfrmMain::RowFinished);
-    connect(m_worker, &TBatchWorker::finished, this, &TfrmMain::BatchFinished);
+    connect(m_worker, &TBatchWorker::RowFinished, this, &TfrmMain::RowFinished);
+    connect(m_worker, &TBatchWorker::Finished, this, &TfrmMain::BatchFinished);
 
     // The client area (tool bar and status bar included) is 944 x 541.
     resize(944, 541 + menuBar()->sizeHint().height());
@@ -387,7 +387,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         // The batch stops after its current block and leaves no partial output;
         // the window closes when it has.
         m_closeAfterRun = true;
-        m_worker->cancel();
+        m_worker->Cancel();
         event->ignore();
         return;
     }

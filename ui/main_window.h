@@ -60,7 +60,7 @@ public:
 
 signals:
     // A run has ended and its counts (or its error) are shown.
-    void runFinished();
+    void RunFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -27,7 +27,7 @@ QString MsgText(std::string_view key) {
 }  // namespace
 
 bool TfrmMain::IsRunning() const {
-    return m_worker != nullptr && m_worker->isRunning();
+    return m_worker != nullptr && m_worker->IsRunning();
 }
 
 void TfrmMain::actEncryptFilesExecute() {
@@ -94,7 +94,7 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
     request.DestPath = *dest;
     request.Key = sedtPassword->text().toStdString();
     m_runDirection = direction;
-    if (!m_worker->start(std::move(request))) {
+    if (!m_worker->Start(std::move(request))) {
         return;
     }
     SetInputEnabled(false);
@@ -119,7 +119,7 @@ void TfrmMain::BatchFinished(bool /*cancelled*/, const TFileStat& fileStat, cons
         }
         LogRunDone(m_runDirection, QFile::encodeName(m_destPath).toStdString(), fileStat);
     }
-    emit runFinished();
+    emit RunFinished();
     if (m_closeAfterRun) {
         close();
     }

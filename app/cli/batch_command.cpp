@@ -67,16 +67,12 @@ std::string PassedOverText(const PathSources& sources) {
 
 }  // namespace
 
-std::string BatchCommand::operation() const {
-    return m_direction == Direction::Encrypt ? "Encrypt" : "Decrypt";
+std::string BatchCommand::Operation() const {
+    return m_direction == TBatchDirection::Encrypt ? "Encrypt" : "Decrypt";
 }
 
-TBatchDirection BatchCommand::direction() const {
-    return m_direction == Direction::Encrypt ? TBatchDirection::Encrypt : TBatchDirection::Decrypt;
-}
-
-std::string BatchCommand::usage() const {
-    if (m_direction == Direction::Encrypt) {
+std::string BatchCommand::Usage() const {
+    if (m_direction == TBatchDirection::Encrypt) {
         return "usage: larkvault-cli [--data-dir DIR] encrypt [options] PATH...\n\n"
                "Encrypts files under a password, by the rule's choice of file types and method.\n"
                "Every file yields a new file in the output folder; the sources are only read.\n\n" +
@@ -97,7 +93,7 @@ std::string BatchCommand::usage() const {
            "  Ignored 3, Decrypted 12, Undecrypted 0; output in /home/me/restored/\n";
 }
 
-void BatchCommand::addOptions(CLI::App& command) {
+void BatchCommand::AddOptions(CLI::App& command) {
     command.add_option("PATH", m_paths, "files and folders")->type_name("");
     command.add_option("-r,--rule", m_rule, "the rule")->type_name("");
     AddChoice(command, "--method", kMethods, m_method, "whole or fast");
@@ -122,7 +118,7 @@ void BatchCommand::addOptions(CLI::App& command) {
     command.add_flag("-q,--quiet", m_quiet, "errors only");
 }
 
-TBatchSettings BatchCommand::batchSettings(const TDMCommon& dataModule, CommandIo& io) const {
+TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandIo& io) const {
     TBatchOptions options;
     options.EncryptMethod = m_method;
     options.KeyBitIdx = m_keyBitIdx;
@@ -147,7 +143,7 @@ TBatchSettings BatchCommand::batchSettings(const TDMCommon& dataModule, CommandI
     }
 }
 
-int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
+int BatchCommand::Execute(const GlobalOptions& global, CommandIo& io) {
     if (!m_passwordArgument.empty()) {
         throw CliError(kExitUsage,
                        "a password is never taken from the command line: other users can read it there",
@@ -155,8 +151,8 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
     }
     if (m_paths.empty()) {
         throw CliError(
-            kExitUsage, "no files or folders to " + name(),
-            "name them after the options, for example: larkvault-cli " + name() + " -o out/ photos/");
+            kExitUsage, "no files or folders to " + Name(),
+            "name them after the options, for example: larkvault-cli " + Name() + " -o out/ photos/");
     }
     TDMCommon dataModule;
     StartDataModule(dataModule, global, m_quiet ? nullptr : &io.err);
@@ -164,31 +160,31 @@ int BatchCommand::execute(const GlobalOptions& global, CommandIo& io) {
     PathSources sources = CollectPathSources(m_paths, FixedOutputFolder(m_output, dataModule));
     std::vector<TFileRow>& rows = sources.rows;
     if (m_dryRun) {
-        Log().InfoFmt(operation() + ": dry run, files=%d rule=%s outputIndex=%d",
+        Log().InfoFmt(Operation() + ": dry run, files=%d rule=%s outputIndex=%d",
                       {rows.size(), m_rule, dataModule.OutputIndex});
     } else {
-        LogRunStart(direction(), rows.size(), m_rule, dataModule.OutputIndex);
+        LogRunStart(m_direction, rows.size(), m_rule, dataModule.OutputIndex);
     }
 
-    ReportPassedOver(io, sources, m_quiet, operation());
-    const TBatchSettings settings = batchSettings(dataModule, io);
-    const std::string destPath = SettleOutputFolder(m_output, dataModule, direction(), rows);
+    ReportPassedOver(io, sources, m_quiet, Operation());
+    const TBatchSettings settings = BatchSettings(dataModule, io);
+    const std::string destPath = SettleOutputFolder(m_output, dataModule, m_direction, rows);
     if (m_dryRun) {
-        const int status = previewRun(settings, rows, destPath, io);
+        const int status = PreviewRun(settings, rows, destPath, io);
         return sources.unreadable.empty() ? status : kExitFailed;
     }
-    return runBatch(settings, sources, destPath, io);
+    return RunFiles(settings, sources, destPath, io);
 }
 
-int BatchCommand::previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
+int BatchCommand::PreviewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
                              const std::string& destPath, CommandIo& io) const {
-    const std::vector<TPlannedRow> plan = PlanBatch(direction(), settings, rows, destPath);
+    const std::vector<TPlannedRow> plan = PlanBatch(m_direction, settings, rows, destPath);
     for (const TPlannedRow& row : plan) {
         if (m_json) {
             io.out << JsonLine()
-                          .add("source", row.Source)
-                          .add("output", row.Output)
-                          .add("action", PlanActionName(row.Action))
+                          .Add("source", row.Source)
+                          .Add("output", row.Output)
+                          .Add("action", PlanActionName(row.Action))
                           .str()
                    << '\n';
         } else if (!m_quiet) {
@@ -201,10 +197,10 @@ int BatchCommand::previewRun(const TBatchSettings& settings, const std::vector<T
     return kExitOk;
 }
 
-int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& sources,
+int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& sources,
                            const std::string& destPath, CommandIo& io) {
     const std::vector<TFileRow>& rows = sources.rows;
-    const bool encrypt = m_direction == Direction::Encrypt;
+    const bool encrypt = m_direction == TBatchDirection::Encrypt;
     const SecretText password = ReadPassword(m_password, io.in, encrypt);
     if (const std::string warning = PasswordLengthWarning(password, settings.KeyEncoding, settings.KeySize);
         !warning.empty() && !m_quiet) {
@@ -217,33 +213,33 @@ int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& so
     TFileStat fileStat;
     TBatchOutcome outcome = TBatchOutcome::Completed;
     try {
-        outcome = RunBatch(direction(), settings, rows, destPath, password.str(), fileStat, report);
+        outcome = RunBatch(m_direction, settings, rows, destPath, password.str(), fileStat, report);
     } catch (const std::exception& error) {
-        report.finish();
-        Log().LogException(&error, operation() + ": stopped");
-        const std::string message = report.stoppedError().empty() ? error.what() : report.stoppedError();
-        throw CliError(kExitFailed, WithFileName(report.stoppedSource(), message),
+        report.Finish();
+        Log().LogException(&error, Operation() + ": stopped");
+        const std::string message = report.StoppedError().empty() ? error.what() : report.StoppedError();
+        throw CliError(kExitFailed, WithFileName(report.StoppedSource(), message),
                        "a rule with a type list stops at the first file that fails; " +
-                           std::to_string(report.rowsDone()) + " of " + std::to_string(rows.size()) +
+                           std::to_string(report.RowsDone()) + " of " + std::to_string(rows.size()) +
                            " file(s) were done before it");
     }
-    report.finish();
+    report.Finish();
     if (outcome == TBatchOutcome::Cancelled) {
-        Log().WarnFmt("%s: cancelled, after %d of %d file(s)", {operation(), report.rowsDone(), rows.size()});
-        report.printError("interrupted: stopped after " + std::to_string(report.rowsDone()) + " of " +
+        Log().WarnFmt("%s: cancelled, after %d of %d file(s)", {Operation(), report.RowsDone(), rows.size()});
+        report.PrintError("interrupted: stopped after " + std::to_string(report.RowsDone()) + " of " +
                           std::to_string(rows.size()) + " file(s); the unfinished output was removed");
     }
-    LogRunDone(direction(), destPath, fileStat);
+    LogRunDone(m_direction, destPath, fileStat);
 
     const std::string_view doneKey = encrypt ? SCnLangEncrypted : SCnLangDecrypted;
     const std::string_view notDoneKey = encrypt ? SCnLangUnencrypted : SCnLangUndecrypted;
     if (m_json) {
         io.out << JsonLine()
-                      .add("ignored", fileStat.Ignored)
-                      .add(encrypt ? "encrypted" : "decrypted", fileStat.Done)
-                      .add(encrypt ? "unencrypted" : "undecrypted", fileStat.NotDone)
-                      .addIfNonZero("skipped", static_cast<std::int64_t>(sources.skipped.size()))
-                      .addIfNonZero("unreadable", static_cast<std::int64_t>(sources.unreadable.size()))
+                      .Add("ignored", fileStat.Ignored)
+                      .Add(encrypt ? "encrypted" : "decrypted", fileStat.Done)
+                      .Add(encrypt ? "unencrypted" : "undecrypted", fileStat.NotDone)
+                      .AddIfNonZero("skipped", static_cast<std::int64_t>(sources.skipped.size()))
+                      .AddIfNonZero("unreadable", static_cast<std::int64_t>(sources.unreadable.size()))
                       .str()
                << '\n';
     } else if (!m_quiet) {
@@ -253,7 +249,7 @@ int BatchCommand::runBatch(const TBatchSettings& settings, const PathSources& so
     }
     io.out.flush();
     const bool stopped = outcome == TBatchOutcome::Cancelled;
-    return stopped || report.anyRowFailed() || !sources.unreadable.empty() ? kExitFailed : kExitOk;
+    return stopped || report.AnyRowFailed() || !sources.unreadable.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace larkvault

@@ -21,28 +21,25 @@ struct TFileRow;
 // and Decrypt commands are.
 class BatchCommand : public Command {
 public:
-    enum class Direction { Encrypt, Decrypt };
-
-    void addOptions(CLI::App& command) override;
-    int execute(const GlobalOptions& global, CommandIo& io) override;
-    std::string usage() const override;
+    void AddOptions(CLI::App& command) override;
+    int Execute(const GlobalOptions& global, CommandIo& io) override;
+    std::string Usage() const override;
 
 protected:
-    explicit BatchCommand(Direction direction) : m_direction(direction) {}
+    explicit BatchCommand(TBatchDirection direction) : m_direction(direction) {}
 
 private:
     // The operation's name in log lines and messages: "Encrypt" or "Decrypt".
-    std::string operation() const;
-    TBatchDirection direction() const;
+    std::string Operation() const;
     // The settings and the rule for this run, with the command line's overrides;
     // raises CliError when the rule cannot be run.
-    TBatchSettings batchSettings(const TDMCommon& dataModule, CommandIo& io) const;
-    int previewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
+    TBatchSettings BatchSettings(const TDMCommon& dataModule, CommandIo& io) const;
+    int PreviewRun(const TBatchSettings& settings, const std::vector<TFileRow>& rows,
                    const std::string& destPath, CommandIo& io) const;
-    int runBatch(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
+    int RunFiles(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
                  CommandIo& io);
 
-    const Direction m_direction;
+    const TBatchDirection m_direction;
     std::vector<std::string> m_paths;
     std::string m_rule;
     std::optional<std::int32_t> m_method;
@@ -60,16 +57,16 @@ private:
 
 class EncryptCommand final : public BatchCommand {
 public:
-    EncryptCommand() : BatchCommand(Direction::Encrypt) {}
-    std::string name() const override { return "encrypt"; }
-    std::string description() const override { return "encrypt files and folders under a rule"; }
+    EncryptCommand() : BatchCommand(TBatchDirection::Encrypt) {}
+    std::string Name() const override { return "encrypt"; }
+    std::string Description() const override { return "encrypt files and folders under a rule"; }
 };
 
 class DecryptCommand final : public BatchCommand {
 public:
-    DecryptCommand() : BatchCommand(Direction::Decrypt) {}
-    std::string name() const override { return "decrypt"; }
-    std::string description() const override {
+    DecryptCommand() : BatchCommand(TBatchDirection::Decrypt) {}
+    std::string Name() const override { return "decrypt"; }
+    std::string Description() const override {
         return "decrypt files and folders under the rule and settings that encrypted them";
     }
 };

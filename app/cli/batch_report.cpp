@@ -40,21 +40,21 @@ void BatchReport::RowFinished(const TRowResult& Row) {
     }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
     if (m_progress && Row.Index < m_sizes.size()) {
-        m_progress->fileDone(m_sizes[Row.Index]);
+        m_progress->FileDone(m_sizes[Row.Index]);
     }
     if (m_style.json) {
         JsonLine line;
-        line.add("source", Row.Source);
-        line.add("output", Row.Output);
-        line.add("status", stoppedBatch ? m_style.failedStatusText : Row.StatusText);
+        line.Add("source", Row.Source);
+        line.Add("output", Row.Output);
+        line.Add("status", stoppedBatch ? m_style.failedStatusText : Row.StatusText);
         if (!Row.Error.empty()) {
-            line.add("error", Row.Error);
+            line.Add("error", Row.Error);
         }
         m_io.out << line.str() << '\n';
         m_io.out.flush();
     } else if (!Row.Error.empty() && !stoppedBatch) {
         // The error that stopped a batch is reported once, where the batch raises it.
-        printError(WithFileName(Row.Source, Row.Error));
+        PrintError(WithFileName(Row.Source, Row.Error));
     }
 }
 
@@ -64,7 +64,7 @@ void BatchReport::SetFileMsg(const std::string& /*Msg*/) {}
 
 void BatchReport::FileProgress(std::int64_t Position, std::int64_t /*Max*/) {
     if (m_progress) {
-        m_progress->setFilePosition(Position);
+        m_progress->SetFilePosition(Position);
     }
 }
 
@@ -72,10 +72,10 @@ bool BatchReport::CancelRequested() {
     return InterruptRequested();
 }
 
-void BatchReport::printError(const std::string& message) {
+void BatchReport::PrintError(const std::string& message) {
     const std::string line = "error: " + message;
     if (m_progress) {
-        m_progress->printLine(line);
+        m_progress->PrintLine(line);
         return;
     }
     m_io.err << line << '\n';
@@ -103,7 +103,7 @@ std::string WithFileName(const std::string& fileName, const std::string& message
     return fileName + ": " + message;
 }
 
-void BatchReport::finish() {
+void BatchReport::Finish() {
     m_progress.reset();
 }
 

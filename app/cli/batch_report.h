@@ -40,17 +40,17 @@ public:
     bool CancelRequested() override;
 
     // An error line on standard error, drawn above the progress bar if there is one.
-    void printError(const std::string& message);
+    void PrintError(const std::string& message);
     // Removes the progress bar before the summary is printed.
-    void finish();
+    void Finish();
 
-    bool anyRowFailed() const { return m_anyRowFailed; }
+    bool AnyRowFailed() const { return m_anyRowFailed; }
     // Rows the batch finished with a status (not the one that stopped a list batch).
-    std::size_t rowsDone() const { return m_rowsDone; }
+    std::size_t RowsDone() const { return m_rowsDone; }
     // The source of the row that stopped a list batch; empty when none did.
-    const std::string& stoppedSource() const { return m_stoppedSource; }
+    const std::string& StoppedSource() const { return m_stoppedSource; }
     // Why that row failed, in the batch's words; empty when none did.
-    const std::string& stoppedError() const { return m_stoppedError; }
+    const std::string& StoppedError() const { return m_stoppedError; }
 
 private:
     CommandIo& m_io;

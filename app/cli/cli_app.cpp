@@ -69,11 +69,11 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
     std::vector<bool> commandHelp(commands.size(), false);
     std::vector<CLI::App*> subcommands;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        CLI::App* const sub = app.add_subcommand(commands[i]->name(), commands[i]->description());
+        CLI::App* const sub = app.add_subcommand(commands[i]->Name(), commands[i]->Description());
         sub->set_help_flag();
         sub->add_flag_callback("-h,--help", [&commandHelp, i] { commandHelp[i] = true; });
         sub->fallthrough();
-        commands[i]->addOptions(*sub);
+        commands[i]->AddOptions(*sub);
         subcommands.push_back(sub);
     }
 
@@ -93,7 +93,7 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
 
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (commandHelp[i]) {
-            PrintLines(io.out, commands[i]->usage());
+            PrintLines(io.out, commands[i]->Usage());
             return kExitOk;
         }
     }
@@ -116,10 +116,10 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
             continue;
         }
         try {
-            return commands[i]->execute(global, io);
+            return commands[i]->Execute(global, io);
         } catch (const CliError& error) {
-            PrintError(io.err, error.what(), error.hint());
-            return error.exitStatus();
+            PrintError(io.err, error.what(), error.Hint());
+            return error.ExitStatus();
         } catch (const EIniFileException& error) {
             // A settings or rule file that cannot be used: nothing was done.
             PrintError(io.err, error.what(), {});

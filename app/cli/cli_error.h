@@ -17,8 +17,8 @@ public:
     CliError(int exitStatus, const std::string& message, std::string hint = {})
         : std::runtime_error(message), m_exitStatus(exitStatus), m_hint(std::move(hint)) {}
 
-    int exitStatus() const { return m_exitStatus; }
-    const std::string& hint() const { return m_hint; }
+    int ExitStatus() const { return m_exitStatus; }
+    const std::string& Hint() const { return m_hint; }
 
 private:
     int m_exitStatus;

@@ -35,14 +35,14 @@ class Command {
 public:
     virtual ~Command() = default;
 
-    virtual std::string name() const = 0;
-    virtual std::string description() const = 0;
+    virtual std::string Name() const = 0;
+    virtual std::string Description() const = 0;
     // Synopsis and options of this command, for `larkvault-cli <command> --help`
     // and the full usage text.
-    virtual std::string usage() const = 0;
-    virtual void addOptions(CLI::App& command) = 0;
+    virtual std::string Usage() const = 0;
+    virtual void AddOptions(CLI::App& command) = 0;
     // Returns the exit status; raises CliError for errors meant for the user.
-    virtual int execute(const GlobalOptions& global, CommandIo& io) = 0;
+    virtual int Execute(const GlobalOptions& global, CommandIo& io) = 0;
 };
 
 }  // namespace larkvault

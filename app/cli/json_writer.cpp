@@ -84,7 +84,7 @@ std::string JsonQuote(std::string_view text) {
     return out;
 }
 
-void JsonLine::addKey(std::string_view key) {
+void JsonLine::AddKey(std::string_view key) {
     if (!m_body.empty()) {
         m_body += ", ";
     }
@@ -92,20 +92,20 @@ void JsonLine::addKey(std::string_view key) {
     m_body += ": ";
 }
 
-JsonLine& JsonLine::add(std::string_view key, std::string_view value) {
-    addKey(key);
+JsonLine& JsonLine::Add(std::string_view key, std::string_view value) {
+    AddKey(key);
     m_body += JsonQuote(value);
     return *this;
 }
 
-JsonLine& JsonLine::add(std::string_view key, std::int64_t value) {
-    addKey(key);
+JsonLine& JsonLine::Add(std::string_view key, std::int64_t value) {
+    AddKey(key);
     m_body += std::to_string(value);
     return *this;
 }
 
-JsonLine& JsonLine::addIfNonZero(std::string_view key, std::int64_t value) {
-    return value == 0 ? *this : add(key, value);
+JsonLine& JsonLine::AddIfNonZero(std::string_view key, std::int64_t value) {
+    return value == 0 ? *this : Add(key, value);
 }
 
 std::string JsonLine::str() const {

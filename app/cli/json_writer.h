@@ -11,14 +11,14 @@ namespace larkvault {
 // one that is not valid UTF-8 stays exact.
 class JsonLine final {
 public:
-    JsonLine& add(std::string_view key, std::string_view value);
-    JsonLine& add(std::string_view key, std::int64_t value);
+    JsonLine& Add(std::string_view key, std::string_view value);
+    JsonLine& Add(std::string_view key, std::int64_t value);
     // A count that is seldom anything but 0 is left out when it is 0.
-    JsonLine& addIfNonZero(std::string_view key, std::int64_t value);
+    JsonLine& AddIfNonZero(std::string_view key, std::int64_t value);
     std::string str() const;
 
 private:
-    void addKey(std::string_view key);
+    void AddKey(std::string_view key);
     std::string m_body;
 };
 

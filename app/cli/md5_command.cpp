@@ -8,7 +8,7 @@
 
 namespace larkvault {
 
-std::string Md5Command::usage() const {
+std::string Md5Command::Usage() const {
     return R"(usage: larkvault-cli md5 FILE...
 
 Prints "<MD5>  <file>" for every FILE, the checksum in upper-case hexadecimal.
@@ -19,11 +19,11 @@ printed, and the exit status is 1.
 )";
 }
 
-void Md5Command::addOptions(CLI::App& command) {
+void Md5Command::AddOptions(CLI::App& command) {
     command.add_option("FILE", m_files, "files")->type_name("");
 }
 
-int Md5Command::execute(const GlobalOptions& global, CommandIo& io) {
+int Md5Command::Execute(const GlobalOptions& global, CommandIo& io) {
     if (m_files.empty()) {
         throw CliError(kExitUsage, "no files to checksum", "name them: larkvault-cli md5 FILE...");
     }

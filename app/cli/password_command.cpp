@@ -9,7 +9,7 @@
 
 namespace larkvault {
 
-std::string PasswordCommand::usage() const {
+std::string PasswordCommand::Usage() const {
     return R"(usage: larkvault-cli [--data-dir DIR] password
 
 Prints a new random password from the system's random source: 16, 24 or 32
@@ -21,9 +21,9 @@ letters, lower-case letters and digits that PswUpper, PswLow and PswNum allow
 )";
 }
 
-void PasswordCommand::addOptions(CLI::App& /*command*/) {}
+void PasswordCommand::AddOptions(CLI::App& /*command*/) {}
 
-int PasswordCommand::execute(const GlobalOptions& global, CommandIo& io) {
+int PasswordCommand::Execute(const GlobalOptions& global, CommandIo& io) {
     TDMCommon dataModule;
     StartDataModule(dataModule, global, &io.err);
     const std::string password = dataModule.GetPassword();

@@ -8,11 +8,11 @@ namespace larkvault {
 // characters by PswUpper, PswLow and PswNum).
 class PasswordCommand final : public Command {
 public:
-    std::string name() const override { return "password"; }
-    std::string description() const override { return "print a new random password made by the settings"; }
-    std::string usage() const override;
-    void addOptions(CLI::App& command) override;
-    int execute(const GlobalOptions& global, CommandIo& io) override;
+    std::string Name() const override { return "password"; }
+    std::string Description() const override { return "print a new random password made by the settings"; }
+    std::string Usage() const override;
+    void AddOptions(CLI::App& command) override;
+    int Execute(const GlobalOptions& global, CommandIo& io) override;
 };
 
 }  // namespace larkvault

@@ -128,7 +128,7 @@ public:
 
     // One line into `line`, without its line break. A line longer than the buffer
     // is read to its end and refused.
-    void ask(const std::string& prompt, SecureBuffer<char>& line) {
+    void Ask(const std::string& prompt, SecureBuffer<char>& line) {
         write(prompt);
         line.resize(0);
         bool fits = true;
@@ -170,11 +170,11 @@ private:
 SecretText PromptPassword(bool confirm) {
     SilentTerminal terminal;
     SecureBuffer<char> password(kMaxPasswordBytes);
-    terminal.ask("Password: ", password);
+    terminal.Ask("Password: ", password);
     if (confirm && !password.empty()) {
         SecureBuffer<char> again(kMaxPasswordBytes);
-        terminal.ask("Repeat the password: ", again);
-        if (!std::ranges::equal(password.span(), again.span())) {
+        terminal.Ask("Repeat the password: ", again);
+        if (!std::ranges::equal(password.Span(), again.Span())) {
             throw CliError(
                 kExitUsage, "the two passwords differ; nothing was done",
                 "type the same password twice; a mistyped password would make the files unreadable");
@@ -221,8 +221,8 @@ SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool c
 }
 
 std::string PasswordLengthWarning(const SecretText& password, TKeyEncoding encoding, TKeySize keySize) {
-    const std::size_t used = keyBlockLength(keySize);
-    const std::size_t length = keyTextLength(password.str(), encoding);
+    const std::size_t used = KeyBlockLength(keySize);
+    const std::size_t length = KeyTextLength(password.str(), encoding);
     if (length <= used) {
         return {};
     }

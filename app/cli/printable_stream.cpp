@@ -27,11 +27,11 @@ std::size_t CutCharacterStart(const std::string& text) {
 }  // namespace
 
 PrintableStreamBuf::~PrintableStreamBuf() {
-    pass({}, true);
+    Pass({}, true);
     m_target->pubsync();
 }
 
-bool PrintableStreamBuf::pass(std::string text, bool final) {
+bool PrintableStreamBuf::Pass(std::string text, bool final) {
     text.insert(0, m_pending);
     m_pending.clear();
     const std::size_t whole = final ? text.size() : CutCharacterStart(text);
@@ -53,11 +53,11 @@ PrintableStreamBuf::int_type PrintableStreamBuf::overflow(int_type ch) {
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
         return traits_type::not_eof(ch);
     }
-    return pass(std::string(1, traits_type::to_char_type(ch)), false) ? ch : traits_type::eof();
+    return Pass(std::string(1, traits_type::to_char_type(ch)), false) ? ch : traits_type::eof();
 }
 
 std::streamsize PrintableStreamBuf::xsputn(const char* text, std::streamsize count) {
-    return pass(std::string(text, static_cast<std::size_t>(count)), false) ? count : 0;
+    return Pass(std::string(text, static_cast<std::size_t>(count)), false) ? count : 0;
 }
 
 int PrintableStreamBuf::sync() {

@@ -27,7 +27,7 @@ protected:
     int sync() override;
 
 private:
-    bool pass(std::string text, bool final);
+    bool Pass(std::string text, bool final);
 
     std::streambuf* m_target;
     // The start of a character whose other bytes have not come yet.

@@ -86,7 +86,7 @@ std::string FormatProgressLine(const ProgressSnapshot& snapshot, int width) {
 ProgressBar::ProgressBar(std::ostream& terminal, int terminalFd, std::uint64_t totalBytes,
                          std::int64_t totalFiles)
     : m_terminal(terminal), m_terminalFd(terminalFd), m_totalBytes(totalBytes), m_totalFiles(totalFiles) {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] { Run(); });
 }
 
 ProgressBar::~ProgressBar() {
@@ -101,29 +101,29 @@ ProgressBar::~ProgressBar() {
     m_terminal.flush();
 }
 
-void ProgressBar::fileDone(std::uint64_t fileSize) {
+void ProgressBar::FileDone(std::uint64_t fileSize) {
     m_finishedBytes.fetch_add(fileSize, std::memory_order_relaxed);
     m_filePosition.store(0, std::memory_order_relaxed);
     m_doneFiles.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ProgressBar::printLine(const std::string& line) {
+void ProgressBar::PrintLine(const std::string& line) {
     const std::lock_guard lock(m_mutex);
     clear();
     // The terminal here is the raw one, for the bar's own control sequences; the
     // line carries file names.
     m_terminal << PrintableText(line) << '\n';
-    draw();
+    Draw();
 }
 
-void ProgressBar::run() {
+void ProgressBar::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop; })) {
-        draw();
+        Draw();
     }
 }
 
-void ProgressBar::draw() {
+void ProgressBar::Draw() {
     ProgressSnapshot snapshot;
     snapshot.doneBytes =
         m_finishedBytes.load(std::memory_order_relaxed) + m_filePosition.load(std::memory_order_relaxed);

@@ -37,18 +37,18 @@ public:
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     // Position inside the file being processed; safe to call per block.
-    void setFilePosition(std::int64_t position) noexcept {
+    void SetFilePosition(std::int64_t position) noexcept {
         m_filePosition.store(static_cast<std::uint64_t>(position), std::memory_order_relaxed);
     }
     // A file is finished: its whole size counts as done.
-    void fileDone(std::uint64_t fileSize);
+    void FileDone(std::uint64_t fileSize);
     // Prints a line above the bar (an error message) without tearing it, its
     // control characters escaped.
-    void printLine(const std::string& line);
+    void PrintLine(const std::string& line);
 
 private:
-    void run();
-    void draw();
+    void Run();
+    void Draw();
     void clear();
 
     std::ostream& m_terminal;

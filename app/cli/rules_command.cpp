@@ -47,7 +47,7 @@ void PrintEntry(std::ostream& out, const std::string& entry) {
 
 }  // namespace
 
-std::string RulesCommand::usage() const {
+std::string RulesCommand::Usage() const {
     return R"(usage: larkvault-cli [--data-dir DIR] rules [NAME]
 
 Without NAME, prints the names of the rules in the rule file, one a line, in file
@@ -59,11 +59,11 @@ entries, and whether the rule can be run; the exit status is 2 when it cannot.
 )";
 }
 
-void RulesCommand::addOptions(CLI::App& command) {
+void RulesCommand::AddOptions(CLI::App& command) {
     command.add_option("NAME", m_rule, "a rule")->type_name("");
 }
 
-int RulesCommand::execute(const GlobalOptions& global, CommandIo& io) {
+int RulesCommand::Execute(const GlobalOptions& global, CommandIo& io) {
     TDMCommon dataModule;
     StartDataModule(dataModule, global, &io.err);
     if (m_rule.empty()) {

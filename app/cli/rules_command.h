@@ -8,11 +8,11 @@ namespace larkvault {
 // lists split into entries, and whether it can be run.
 class RulesCommand final : public Command {
 public:
-    std::string name() const override { return "rules"; }
-    std::string description() const override { return "list the rules, or show one and check it"; }
-    std::string usage() const override;
-    void addOptions(CLI::App& command) override;
-    int execute(const GlobalOptions& global, CommandIo& io) override;
+    std::string Name() const override { return "rules"; }
+    std::string Description() const override { return "list the rules, or show one and check it"; }
+    std::string Usage() const override;
+    void AddOptions(CLI::App& command) override;
+    int Execute(const GlobalOptions& global, CommandIo& io) override;
 
 private:
     std::string m_rule;

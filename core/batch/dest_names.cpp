@@ -55,7 +55,7 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
         m_lookupFolderFd = FileDescriptor(::open(m_lookupFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
     struct stat candidate {};
-    if (!m_lookupFolderFd.valid() ||
+    if (!m_lookupFolderFd.Valid() ||
         ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) !=
             0) {
         return false;

@@ -39,7 +39,7 @@ public:
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyStepBytes));
             const std::size_t got = m_kernel ? KernelCopy(want) : ReadWrite(want);
             if (got == 0) {
-                m_source.throwChanged();
+                m_source.ThrowChanged();
             }
             count -= got;
         }
@@ -49,7 +49,7 @@ private:
     std::size_t KernelCopy(std::size_t count) {
         for (;;) {
             const ssize_t copied =
-                ::copy_file_range(m_source.handle(), &m_inOffset, m_outFd, &m_outOffset, count, 0);
+                ::copy_file_range(m_source.Handle(), &m_inOffset, m_outFd, &m_outOffset, count, 0);
             if (copied > 0) {
                 return static_cast<std::size_t>(copied);
             }
@@ -57,7 +57,7 @@ private:
                 continue;
             }
             if (copied < 0 && !KernelCopyUnsupported(errno)) {
-                ThrowCopyError(m_source.fileName(), m_dest, errno);
+                ThrowCopyError(m_source.FileName(), m_dest, errno);
             }
             // The kernel cannot copy these files, or found the end early: the source
             // shrank, or it is of a kind the kernel copies nothing of. Reading tells.
@@ -73,10 +73,10 @@ private:
         count = std::min(count, m_buffer.size());
         ssize_t got = 0;
         do {
-            got = ::pread(m_source.handle(), m_buffer.data(), count, m_inOffset);
+            got = ::pread(m_source.Handle(), m_buffer.data(), count, m_inOffset);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
-            ThrowCopyError(m_source.fileName(), m_dest, errno);
+            ThrowCopyError(m_source.FileName(), m_dest, errno);
         }
         WriteAll(m_outFd, m_buffer.data(), static_cast<std::size_t>(got),
                  static_cast<std::uint64_t>(m_outOffset), m_dest);
@@ -110,7 +110,7 @@ bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::ui
     if (!report(0)) {
         return false;
     }
-    if (const std::vector<std::uint8_t>* content = Source.contentInMemory()) {
+    if (const std::vector<std::uint8_t>* content = Source.ContentInMemory()) {
         WriteAll(OutFd, content->data() + std::min<std::uint64_t>(InOffset, content->size()), total,
                  OutOffset, DestFileName);
         return report(total);
@@ -133,10 +133,10 @@ bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& Tree, const std:
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
         TOutputFile output(Tree.FolderOf(DestFileName), DestFileName, source);
-        if (!CopyFileTail(source, 0, output.Stream().handle(), 0, DestFileName, OnProgress)) {
+        if (!CopyFileTail(source, 0, output.Stream().Handle(), 0, DestFileName, OnProgress)) {
             return false;
         }
-        source.checkUnchanged();
+        source.CheckUnchanged();
         output.Commit();
         return true;
     } catch (const ECopyError&) {

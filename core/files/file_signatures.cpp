@@ -28,7 +28,7 @@ void TDMCommon::GetFileExtByHeader(const std::string& FileName, std::string& Ext
 }
 
 void TDMCommon::StreamToHex(const MemoryStream& Stream, std::string& Hex) {
-    Hex = ToHex(Stream.bytes());
+    Hex = ToHex(Stream.Contents());
 }
 
 }  // namespace larkvault

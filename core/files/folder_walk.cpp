@@ -67,7 +67,7 @@ public:
         std::vector<TEntry> entries;
         {
             FileDescriptor folderFd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!folderFd.valid()) {
+            if (!folderFd.Valid()) {
                 m_result.Unreadable.push_back({Folder, SystemError(errno)});
                 return;
             }

@@ -51,7 +51,7 @@ std::string TDMCommon::GetFileMD5(const std::string& FileName) const {
     try {
         std::string md5 = DigestOf(file);
         // A checksum of a file that changed meanwhile is the checksum of no file.
-        file.checkUnchanged();
+        file.CheckUnchanged();
         Log().DebugFmt("GetFileMD5: file=%s md5=%s", {FileName, md5});
         return md5;
     } catch (const std::exception& e) {

@@ -133,14 +133,14 @@ pid_t PidOfTemporaryName(std::string_view name) {
 TOutputFile::TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source)
     : m_folderFd(FolderFd),
       m_destFileName(std::move(DestFileName)),
-      m_sourceDevice(Source.device()),
-      m_sourceInode(Source.inode()) {
-    const unsigned permissions = Source.permissions();
+      m_sourceDevice(Source.Device()),
+      m_sourceInode(Source.Inode()) {
+    const unsigned permissions = Source.Permissions();
     if (CanLinkAnonymousFiles()) {
         // Read access too: removing zero padding reads back what was written. The
         // mode is applied with the umask, as for any new file.
         FileDescriptor fd(::openat(m_folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions));
-        if (fd.valid()) {
+        if (fd.Valid()) {
             m_stream = std::make_unique<FileStream>(m_destFileName, std::move(fd));
             return;
         }
@@ -160,7 +160,7 @@ void TOutputFile::CreateNamed(unsigned Permissions) {
         std::string candidate = TemporaryName(name);
         FileDescriptor fd(::openat(m_folderFd, candidate.c_str(),
                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.valid()) {
+        if (fd.Valid()) {
             m_tempName = std::move(candidate);
             const mode_t wanted = Permissions & ~ProcessUmask();
             if (wanted != 0600 && ::fchmod(fd.get(), wanted) != 0) {
@@ -190,7 +190,7 @@ void TOutputFile::LinkUnderTemporaryName() {
     const std::string name(FileNameOfPath(m_destFileName));
     for (int attempt = 0;; ++attempt) {
         std::string candidate = TemporaryName(name);
-        const int error = LinkAnonymousFile(m_stream->handle(), m_folderFd, candidate.c_str());
+        const int error = LinkAnonymousFile(m_stream->Handle(), m_folderFd, candidate.c_str());
         if (error == 0) {
             m_tempName = std::move(candidate);
             return;
@@ -214,9 +214,9 @@ void TOutputFile::CommitAs(const std::string& FinalFileName) {
     if (m_tempName.empty()) {
         // A new name takes the file in one step; a name in use is replaced by a rename,
         // which never leaves the name missing.
-        const int error = LinkAnonymousFile(m_stream->handle(), m_folderFd, name.c_str());
+        const int error = LinkAnonymousFile(m_stream->Handle(), m_folderFd, name.c_str());
         if (error == 0) {
-            const int closeError = m_stream->close();
+            const int closeError = m_stream->Close();
             if (closeError != 0) {
                 ::unlinkat(m_folderFd, name.c_str(), 0);
                 ThrowCreateError(FinalFileName, closeError);
@@ -232,7 +232,7 @@ void TOutputFile::CommitAs(const std::string& FinalFileName) {
     } else {
         RefuseSource(FinalFileName, name);
     }
-    const int closeError = m_stream->close();
+    const int closeError = m_stream->Close();
     if (closeError != 0) {
         ThrowCreateError(FinalFileName, closeError);
     }
@@ -248,7 +248,7 @@ void UseNamedTemporaryFiles(bool Named) {
 
 void RemoveStaleTemporaryFiles(int FolderFd) {
     FileDescriptor fd(::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* const folder = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
+    DIR* const folder = fd.Valid() ? ::fdopendir(fd.get()) : nullptr;
     if (folder == nullptr) {
         return;
     }

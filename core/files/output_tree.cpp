@@ -27,14 +27,14 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
                                const std::string& destFileName) {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     FileDescriptor fd(::openat(parent, name.c_str(), kFlags));
-    if (!fd.valid() && errno == ENOENT) {
+    if (!fd.Valid() && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             const int error = errno;
             ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder, error), error);
         }
         fd = FileDescriptor(::openat(parent, name.c_str(), kFlags));
     }
-    if (fd.valid()) {
+    if (fd.Valid()) {
         return fd;
     }
     const int error = errno;
@@ -57,7 +57,7 @@ TOutputTree::TOutputTree(const std::string& Root, bool CreateRoot)
     : m_root(NormalPathText(Root)), m_createRoot(CreateRoot) {}
 
 int TOutputTree::OpenRoot(const std::string& DestFileName) {
-    if (m_rootFd.valid()) {
+    if (m_rootFd.Valid()) {
         return m_rootFd.get();
     }
     if (m_createRoot) {
@@ -65,7 +65,7 @@ int TOutputTree::OpenRoot(const std::string& DestFileName) {
         fs::create_directories(m_root, ignored);
     }
     m_rootFd = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_rootFd.valid()) {
+    if (!m_rootFd.Valid()) {
         const int error = errno;
         ThrowFolderError(DestFileName, FileErrorText("open folder", m_root, error), error);
     }
@@ -75,7 +75,7 @@ int TOutputTree::OpenRoot(const std::string& DestFileName) {
 int TOutputTree::FolderOf(const std::string& DestFileName) {
     const std::string destination = NormalPathText(DestFileName);
     const std::string_view folder = FolderOfPath(destination);
-    if (m_lastFd.valid() && folder == m_lastFolder) {
+    if (m_lastFd.Valid() && folder == m_lastFolder) {
         return m_lastFd.get();
     }
     std::string_view relative;
@@ -94,7 +94,7 @@ int TOutputTree::FolderOf(const std::string& DestFileName) {
         const std::size_t end = std::min(relative.find('/', start), relative.size());
         const std::string name(relative.substr(start, end - start));
         shown = JoinPath(shown, name);
-        current = OpenChildFolder(current.valid() ? current.get() : root, name, shown, DestFileName);
+        current = OpenChildFolder(current.Valid() ? current.get() : root, name, shown, DestFileName);
         start = end + 1;
     }
     m_lastFd = std::move(current);

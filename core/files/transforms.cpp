@@ -70,14 +70,14 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source, 
     auto output = CreateOutput(source, tree, DestFileName);
     MemoryStream cipherHead;
     RunCipher(runner, plainHead, cipherHead, args, nullptr, kAesProgressEveryBlock);
-    std::vector<std::uint8_t> head = cipherHead.bytes();
+    std::vector<std::uint8_t> head = cipherHead.Contents();
     // Zero padding strips a head's trailing zero bytes on the way back; the head's
     // length is known, so they are put back and the file returns exactly.
     if (headOut != 0) {
         head.resize(headOut, 0);
     }
     output->Stream().write(head.data(), head.size());
-    CopyFileTail(source, headIn, output->Stream().handle(), head.size(), DestFileName, OnProgress);
+    CopyFileTail(source, headIn, output->Stream().Handle(), head.size(), DestFileName, OnProgress);
     return output;
 }
 
@@ -138,7 +138,7 @@ std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::strin
     if (!output) {
         throw std::invalid_argument("unknown transform");
     }
-    source->checkUnchanged();
+    source->CheckUnchanged();
     return output;
 }
 

@@ -13,14 +13,14 @@
 namespace larkvault {
 namespace {
 
-using test::fromHex;
-using test::toHex;
+using test::FromHex;
+using test::ToHex;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kVectorDir = LARKVAULT_TEST_DATA_DIR "/aes/";
 
 template <class RoundKeys>
-RoundKeys encryptKeys(const Bytes& key) {
+RoundKeys EncryptKeys(const Bytes& key) {
     RoundKeys roundKeys;
     AESExpandEncryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
                         roundKeys);
@@ -28,7 +28,7 @@ RoundKeys encryptKeys(const Bytes& key) {
 }
 
 template <class RoundKeys>
-RoundKeys decryptKeys(const Bytes& key) {
+RoundKeys DecryptKeys(const Bytes& key) {
     RoundKeys roundKeys;
     AESExpandDecryptKey(std::span<const std::uint8_t, kAesKeyBytes<RoundKeys>>(key.data(), key.size()),
                         roundKeys);
@@ -37,7 +37,7 @@ RoundKeys decryptKeys(const Bytes& key) {
 
 // Calls f with a value of the round-key record type that fits the key length.
 template <class F>
-void withRoundKeysFor(std::size_t keyBytes, F&& f) {
+void WithRoundKeysFor(std::size_t keyBytes, F&& f) {
     switch (keyBytes) {
         case 16:
             f(TAESRoundKeys128{});
@@ -53,17 +53,17 @@ void withRoundKeysFor(std::size_t keyBytes, F&& f) {
     }
 }
 
-TAESBlock toBlock(const Bytes& bytes) {
+TAESBlock ToBlock(const Bytes& bytes) {
     TAESBlock block{};
     std::memcpy(block.data(), bytes.data(), block.size());
     return block;
 }
 
-Bytes toBytes(const TAESBlock& block) {
+Bytes ToBytes(const TAESBlock& block) {
     return Bytes(block.begin(), block.end());
 }
 
-Bytes randomBytes(std::mt19937& random, std::size_t count) {
+Bytes RandomBytes(std::mt19937& random, std::size_t count) {
     Bytes bytes(count);
     for (auto& byte : bytes) {
         byte = static_cast<std::uint8_t>(random());
@@ -72,7 +72,7 @@ Bytes randomBytes(std::mt19937& random, std::size_t count) {
 }
 
 // Straight from the field arithmetic, byte by byte, to check the word-wise version.
-std::uint8_t gfMul(std::uint8_t a, std::uint8_t b) {
+std::uint8_t GfMul(std::uint8_t a, std::uint8_t b) {
     std::uint8_t product = 0;
     for (; b != 0; b >>= 1) {
         if ((b & 1) != 0) {
@@ -83,7 +83,7 @@ std::uint8_t gfMul(std::uint8_t a, std::uint8_t b) {
     return product;
 }
 
-std::uint32_t referenceInvMixColumn(std::uint32_t column) {
+std::uint32_t ReferenceInvMixColumn(std::uint32_t column) {
     std::uint8_t a[4];
     for (int i = 0; i < 4; ++i) {
         a[i] = static_cast<std::uint8_t>(column >> (8 * i));
@@ -93,7 +93,7 @@ std::uint32_t referenceInvMixColumn(std::uint32_t column) {
     for (int i = 0; i < 4; ++i) {
         std::uint8_t b = 0;
         for (int j = 0; j < 4; ++j) {
-            b ^= gfMul(a[j], kRow[(j - i + 4) % 4]);
+            b ^= GfMul(a[j], kRow[(j - i + 4) % 4]);
         }
         result |= static_cast<std::uint32_t>(b) << (8 * i);
     }
@@ -116,47 +116,47 @@ TEST(AESTables, HoldTheFips197Values) {
 }
 
 TEST(AESBlock, Fips197VectorsInBothDirections) {
-    const auto vectors = test::readVectorFile(kVectorDir + "fips197_block.vec");
+    const auto vectors = test::ReadVectorFile(kVectorDir + "fips197_block.vec");
     ASSERT_EQ(vectors.size(), 3u);
     for (const auto& v : vectors) {
         SCOPED_TRACE(v.section);
-        withRoundKeysFor(v.key.size(), [&](auto tag) {
+        WithRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
             TAESBlock out;
-            AESEncryptBlock(toBlock(v.in), encryptKeys<RoundKeys>(v.key), out);
-            EXPECT_EQ(toHex(toBytes(out)), toHex(v.out));
-            AESDecryptBlock(toBlock(v.out), decryptKeys<RoundKeys>(v.key), out);
-            EXPECT_EQ(toHex(toBytes(out)), toHex(v.in));
+            AESEncryptBlock(ToBlock(v.in), EncryptKeys<RoundKeys>(v.key), out);
+            EXPECT_EQ(ToHex(ToBytes(out)), ToHex(v.out));
+            AESDecryptBlock(ToBlock(v.out), DecryptKeys<RoundKeys>(v.key), out);
+            EXPECT_EQ(ToHex(ToBytes(out)), ToHex(v.in));
         });
     }
 }
 
 TEST(AESBlock, LastEncryptionRoundKeyOfTheFips197Key) {
-    const auto roundKeys = encryptKeys<TAESRoundKeys128>(fromHex("000102030405060708090a0b0c0d0e0f"));
+    const auto roundKeys = EncryptKeys<TAESRoundKeys128>(FromHex("000102030405060708090a0b0c0d0e0f"));
     Bytes last(16);
     std::memcpy(last.data(), &roundKeys[40], 16);
-    EXPECT_EQ(toHex(last), "13111d7fe3944a17f307a78b4d2b30c5");
+    EXPECT_EQ(ToHex(last), "13111d7fe3944a17f307a78b4d2b30c5");
 }
 
 TEST(AESBlock, AllZeroKeyIsAnOrdinaryKey) {
     // Known answer for AES-128 with key and plaintext all zero.
     TAESBlock out;
-    AESEncryptBlock(TAESBlock{}, encryptKeys<TAESRoundKeys128>(Bytes(16, 0)), out);
-    EXPECT_EQ(toHex(toBytes(out)), "66e94bd4ef8a2c3b884cfa59ca342b2e");
+    AESEncryptBlock(TAESBlock{}, EncryptKeys<TAESRoundKeys128>(Bytes(16, 0)), out);
+    EXPECT_EQ(ToHex(ToBytes(out)), "66e94bd4ef8a2c3b884cfa59ca342b2e");
 }
 
 TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys) {
     std::mt19937 random(7);
     for (const std::size_t keyBytes : {16u, 24u, 32u}) {
-        withRoundKeysFor(keyBytes, [&](auto tag) {
+        WithRoundKeysFor(keyBytes, [&](auto tag) {
             using RoundKeys = decltype(tag);
             constexpr int kRounds = kAesRounds<RoundKeys>;
-            const Bytes key = randomBytes(random, keyBytes);
-            const RoundKeys enc = encryptKeys<RoundKeys>(key);
-            const RoundKeys dec = decryptKeys<RoundKeys>(key);
+            const Bytes key = RandomBytes(random, keyBytes);
+            const RoundKeys enc = EncryptKeys<RoundKeys>(key);
+            const RoundKeys dec = DecryptKeys<RoundKeys>(key);
             for (int i = 0; i < 4 * (kRounds + 1); ++i) {
                 const bool outerRound = i < 4 || i >= 4 * kRounds;
-                const std::uint32_t expected = outerRound ? enc[i] : referenceInvMixColumn(enc[i]);
+                const std::uint32_t expected = outerRound ? enc[i] : ReferenceInvMixColumn(enc[i]);
                 ASSERT_EQ(dec[i], expected) << "key bytes " << keyBytes << ", word " << i;
             }
         });
@@ -166,7 +166,7 @@ TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys) {
 class AESKernelTest : public testing::TestWithParam<AESPath> {
 protected:
     void SetUp() override {
-        if (GetParam() == AESPath::AESNI && !aesniAvailable()) {
+        if (GetParam() == AESPath::AESNI && !AesniAvailable()) {
             GTEST_SKIP() << "this CPU has no AES instructions";
         }
     }
@@ -174,21 +174,21 @@ protected:
 
 // Runs a mode vector file through the kernels of the path, once over the whole
 // buffer and once block by block, which must chain identically.
-void checkModeVectors(AESPath path, const std::string& fileName, bool cbc) {
-    const auto vectors = test::readVectorFile(kVectorDir + fileName);
+void CheckModeVectors(AESPath path, const std::string& fileName, bool cbc) {
+    const auto vectors = test::ReadVectorFile(kVectorDir + fileName);
     ASSERT_EQ(vectors.size(), 3u);
     for (const auto& v : vectors) {
         SCOPED_TRACE(fileName + " " + v.section);
         ASSERT_EQ(v.iv.empty(), !cbc);
-        withRoundKeysFor(v.key.size(), [&](auto tag) {
+        WithRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = aesKernels<RoundKeys>(path);
-            const RoundKeys enc = encryptKeys<RoundKeys>(v.key);
-            const RoundKeys dec = decryptKeys<RoundKeys>(v.key);
+            const auto& kernels = AesKernels<RoundKeys>(path);
+            const RoundKeys enc = EncryptKeys<RoundKeys>(v.key);
+            const RoundKeys dec = DecryptKeys<RoundKeys>(v.key);
             const std::size_t blocks = v.in.size() / 16;
             for (const std::size_t step : {blocks, std::size_t{1}}) {
                 Bytes data = v.in;
-                TAESBlock chain = cbc ? toBlock(v.iv) : TAESBlock{};
+                TAESBlock chain = cbc ? ToBlock(v.iv) : TAESBlock{};
                 for (std::size_t b = 0; b < blocks; b += step) {
                     if (cbc) {
                         kernels.encryptCBC(enc, chain, data.data() + 16 * b, step);
@@ -196,8 +196,8 @@ void checkModeVectors(AESPath path, const std::string& fileName, bool cbc) {
                         kernels.encryptECB(enc, data.data() + 16 * b, step);
                     }
                 }
-                EXPECT_EQ(toHex(data), toHex(v.out)) << "step " << step;
-                chain = cbc ? toBlock(v.iv) : TAESBlock{};
+                EXPECT_EQ(ToHex(data), ToHex(v.out)) << "step " << step;
+                chain = cbc ? ToBlock(v.iv) : TAESBlock{};
                 for (std::size_t b = 0; b < blocks; b += step) {
                     if (cbc) {
                         kernels.decryptCBC(dec, chain, data.data() + 16 * b, step);
@@ -205,33 +205,33 @@ void checkModeVectors(AESPath path, const std::string& fileName, bool cbc) {
                         kernels.decryptECB(dec, data.data() + 16 * b, step);
                     }
                 }
-                EXPECT_EQ(toHex(data), toHex(v.in)) << "step " << step;
+                EXPECT_EQ(ToHex(data), ToHex(v.in)) << "step " << step;
             }
         });
     }
 }
 
 TEST_P(AESKernelTest, Fips197BlockVectors) {
-    for (const auto& v : test::readVectorFile(kVectorDir + "fips197_block.vec")) {
+    for (const auto& v : test::ReadVectorFile(kVectorDir + "fips197_block.vec")) {
         SCOPED_TRACE(v.section);
-        withRoundKeysFor(v.key.size(), [&](auto tag) {
+        WithRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = aesKernels<RoundKeys>(GetParam());
+            const auto& kernels = AesKernels<RoundKeys>(GetParam());
             Bytes data = v.in;
-            kernels.encryptECB(encryptKeys<RoundKeys>(v.key), data.data(), 1);
-            EXPECT_EQ(toHex(data), toHex(v.out));
-            kernels.decryptECB(decryptKeys<RoundKeys>(v.key), data.data(), 1);
-            EXPECT_EQ(toHex(data), toHex(v.in));
+            kernels.encryptECB(EncryptKeys<RoundKeys>(v.key), data.data(), 1);
+            EXPECT_EQ(ToHex(data), ToHex(v.out));
+            kernels.decryptECB(DecryptKeys<RoundKeys>(v.key), data.data(), 1);
+            EXPECT_EQ(ToHex(data), ToHex(v.in));
         });
     }
 }
 
 TEST_P(AESKernelTest, Sp800_38aEcbVectors) {
-    checkModeVectors(GetParam(), "sp800_38a_ecb.vec", false);
+    CheckModeVectors(GetParam(), "sp800_38a_ecb.vec", false);
 }
 
 TEST_P(AESKernelTest, Sp800_38aCbcVectors) {
-    checkModeVectors(GetParam(), "sp800_38a_cbc.vec", true);
+    CheckModeVectors(GetParam(), "sp800_38a_cbc.vec", true);
 }
 
 // 255 blocks cover every remainder of the many-block loops; the calls are split at
@@ -242,20 +242,20 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
     constexpr std::size_t kBlocks = 255;
     const std::vector<std::size_t> splits = {0, 1, 8, 17, 24, 100, 109, 255};
     for (const std::size_t keyBytes : {16u, 24u, 32u}) {
-        withRoundKeysFor(keyBytes, [&](auto tag) {
+        WithRoundKeysFor(keyBytes, [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = aesKernels<RoundKeys>(GetParam());
-            const Bytes key = randomBytes(random, keyBytes);
-            const RoundKeys enc = encryptKeys<RoundKeys>(key);
-            const RoundKeys dec = decryptKeys<RoundKeys>(key);
-            const Bytes plain = randomBytes(random, 16 * kBlocks);
-            const TAESBlock iv = toBlock(randomBytes(random, 16));
+            const auto& kernels = AesKernels<RoundKeys>(GetParam());
+            const Bytes key = RandomBytes(random, keyBytes);
+            const RoundKeys enc = EncryptKeys<RoundKeys>(key);
+            const RoundKeys dec = DecryptKeys<RoundKeys>(key);
+            const Bytes plain = RandomBytes(random, 16 * kBlocks);
+            const TAESBlock iv = ToBlock(RandomBytes(random, 16));
 
             Bytes ecb(plain.size());
             Bytes cbc(plain.size());
             TAESBlock chain = iv;
             for (std::size_t b = 0; b < kBlocks; ++b) {
-                TAESBlock in = toBlock(Bytes(plain.begin() + 16 * b, plain.begin() + 16 * (b + 1)));
+                TAESBlock in = ToBlock(Bytes(plain.begin() + 16 * b, plain.begin() + 16 * (b + 1)));
                 TAESBlock out;
                 AESEncryptBlock(in, enc, out);
                 std::memcpy(&ecb[16 * b], out.data(), 16);
@@ -286,18 +286,18 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
             TAESBlock encChain = iv;
             EXPECT_EQ(runSplit(cbcEncrypt, plain, &encChain), cbc)
                 << "CBC encryption, key bytes " << keyBytes;
-            EXPECT_EQ(toBytes(encChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC encryption";
+            EXPECT_EQ(ToBytes(encChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC encryption";
             TAESBlock decChain = iv;
             EXPECT_EQ(runSplit(cbcDecrypt, cbc, &decChain), plain)
                 << "CBC decryption, key bytes " << keyBytes;
-            EXPECT_EQ(toBytes(decChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC decryption";
+            EXPECT_EQ(ToBytes(decChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC decryption";
         });
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AESKernelTest, testing::Values(AESPath::Portable, AESPath::AESNI),
                          [](const testing::TestParamInfo<AESPath>& info) {
-                             return std::string(aesPathName(info.param));
+                             return std::string(AesPathName(info.param));
                          });
 
 }  // namespace

@@ -16,9 +16,9 @@ using namespace test;
 constexpr std::size_t kChunk = kStreamChunkBlocks;
 constexpr std::size_t kBlocks = 2 * kChunk + 3;
 
-Bytes plainInput() {
+Bytes PlainInput() {
     std::mt19937 random(5);
-    Bytes plain = randomBytes(random, 16 * kBlocks - 9);
+    Bytes plain = RandomBytes(random, 16 * kBlocks - 9);
     plain.back() = 0x5a;  // non-zero, so the zero trim leaves the full output alone
     return plain;
 }
@@ -28,7 +28,7 @@ enum class Stop { Cancel, Throw };
 // A stop at call k (call 0 reports Position 0) leaves exactly the first k blocks
 // written, as a run that writes each block before reporting it would.
 TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
-    const Bytes plain = plainInput();
+    const Bytes plain = PlainInput();
     constexpr auto kChunkCalls = static_cast<int>(kChunk);
     const std::vector<int> stopCalls = {0,
                                         1,
@@ -39,12 +39,12 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
                                         2 * kChunkCalls,
                                         static_cast<int>(kBlocks) - 1,
                                         static_cast<int>(kBlocks)};
-    for (const auto& settings : allSettings()) {
-        const Bytes cipher = encryptBytes(plain, settings);
+    for (const auto& settings : AllSettings()) {
+        const Bytes cipher = EncryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
                 for (const int k : stopCalls) {
-                    SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") +
+                    SCOPED_TRACE(settings.Describe() + (encrypt ? " encrypt" : " decrypt") +
                                  (stop == Stop::Cancel ? " cancel" : " throw") + " at call " +
                                  std::to_string(k));
                     ProgressRecorder calls(stop == Stop::Cancel ? k : ProgressRecorder::kNever,
@@ -55,11 +55,11 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
                         if (encrypt) {
                             AESEncryptStream(&in, &out, settings.password, settings.encoding,
                                              settings.keySize, settings.iv, settings.padding, settings.mode,
-                                             calls.event());
+                                             calls.Event());
                         } else {
                             AESDecryptStream(&in, &out, settings.password, settings.encoding,
                                              settings.keySize, settings.iv, settings.padding, settings.mode,
-                                             calls.event());
+                                             calls.Event());
                         }
                     };
                     if (stop == Stop::Throw) {
@@ -74,7 +74,7 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
                     const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
                     EXPECT_TRUE(std::equal(full.begin(),
                                            full.begin() + static_cast<std::ptrdiff_t>(comparable),
-                                           out.bytes().begin()));
+                                           out.Contents().begin()));
                     EXPECT_EQ(calls.positions.size(), static_cast<std::size_t>(k) + 1);
                     if (stop == Stop::Cancel) {
                         EXPECT_EQ(in.position(), std::min<std::uint64_t>(in.size(), std::uint64_t{16} * k));
@@ -90,7 +90,7 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
 // The intervals fit the chunks evenly, match them, straddle their edges, and exceed
 // the whole stream.
 TEST(AESStreamInterrupt, CoarseProgressInterval) {
-    const Bytes plain = plainInput();
+    const Bytes plain = PlainInput();
     const auto max = static_cast<std::int64_t>(16 * kBlocks);
     struct Case {
         std::uint64_t interval;
@@ -105,18 +105,18 @@ TEST(AESStreamInterrupt, CoarseProgressInterval) {
             cases.push_back({interval, call});
         }
     }
-    for (CipherSettings settings : allSettings()) {
+    for (CipherSettings settings : AllSettings()) {
         if (settings.keySize != TKeySize::AES128) {
             continue;  // the key size plays no part in the reports
         }
-        const Bytes cipher = encryptBytes(plain, settings);
+        const Bytes cipher = EncryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             for (const Case& c : cases) {
                 for (const Stop stop : {Stop::Cancel, Stop::Throw}) {
                     if (c.stopAtCall == ProgressRecorder::kNever && stop == Stop::Throw) {
                         continue;
                     }
-                    SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", interval " +
+                    SCOPED_TRACE(settings.Describe() + (encrypt ? " encrypt" : " decrypt") + ", interval " +
                                  std::to_string(c.interval) +
                                  (stop == Stop::Cancel ? ", cancel" : ", throw") + " at call " +
                                  std::to_string(c.stopAtCall));
@@ -137,11 +137,11 @@ TEST(AESStreamInterrupt, CoarseProgressInterval) {
                         if (encrypt) {
                             AESEncryptStream(&in, &out, settings.password, settings.encoding,
                                              settings.keySize, settings.iv, settings.padding, settings.mode,
-                                             calls.event(), c.interval);
+                                             calls.Event(), c.interval);
                         } else {
                             AESDecryptStream(&in, &out, settings.password, settings.encoding,
                                              settings.keySize, settings.iv, settings.padding, settings.mode,
-                                             calls.event(), c.interval);
+                                             calls.Event(), c.interval);
                         }
                     };
                     if (stop == Stop::Throw) {
@@ -156,7 +156,7 @@ TEST(AESStreamInterrupt, CoarseProgressInterval) {
                     const std::size_t comparable = encrypt ? std::min(kept, full.size() - 16) : kept;
                     EXPECT_TRUE(std::equal(full.begin(),
                                            full.begin() + static_cast<std::ptrdiff_t>(comparable),
-                                           out.bytes().begin()));
+                                           out.Contents().begin()));
                     if (stop == Stop::Cancel) {
                         EXPECT_EQ(in.position(), std::min<std::uint64_t>(
                                                      in.size(), static_cast<std::uint64_t>(expected.back())));
@@ -184,14 +184,14 @@ TEST(AESStreamInterrupt, ProgressIntervalMustBeWholeBlocks) {
 }
 
 TEST(AESStreamInterrupt, InputShorterThanItsSize) {
-    const Bytes plain = plainInput();
-    for (const auto& settings : allSettings()) {
-        const Bytes cipher = encryptBytes(plain, settings);
+    const Bytes plain = PlainInput();
+    for (const auto& settings : AllSettings()) {
+        const Bytes cipher = EncryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             // Cut inside a block, on a block edge, and in the last partial block.
             for (const std::size_t delivered : {std::size_t{0}, std::size_t{100}, std::size_t{16 * kChunk},
                                                 std::size_t{16 * (kBlocks - 1) + 3}}) {
-                SCOPED_TRACE(settings.describe() + (encrypt ? " encrypt" : " decrypt") + ", input cut at " +
+                SCOPED_TRACE(settings.Describe() + (encrypt ? " encrypt" : " decrypt") + ", input cut at " +
                              std::to_string(delivered));
                 LimitedStream in(encrypt ? plain : cipher, delivered, UINT64_MAX,
                                  LimitedStream::Failure::ShortCount);
@@ -210,16 +210,17 @@ TEST(AESStreamInterrupt, InputShorterThanItsSize) {
                 }
                 const Bytes& full = encrypt ? cipher : plain;
                 const std::size_t kept = delivered / 16 * 16;
-                EXPECT_EQ(out.bytes(), Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
+                EXPECT_EQ(out.Contents(),
+                          Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept)));
             }
         }
     }
 }
 
 TEST(AESStreamInterrupt, StreamFailures) {
-    const Bytes plain = plainInput();
+    const Bytes plain = PlainInput();
     const CipherSettings settings;
-    const Bytes cipher = encryptBytes(plain, settings);
+    const Bytes cipher = EncryptBytes(plain, settings);
     struct Case {
         const char* name;
         bool failingInput;
@@ -252,8 +253,8 @@ TEST(AESStreamInterrupt, StreamFailures) {
             }
             // What was written is a prefix of the full output.
             const Bytes& full = encrypt ? cipher : plain;
-            ASSERT_LE(out.bytes().size(), limit);
-            EXPECT_TRUE(std::equal(out.bytes().begin(), out.bytes().end(), full.begin()));
+            ASSERT_LE(out.Contents().size(), limit);
+            EXPECT_TRUE(std::equal(out.Contents().begin(), out.Contents().end(), full.begin()));
         }
     }
 }
@@ -266,7 +267,7 @@ TEST(AESStreamInterrupt, ProgressBeyondFourGiB) {
     ZeroStream in(length);
     MemoryStream out;
     AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
-                     settings.padding, settings.mode, encryptCalls.event());
+                     settings.padding, settings.mode, encryptCalls.Event());
     EXPECT_EQ(encryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
     EXPECT_EQ(out.size(), 16u);
 
@@ -274,7 +275,7 @@ TEST(AESStreamInterrupt, ProgressBeyondFourGiB) {
     ZeroStream cipherIn(length + 11);
     MemoryStream plainOut;
     AESDecryptStream(&cipherIn, &plainOut, settings.password, settings.encoding, settings.keySize,
-                     settings.iv, settings.padding, settings.mode, decryptCalls.event());
+                     settings.iv, settings.padding, settings.mode, decryptCalls.Event());
     EXPECT_EQ(decryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
     EXPECT_EQ(plainOut.size(), 16u);
 }

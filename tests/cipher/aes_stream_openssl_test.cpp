@@ -9,7 +9,7 @@ namespace {
 
 using namespace test;
 
-std::string randomText(std::mt19937& random, std::size_t maxLength) {
+std::string RandomText(std::mt19937& random, std::size_t maxLength) {
     static constexpr char kAlphabet[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !#%&*";
     std::string text(random() % (maxLength + 1), ' ');
@@ -21,7 +21,7 @@ std::string randomText(std::mt19937& random, std::size_t maxLength) {
 
 // The padding tail our encryptor may leave: zeros, or PKCS7 with at most one random byte
 // strictly between the first and the last pad byte.
-::testing::AssertionResult isPaddingTail(const Bytes& tail, TPaddingMode padding) {
+::testing::AssertionResult IsPaddingTail(const Bytes& tail, TPaddingMode padding) {
     const std::size_t pad = tail.size();
     if (pad == 0) {
         return ::testing::AssertionSuccess();  // an empty input gets no padding
@@ -50,45 +50,45 @@ std::string randomText(std::mt19937& random, std::size_t maxLength) {
     return ::testing::AssertionSuccess();
 }
 
-Bytes padForOpenSSL(Bytes data, TPaddingMode padding) {
+Bytes PadForOpenSSL(Bytes data, TPaddingMode padding) {
     const std::size_t pad =
         (padding == TPaddingMode::ZeroPadding && data.size() % 16 == 0) ? 0 : 16 - data.size() % 16;
     data.insert(data.end(), pad, padding == TPaddingMode::ZeroPadding ? 0 : static_cast<std::uint8_t>(pad));
     return data;
 }
 
-void checkAgainstOpenSSL(const CipherSettings& settings, Bytes plain) {
+void CheckAgainstOpenSSL(const CipherSettings& settings, Bytes plain) {
     if (settings.padding == TPaddingMode::ZeroPadding && !plain.empty()) {
         plain.back() |= 1;  // trailing zeros are not kept by zero padding; tested elsewhere
     }
-    SCOPED_TRACE(settings.describe() + ", " + std::to_string(plain.size()) + " bytes, password \"" +
+    SCOPED_TRACE(settings.Describe() + ", " + std::to_string(plain.size()) + " bytes, password \"" +
                  settings.password + "\", IV \"" + settings.iv + "\"");
     const Bytes key =
-        expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
-    const Bytes iv = settings.mode == TChainingMode::CBC ? expectedIVBlock(settings.iv) : Bytes{};
+        ExpectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
+    const Bytes iv = settings.mode == TChainingMode::CBC ? ExpectedIVBlock(settings.iv) : Bytes{};
 
-    const Bytes cipher = encryptBytes(plain, settings);
-    const std::size_t pad = plain.empty() ? 0 : padForOpenSSL(plain, settings.padding).size() - plain.size();
+    const Bytes cipher = EncryptBytes(plain, settings);
+    const std::size_t pad = plain.empty() ? 0 : PadForOpenSSL(plain, settings.padding).size() - plain.size();
     ASSERT_EQ(cipher.size(), plain.size() + pad);
-    const Bytes opened = opensslCrypt(false, settings.keySize, settings.mode, key, iv, cipher);
+    const Bytes opened = OpensslCrypt(false, settings.keySize, settings.mode, key, iv, cipher);
     ASSERT_TRUE(std::equal(plain.begin(), plain.end(), opened.begin()));
-    EXPECT_TRUE(isPaddingTail(Bytes(opened.begin() + static_cast<std::ptrdiff_t>(plain.size()), opened.end()),
+    EXPECT_TRUE(IsPaddingTail(Bytes(opened.begin() + static_cast<std::ptrdiff_t>(plain.size()), opened.end()),
                               settings.padding));
 
     const Bytes sealed = plain.empty() ? Bytes{}
-                                       : opensslCrypt(true, settings.keySize, settings.mode, key, iv,
-                                                      padForOpenSSL(plain, settings.padding));
-    EXPECT_EQ(decryptBytes(sealed, settings), plain);
+                                       : OpensslCrypt(true, settings.keySize, settings.mode, key, iv,
+                                                      PadForOpenSSL(plain, settings.padding));
+    EXPECT_EQ(DecryptBytes(sealed, settings), plain);
 }
 
 TEST(AESStreamVsOpenSSL, RandomKeysIVsAndLengths) {
     std::mt19937 random(20240601);
-    for (CipherSettings settings : allSettings()) {
+    for (CipherSettings settings : AllSettings()) {
         for (int round = 0; round < 40; ++round) {
-            settings.password = randomText(random, 40);
-            settings.iv = randomText(random, 20);
+            settings.password = RandomText(random, 40);
+            settings.iv = RandomText(random, 20);
             const std::size_t length = round < 4 ? std::size_t{16} * round : random() % 301;
-            checkAgainstOpenSSL(settings, randomBytes(random, length));
+            CheckAgainstOpenSSL(settings, RandomBytes(random, length));
             if (HasFatalFailure()) {
                 return;
             }
@@ -98,10 +98,10 @@ TEST(AESStreamVsOpenSSL, RandomKeysIVsAndLengths) {
 
 TEST(AESStreamVsOpenSSL, LargeInputsCrossManyChunks) {
     std::mt19937 random(77);
-    for (CipherSettings settings : allSettings()) {
-        settings.password = randomText(random, 40);
-        settings.iv = randomText(random, 16);
-        checkAgainstOpenSSL(settings, randomBytes(random, kLargeInputBytes + random() % 16));
+    for (CipherSettings settings : AllSettings()) {
+        settings.password = RandomText(random, 40);
+        settings.iv = RandomText(random, 16);
+        CheckAgainstOpenSSL(settings, RandomBytes(random, kLargeInputBytes + random() % 16));
         if (HasFatalFailure()) {
             return;
         }

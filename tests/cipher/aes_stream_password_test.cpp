@@ -12,14 +12,14 @@ using namespace test;
 
 TEST(AESStreamPassword, RightSettingsAlwaysDecrypt) {
     std::mt19937 random(11);
-    for (const auto& settings : allSettings()) {
+    for (const auto& settings : AllSettings()) {
         if (settings.padding != TPaddingMode::PKCS7Padding) {
             continue;
         }
         // Many encryptions, so the random pad byte takes many values and places.
         for (int trial = 0; trial < 300; ++trial) {
-            const Bytes plain = randomBytes(random, random() % 64);
-            ASSERT_EQ(decryptBytes(encryptBytes(plain, settings), settings), plain) << settings.describe();
+            const Bytes plain = RandomBytes(random, random() % 64);
+            ASSERT_EQ(DecryptBytes(EncryptBytes(plain, settings), settings), plain) << settings.Describe();
         }
     }
 }
@@ -46,14 +46,14 @@ TEST(AESStreamPassword, WrongPasswordOrSettingsAreReported) {
             right.password = "password " + std::to_string(trial);
             CipherSettings wrong = right;
             c.spoil(wrong);
-            const Bytes plain = randomBytes(random, 1 + random() % c.maxLength);
-            const Bytes cipher = encryptBytes(plain, right);
+            const Bytes plain = RandomBytes(random, 1 + random() % c.maxLength);
+            const Bytes cipher = EncryptBytes(plain, right);
             MemoryStream in(cipher);
             MemoryStream out;
             ProgressRecorder calls;
             try {
                 AESDecryptStream(&in, &out, wrong.password, wrong.encoding, wrong.keySize, wrong.iv,
-                                 wrong.padding, wrong.mode, calls.event());
+                                 wrong.padding, wrong.mode, calls.Event());
             } catch (const EAESError& e) {
                 EXPECT_STREQ(e.what(), "Wrong password or cipher settings");
                 // Everything but the last block was written and reported; the last was not.

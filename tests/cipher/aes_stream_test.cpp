@@ -13,7 +13,7 @@ namespace {
 
 using namespace test;
 
-Bytes sequence(std::size_t length) {
+Bytes Sequence(std::size_t length) {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -21,7 +21,7 @@ Bytes sequence(std::size_t length) {
     return bytes;
 }
 
-std::vector<std::int64_t> positionsUpTo(std::int64_t max) {
+std::vector<std::int64_t> PositionsUpTo(std::int64_t max) {
     std::vector<std::int64_t> positions;
     for (std::int64_t p = 0; p <= max; p += 16) {
         positions.push_back(p);
@@ -32,19 +32,19 @@ std::vector<std::int64_t> positionsUpTo(std::int64_t max) {
 TEST(AESStream, ActivePathFollowsTheEnvironment) {
     const char* value = std::getenv("LARKVAULT_NO_AESNI");
     if (value != nullptr && std::string(value) == "1") {
-        EXPECT_EQ(activeAESPath(), AESPath::Portable);
+        EXPECT_EQ(ActiveAESPath(), AESPath::Portable);
     } else if (value == nullptr) {
-        EXPECT_EQ(activeAESPath(), aesniAvailable() ? AESPath::AESNI : AESPath::Portable);
+        EXPECT_EQ(ActiveAESPath(), AesniAvailable() ? AESPath::AESNI : AESPath::Portable);
     }
 }
 
 TEST(AESStream, EmptyInputWritesNothingAndCallsNothing) {
-    for (const auto& settings : allSettings()) {
-        SCOPED_TRACE(settings.describe());
+    for (const auto& settings : AllSettings()) {
+        SCOPED_TRACE(settings.Describe());
         ProgressRecorder encryptCalls;
         ProgressRecorder decryptCalls;
-        EXPECT_TRUE(encryptBytes({}, settings, encryptCalls.event()).empty());
-        EXPECT_TRUE(decryptBytes({}, settings, decryptCalls.event()).empty());
+        EXPECT_TRUE(EncryptBytes({}, settings, encryptCalls.Event()).empty());
+        EXPECT_TRUE(DecryptBytes({}, settings, decryptCalls.Event()).empty());
         EXPECT_TRUE(encryptCalls.positions.empty());
         EXPECT_TRUE(decryptCalls.positions.empty());
     }
@@ -60,23 +60,23 @@ TEST(AESStream, LengthsAndProgressAroundTheBlockSize) {
     };
     const Case cases[] = {{1, 16, 16},  {13, 16, 16}, {15, 16, 16}, {16, 16, 32},    {17, 32, 32},
                           {31, 32, 32}, {32, 32, 48}, {40, 48, 48}, {255, 256, 256}, {256, 256, 272}};
-    for (const auto& settings : allSettings()) {
+    for (const auto& settings : AllSettings()) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(settings.describe() + ", " + std::to_string(c.length) + " bytes");
-            const Bytes plain = sequence(c.length);
+            SCOPED_TRACE(settings.Describe() + ", " + std::to_string(c.length) + " bytes");
+            const Bytes plain = Sequence(c.length);
             const auto expected = static_cast<std::int64_t>(
                 settings.padding == TPaddingMode::ZeroPadding ? c.zeroPadded : c.pkcs7Padded);
             ProgressRecorder encryptCalls;
-            const Bytes cipher = encryptBytes(plain, settings, encryptCalls.event());
+            const Bytes cipher = EncryptBytes(plain, settings, encryptCalls.Event());
             EXPECT_EQ(static_cast<std::int64_t>(cipher.size()), expected);
-            EXPECT_EQ(encryptCalls.positions, positionsUpTo(expected));
+            EXPECT_EQ(encryptCalls.positions, PositionsUpTo(expected));
             EXPECT_EQ(encryptCalls.maxima,
                       std::vector<std::int64_t>(encryptCalls.positions.size(), expected));
             EXPECT_TRUE(encryptCalls.cancelWasFalseAtFirstCall);
 
             ProgressRecorder decryptCalls;
-            EXPECT_EQ(decryptBytes(cipher, settings, decryptCalls.event()), plain);
-            EXPECT_EQ(decryptCalls.positions, positionsUpTo(expected));
+            EXPECT_EQ(DecryptBytes(cipher, settings, decryptCalls.Event()), plain);
+            EXPECT_EQ(decryptCalls.positions, PositionsUpTo(expected));
             EXPECT_EQ(decryptCalls.maxima,
                       std::vector<std::int64_t>(decryptCalls.positions.size(), expected));
         }
@@ -90,12 +90,12 @@ TEST(AESStream, Pkcs7PaddingBlockShape) {
     CipherSettings settings;
     settings.mode = TChainingMode::ECB;
     const Bytes key =
-        expectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
+        ExpectedKeyBlock(Bytes(settings.password.begin(), settings.password.end()), settings.keySize);
     for (std::size_t length = 0; length <= 16; ++length) {
         for (int trial = 0; trial < 20; ++trial) {
-            const Bytes plain = sequence(length == 0 ? 16 : length);
+            const Bytes plain = Sequence(length == 0 ? 16 : length);
             const Bytes opened =
-                opensslCrypt(false, settings.keySize, settings.mode, key, {}, encryptBytes(plain, settings));
+                OpensslCrypt(false, settings.keySize, settings.mode, key, {}, EncryptBytes(plain, settings));
             const std::size_t pad = opened.size() - plain.size();
             SCOPED_TRACE(std::to_string(plain.size()) + " bytes, pad " + std::to_string(pad));
             ASSERT_EQ(pad, 16 - plain.size() % 16);
@@ -124,7 +124,7 @@ TEST(AESStream, ZeroPaddingRoundTrips) {
     Bytes abThenZeros = {0x41, 0x42};
     abThenZeros.resize(32, 0);
     const Case cases[] = {
-        {"ends in a non-zero byte", sequence(37), sequence(37)},
+        {"ends in a non-zero byte", Sequence(37), Sequence(37)},
         {"one block ending in zero", {0x41, 0x42, 0x00}, {0x41, 0x42}},
         {"two whole blocks of trailing zeros", abThenZeros, {0x41, 0x42, 0x00}},
         {"sixteen zero bytes", Bytes(16, 0), Bytes(1, 0)},
@@ -136,7 +136,7 @@ TEST(AESStream, ZeroPaddingRoundTrips) {
         settings.mode = mode;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (mode == TChainingMode::ECB ? " ECB" : " CBC"));
-            EXPECT_EQ(decryptBytes(encryptBytes(c.plain, settings), settings), c.back);
+            EXPECT_EQ(DecryptBytes(EncryptBytes(c.plain, settings), settings), c.back);
         }
     }
 }
@@ -146,29 +146,29 @@ TEST(AESStream, ZeroPaddingRoundTrips) {
 TEST(AESStream, WhereTheStreamsAreLeft) {
     CipherSettings settings;
     settings.padding = TPaddingMode::ZeroPadding;
-    const Bytes cipher = encryptBytes(Bytes(16, 0), settings);
+    const Bytes cipher = EncryptBytes(Bytes(16, 0), settings);
 
     MemoryStream in(cipher);
     MemoryStream out(Bytes{0x00, 0x00, 0x00});
     out.seek(3);
     AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
                      settings.padding, settings.mode, {});
-    EXPECT_EQ(out.bytes(), Bytes(4, 0));
+    EXPECT_EQ(out.Contents(), Bytes(4, 0));
     EXPECT_EQ(out.position(), 3u);
     EXPECT_EQ(in.position(), in.size());
 
-    MemoryStream plain(sequence(20));
+    MemoryStream plain(Sequence(20));
     MemoryStream sealed(Bytes{0x55});
     sealed.seek(1);
     AESEncryptStream(&plain, &sealed, settings.password, settings.encoding, settings.keySize, settings.iv,
                      settings.padding, settings.mode, {});
     EXPECT_EQ(sealed.size(), 33u);
     EXPECT_EQ(sealed.position(), 33u);
-    EXPECT_EQ(sealed.bytes()[0], 0x55);
+    EXPECT_EQ(sealed.Contents()[0], 0x55);
     EXPECT_EQ(plain.position(), 20u);
 
     settings.padding = TPaddingMode::PKCS7Padding;
-    MemoryStream pkcsIn(encryptBytes(sequence(20), settings));
+    MemoryStream pkcsIn(EncryptBytes(Sequence(20), settings));
     MemoryStream pkcsOut;
     AESDecryptStream(&pkcsIn, &pkcsOut, settings.password, settings.encoding, settings.keySize, settings.iv,
                      settings.padding, settings.mode, {});
@@ -180,7 +180,7 @@ TEST(AESStream, KeyAndIVPreparation) {
     CipherSettings base;
     base.mode = TChainingMode::CBC;
     base.padding = TPaddingMode::ZeroPadding;
-    const Bytes plain = sequence(48);
+    const Bytes plain = Sequence(48);
     auto cipherWith = [&](const std::string& password, TKeySize keySize, TKeyEncoding encoding,
                           const std::string& iv) {
         CipherSettings s = base;
@@ -188,7 +188,7 @@ TEST(AESStream, KeyAndIVPreparation) {
         s.keySize = keySize;
         s.encoding = encoding;
         s.iv = iv;
-        return encryptBytes(plain, s);
+        return EncryptBytes(plain, s);
     };
     const auto utf8 = TKeyEncoding::UTF8;
     const auto ascii = TKeyEncoding::ASCII;
@@ -204,7 +204,7 @@ TEST(AESStream, KeyAndIVPreparation) {
     for (const auto keySize : {TKeySize::AES128, TKeySize::AES192, TKeySize::AES256}) {
         const Bytes zeroKey(16 + 8 * static_cast<std::size_t>(keySize), 0);
         EXPECT_EQ(cipherWith("", keySize, utf8, base.iv),
-                  opensslCrypt(true, keySize, TChainingMode::CBC, zeroKey, expectedIVBlock(base.iv), plain));
+                  OpensslCrypt(true, keySize, TChainingMode::CBC, zeroKey, ExpectedIVBlock(base.iv), plain));
     }
 
     // Every line-break style becomes CR LF.
@@ -229,39 +229,39 @@ TEST(AESStream, KeyAndIVPreparation) {
 TEST(AESStream, ChainingModes) {
     CipherSettings settings;
     settings.padding = TPaddingMode::ZeroPadding;
-    const Bytes block = sequence(16);
+    const Bytes block = Sequence(16);
     Bytes plain = block;
     plain.reserve(2 * block.size());
     plain.insert(plain.end(), block.begin(), block.end());  // two equal blocks
 
     settings.mode = TChainingMode::ECB;
-    const Bytes ecb = encryptBytes(plain, settings);
+    const Bytes ecb = EncryptBytes(plain, settings);
     EXPECT_TRUE(std::equal(ecb.begin(), ecb.begin() + 16, ecb.begin() + 16));
     settings.iv = "another IV text!";
-    EXPECT_EQ(encryptBytes(plain, settings), ecb);
+    EXPECT_EQ(EncryptBytes(plain, settings), ecb);
 
     settings.mode = TChainingMode::CBC;
-    const Bytes cbc = encryptBytes(plain, settings);
+    const Bytes cbc = EncryptBytes(plain, settings);
     settings.iv = "yet another IV!!";
-    const Bytes otherIV = encryptBytes(plain, settings);
+    const Bytes otherIV = EncryptBytes(plain, settings);
     EXPECT_FALSE(std::equal(cbc.begin(), cbc.begin() + 16, cbc.begin() + 16));
     EXPECT_FALSE(std::equal(cbc.begin(), cbc.begin() + 16, otherIV.begin()));
     EXPECT_FALSE(std::equal(cbc.begin() + 16, cbc.end(), otherIV.begin() + 16));
 }
 
 TEST(AESStream, InvalidDecryptionLength) {
-    for (const auto& settings : allSettings()) {
+    for (const auto& settings : AllSettings()) {
         ProgressRecorder calls;
-        MemoryStream in(sequence(17));
+        MemoryStream in(Sequence(17));
         MemoryStream out;
         try {
             AESDecryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
-                             settings.padding, settings.mode, calls.event());
-            ADD_FAILURE() << "no exception for " << settings.describe();
+                             settings.padding, settings.mode, calls.Event());
+            ADD_FAILURE() << "no exception for " << settings.Describe();
         } catch (const EAESError& e) {
             EXPECT_STREQ(e.what(), "Invalid buffer size for decryption");
         }
-        EXPECT_TRUE(out.bytes().empty());
+        EXPECT_TRUE(out.Contents().empty());
         EXPECT_TRUE(calls.positions.empty());
     }
 }

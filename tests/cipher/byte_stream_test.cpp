@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 // The same sequence of operations on both streams gives the same results.
-void exercise(ByteStream& stream) {
+void Exercise(ByteStream& stream) {
     const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(stream.write(hello.data(), hello.size()), 5u);
     EXPECT_EQ(stream.position(), 5u);
@@ -55,8 +55,8 @@ void exercise(ByteStream& stream) {
 
 TEST(ByteStream, MemoryStream) {
     MemoryStream stream;
-    exercise(stream);
-    EXPECT_EQ(stream.bytes(), (Bytes{'h', 'e'}));
+    Exercise(stream);
+    EXPECT_EQ(stream.Contents(), (Bytes{'h', 'e'}));
     MemoryStream given(Bytes{1, 2, 3});
     EXPECT_EQ(given.size(), 3u);
     EXPECT_EQ(given.position(), 0u);
@@ -64,7 +64,7 @@ TEST(ByteStream, MemoryStream) {
 
 TEST(ByteStream, FileStream) {
     const testing::TScratchFolder dir;
-    const std::string name = (dir.path() / "data.bin").string();
+    const std::string name = (dir.Path() / "data.bin").string();
     {
         std::ofstream old(name);
         old << "old content that must go";
@@ -72,9 +72,9 @@ TEST(ByteStream, FileStream) {
     {
         FileStream stream(name, FileStream::Mode::Create);
         EXPECT_EQ(stream.size(), 0u);  // created streams start empty
-        EXPECT_GE(stream.handle(), 0);
-        EXPECT_EQ(stream.fileName(), name);
-        exercise(stream);
+        EXPECT_GE(stream.Handle(), 0);
+        EXPECT_EQ(stream.FileName(), name);
+        Exercise(stream);
     }
     FileStream reader(name, FileStream::Mode::Read);
     Bytes back(2);
@@ -91,7 +91,7 @@ TEST(ByteStream, FileStream) {
 
 TEST(ByteStream, FileErrorsNameTheFileAndTheReason) {
     const testing::TScratchFolder dir;
-    const std::string missing = (dir.path() / "no-such-folder" / "x").string();
+    const std::string missing = (dir.Path() / "no-such-folder" / "x").string();
     struct Case {
         std::string name;
         FileStream::Mode mode;
@@ -101,8 +101,8 @@ TEST(ByteStream, FileErrorsNameTheFileAndTheReason) {
         {missing, FileStream::Mode::Read, "Cannot open file \"" + missing + "\". No such file or directory"},
         {missing, FileStream::Mode::Create,
          "Cannot create file \"" + missing + "\". No such file or directory"},
-        {(dir.path() / "").string(), FileStream::Mode::Read,
-         "Cannot open file \"" + (dir.path() / "").string() + "\". Is a directory"},
+        {(dir.Path() / "").string(), FileStream::Mode::Read,
+         "Cannot open file \"" + (dir.Path() / "").string() + "\". Is a directory"},
     };
     for (const auto& c : cases) {
         try {
@@ -123,7 +123,7 @@ TEST(ByteStream, CreateInAReadOnlyFolderIsRefused) {
         GTEST_SKIP() << "root may write anywhere";
     }
     const testing::TScratchFolder dir;
-    const fs::path locked = dir.path() / "locked";
+    const fs::path locked = dir.Path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string name = (locked / "x").string();

@@ -26,7 +26,7 @@ TEST(KeyText, LineBreaksBecomeCrLf) {
         {"end\r", "end\r\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(normaliseLineBreaks(c.in), c.out) << "input with " << c.in.size() << " bytes";
+        EXPECT_EQ(NormaliseLineBreaks(c.in), c.out) << "input with " << c.in.size() << " bytes";
     }
 }
 
@@ -49,15 +49,15 @@ TEST(KeyText, Encodings) {
         {"\xed\xa0\x80", bytes("???")},  // an encoded surrogate is malformed
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(encodeKeyText(c.text, TKeyEncoding::ASCII), c.ascii) << c.text;
-        EXPECT_EQ(encodeKeyText(c.text, TKeyEncoding::UTF8), bytes(c.text)) << c.text;
+        EXPECT_EQ(EncodeKeyText(c.text, TKeyEncoding::ASCII), c.ascii) << c.text;
+        EXPECT_EQ(EncodeKeyText(c.text, TKeyEncoding::UTF8), bytes(c.text)) << c.text;
     }
 }
 
 TEST(KeyText, KeyAndIVBlocks) {
     using Bytes = std::vector<std::uint8_t>;
     auto makeKeyBlock = [](std::string_view text, TKeyEncoding encoding, TKeySize keySize) {
-        const SecureBuffer<std::uint8_t> key = larkvault::makeKeyBlock(text, encoding, keySize);
+        const SecureBuffer<std::uint8_t> key = larkvault::MakeKeyBlock(text, encoding, keySize);
         return Bytes(key.data(), key.data() + key.size());
     };
     EXPECT_EQ(makeKeyBlock("", TKeyEncoding::UTF8, TKeySize::AES192), Bytes(24, 0));
@@ -72,17 +72,17 @@ TEST(KeyText, KeyAndIVBlocks) {
 
     // What the password-length warning counts: key bytes after the line breaks
     // became CR LF and the text was encoded.
-    EXPECT_EQ(keyTextLength("a\nb", TKeyEncoding::UTF8), 4u);
-    EXPECT_EQ(keyTextLength("caf\xc3\xa9", TKeyEncoding::UTF8), 5u);
-    EXPECT_EQ(keyTextLength("caf\xc3\xa9", TKeyEncoding::ASCII), 4u);
-    EXPECT_EQ(keyBlockLength(TKeySize::AES192), 24u);
+    EXPECT_EQ(KeyTextLength("a\nb", TKeyEncoding::UTF8), 4u);
+    EXPECT_EQ(KeyTextLength("caf\xc3\xa9", TKeyEncoding::UTF8), 5u);
+    EXPECT_EQ(KeyTextLength("caf\xc3\xa9", TKeyEncoding::ASCII), 4u);
+    EXPECT_EQ(KeyBlockLength(TKeySize::AES192), 24u);
 
     TAESBlock iv{};
     iv[0] = 'I';
     iv[1] = 'V';
-    EXPECT_EQ(makeIVBlock("IV"), iv);
+    EXPECT_EQ(MakeIVBlock("IV"), iv);
     iv.fill('z');
-    EXPECT_EQ(makeIVBlock(std::string(20, 'z')), iv);
+    EXPECT_EQ(MakeIVBlock(std::string(20, 'z')), iv);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(SecureBuffer, WipeZeroesEveryElementAndMovingHandsTheStorageOver) {
     EXPECT_EQ(keys.data(), nullptr);  // NOLINT(bugprone-use-after-move): a moved-from buffer is empty
     EXPECT_EQ(keys.capacity(), 0u);
 
-    moved.wipe();
+    moved.Wipe();
     EXPECT_TRUE(AllZero(reinterpret_cast<const std::uint8_t*>(moved.data()), 2 * sizeof(moved[0])));
     EXPECT_EQ(moved.size(), 2u);
 }

@@ -10,7 +10,7 @@
 
 namespace larkvault::test {
 
-Bytes randomBytes(std::mt19937& random, std::size_t count) {
+Bytes RandomBytes(std::mt19937& random, std::size_t count) {
     Bytes bytes(count);
     for (auto& byte : bytes) {
         byte = static_cast<std::uint8_t>(random());
@@ -18,14 +18,14 @@ Bytes randomBytes(std::mt19937& random, std::size_t count) {
     return bytes;
 }
 
-std::string CipherSettings::describe() const {
+std::string CipherSettings::Describe() const {
     static const char* const kKeySizes[] = {"AES-128", "AES-192", "AES-256"};
     return std::string(kKeySizes[static_cast<int>(keySize)]) +
            (mode == TChainingMode::ECB ? " ECB" : " CBC") +
            (padding == TPaddingMode::ZeroPadding ? " zero padding" : " PKCS7 padding");
 }
 
-std::vector<CipherSettings> allSettings() {
+std::vector<CipherSettings> AllSettings() {
     std::vector<CipherSettings> all;
     for (const auto keySize : {TKeySize::AES128, TKeySize::AES192, TKeySize::AES256}) {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
@@ -41,21 +41,21 @@ std::vector<CipherSettings> allSettings() {
     return all;
 }
 
-Bytes encryptBytes(const Bytes& plain, const CipherSettings& s, const TAESProgressEvent& onProgress) {
+Bytes EncryptBytes(const Bytes& plain, const CipherSettings& s, const TAESProgressEvent& onProgress) {
     MemoryStream in(plain);
     MemoryStream out;
     AESEncryptStream(&in, &out, s.password, s.encoding, s.keySize, s.iv, s.padding, s.mode, onProgress);
-    return out.bytes();
+    return out.Contents();
 }
 
-Bytes decryptBytes(const Bytes& cipher, const CipherSettings& s, const TAESProgressEvent& onProgress) {
+Bytes DecryptBytes(const Bytes& cipher, const CipherSettings& s, const TAESProgressEvent& onProgress) {
     MemoryStream in(cipher);
     MemoryStream out;
     AESDecryptStream(&in, &out, s.password, s.encoding, s.keySize, s.iv, s.padding, s.mode, onProgress);
-    return out.bytes();
+    return out.Contents();
 }
 
-TAESProgressEvent ProgressRecorder::event() {
+TAESProgressEvent ProgressRecorder::Event() {
     return [this](bool& cancel, std::int64_t min, std::int64_t max, std::int64_t position) {
         if (min != 0) {
             throw std::logic_error("Min is not 0");
@@ -107,7 +107,7 @@ std::size_t ZeroStream::read(void* buffer, std::size_t count) {
     return n;
 }
 
-Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
+Bytes OpensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
                    const Bytes& data) {
     const EVP_CIPHER* ciphers[3][2] = {{EVP_aes_128_ecb(), EVP_aes_128_cbc()},
                                        {EVP_aes_192_ecb(), EVP_aes_192_cbc()},
@@ -131,13 +131,13 @@ Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Byt
     return out;
 }
 
-Bytes expectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize) {
+Bytes ExpectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize) {
     Bytes key(16 + 8 * static_cast<std::size_t>(keySize), 0);
     std::copy_n(passwordBytes.begin(), std::min(passwordBytes.size(), key.size()), key.begin());
     return key;
 }
 
-Bytes expectedIVBlock(const std::string& ivText) {
+Bytes ExpectedIVBlock(const std::string& ivText) {
     Bytes iv(16, 0);
     std::copy_n(ivText.begin(), std::min<std::size_t>(ivText.size(), 16), iv.begin());
     return iv;

@@ -13,7 +13,7 @@ namespace larkvault::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes randomBytes(std::mt19937& random, std::size_t count);
+Bytes RandomBytes(std::mt19937& random, std::size_t count);
 
 // One combination of cipher settings with a password and an IV text.
 struct CipherSettings {
@@ -24,15 +24,15 @@ struct CipherSettings {
     std::string password = "correct horse";
     std::string iv = "A1b2C3d4E5f6G7h8";
 
-    std::string describe() const;
+    std::string Describe() const;
 };
 
 // Every key size, mode and padding.
-std::vector<CipherSettings> allSettings();
+std::vector<CipherSettings> AllSettings();
 
-Bytes encryptBytes(const Bytes& plain, const CipherSettings& settings,
+Bytes EncryptBytes(const Bytes& plain, const CipherSettings& settings,
                    const TAESProgressEvent& onProgress = {});
-Bytes decryptBytes(const Bytes& cipher, const CipherSettings& settings,
+Bytes DecryptBytes(const Bytes& cipher, const CipherSettings& settings,
                    const TAESProgressEvent& onProgress = {});
 
 // Records the progress calls and can cancel or throw at a chosen call (0 = the first).
@@ -42,7 +42,7 @@ public:
     explicit ProgressRecorder(int cancelAtCall = kNever, int throwAtCall = kNever)
         : m_cancelAt(cancelAtCall), m_throwAt(throwAtCall) {}
 
-    TAESProgressEvent event();
+    TAESProgressEvent Event();
 
     std::vector<std::int64_t> positions;
     std::vector<std::int64_t> maxima;
@@ -73,9 +73,9 @@ public:
     void setSize(std::uint64_t size) override { m_inner.setSize(size); }
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
-    bool slowWrites() const override { return true; }
+    bool SlowWrites() const override { return true; }
 
-    const Bytes& bytes() const { return m_inner.bytes(); }
+    const Bytes& Contents() const { return m_inner.Contents(); }
 
 private:
     MemoryStream m_inner;
@@ -103,12 +103,12 @@ private:
 };
 
 // OpenSSL's EVP without padding: the independent oracle.
-Bytes opensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
+Bytes OpensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Bytes& key, const Bytes& iv,
                    const Bytes& data);
 
 // The key and IV blocks the settings should give, built here without the engine.
-Bytes expectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize);
-Bytes expectedIVBlock(const std::string& ivText);
+Bytes ExpectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize);
+Bytes ExpectedIVBlock(const std::string& ivText);
 
 // Under the sanitizers the code runs several times slower; the large cases shrink.
 #if defined(__SANITIZE_ADDRESS__)

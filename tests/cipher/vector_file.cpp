@@ -6,7 +6,7 @@
 namespace larkvault::test {
 namespace {
 
-int hexDigit(char c) {
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -19,7 +19,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::string trim(const std::string& text) {
+std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
         return {};
@@ -30,14 +30,14 @@ std::string trim(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> fromHex(const std::string& hex) {
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
     if (hex.size() % 2 != 0) {
         throw std::runtime_error("odd number of hex digits: " + hex);
     }
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]);
-        const int low = hexDigit(hex[i + 1]);
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
         if (high < 0 || low < 0) {
             throw std::runtime_error("not a hex digit in: " + hex);
         }
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> fromHex(const std::string& hex) {
     return bytes;
 }
 
-std::string toHex(const std::vector<std::uint8_t>& bytes) {
+std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     for (const auto byte : bytes) {
@@ -56,7 +56,7 @@ std::string toHex(const std::vector<std::uint8_t>& bytes) {
     return hex;
 }
 
-std::vector<CipherVector> readVectorFile(const std::string& fileName) {
+std::vector<CipherVector> ReadVectorFile(const std::string& fileName) {
     std::ifstream file(fileName);
     if (!file) {
         throw std::runtime_error("cannot open vector file " + fileName);
@@ -70,7 +70,7 @@ std::vector<CipherVector> readVectorFile(const std::string& fileName) {
     };
     while (std::getline(file, rawLine)) {
         ++lineNumber;
-        const std::string line = trim(rawLine);
+        const std::string line = Trim(rawLine);
         if (line.empty() || line[0] == '#') {
             continue;
         }
@@ -85,8 +85,8 @@ std::vector<CipherVector> readVectorFile(const std::string& fileName) {
         if (equals == std::string::npos) {
             fail("expected Name = hex");
         }
-        const std::string name = trim(line.substr(0, equals));
-        const std::vector<std::uint8_t> value = fromHex(trim(line.substr(equals + 1)));
+        const std::string name = Trim(line.substr(0, equals));
+        const std::vector<std::uint8_t> value = FromHex(Trim(line.substr(equals + 1)));
         if (name == "Key") {
             if (section.empty()) {
                 fail("record before the first section");

@@ -6,8 +6,8 @@
 
 namespace larkvault::test {
 
-std::vector<std::uint8_t> fromHex(const std::string& hex);
-std::string toHex(const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> FromHex(const std::string& hex);
+std::string ToHex(const std::vector<std::uint8_t>& bytes);
 
 // One record of a vector file: its section ("AES-128", ...) and its fields.
 struct CipherVector {
@@ -22,6 +22,6 @@ struct CipherVector {
 // Reads a vector file: "# comment" lines, "[section]" headers and "Name = hex" lines,
 // a record starting at each "Key". Any other name or a malformed line raises
 // std::runtime_error naming the file and line, so a typo cannot silently drop a vector.
-std::vector<CipherVector> readVectorFile(const std::string& fileName);
+std::vector<CipherVector> ReadVectorFile(const std::string& fileName);
 
 }  // namespace larkvault::test

@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 void CliTest::SetUp() {
     fs::create_directories(m_root / "data");
-    writeFile("data/Rule.ini", kTestRules);
+    WriteFile("data/Rule.ini", kTestRules);
 }
 
-std::string CliTest::path(const std::string& relative) const {
+std::string CliTest::Path(const std::string& relative) const {
     return (m_root / relative).string();
 }
 
-void CliTest::writeFile(const std::string& relative, const std::string& content) const {
+void CliTest::WriteFile(const std::string& relative, const std::string& content) const {
     const fs::path file = m_root / relative;
     fs::create_directories(file.parent_path());
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -28,26 +28,26 @@ void CliTest::writeFile(const std::string& relative, const std::string& content)
     ASSERT_TRUE(stream.good()) << file;
 }
 
-std::string CliTest::readFile(const std::string& relative) const {
+std::string CliTest::ReadFile(const std::string& relative) const {
     std::ifstream stream(m_root / relative, std::ios::binary);
     EXPECT_TRUE(stream.good()) << "cannot read " << relative;
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-bool CliTest::exists(const std::string& relative) const {
+bool CliTest::Exists(const std::string& relative) const {
     return fs::exists(m_root / relative);
 }
 
-void CliTest::writeSettings(const std::string& iniText) const {
-    writeFile("data/Larkvault.ini", iniText);
+void CliTest::WriteSettings(const std::string& iniText) const {
+    WriteFile("data/Larkvault.ini", iniText);
 }
 
-ProcessResult CliTest::cli(std::vector<std::string> arguments, const std::string& input) const {
-    arguments.insert(arguments.begin(), {"--data-dir", dataDir()});
+ProcessResult CliTest::Cli(std::vector<std::string> arguments, const std::string& input) const {
+    arguments.insert(arguments.begin(), {"--data-dir", DataDir()});
     return RunCli(arguments, input);
 }
 
-std::string CliTest::logs() const {
+std::string CliTest::Logs() const {
     std::string all;
     const fs::path folder = m_root / "data" / "logs";
     if (!fs::exists(folder)) {
@@ -62,7 +62,7 @@ std::string CliTest::logs() const {
     return all;
 }
 
-TreeSnapshot CliTest::snapshot(const std::string& relative) const {
+TreeSnapshot CliTest::Snapshot(const std::string& relative) const {
     TreeSnapshot result;
     const fs::path top = m_root / relative;
     if (!fs::exists(top)) {
@@ -75,7 +75,7 @@ TreeSnapshot CliTest::snapshot(const std::string& relative) const {
         line << (S_ISDIR(facts.st_mode) ? "dir" : "file") << ' ' << facts.st_size << ' '
              << facts.st_mtim.tv_sec << '.' << facts.st_mtim.tv_nsec;
         if (S_ISREG(facts.st_mode)) {
-            line << ' ' << readFile(fs::relative(entry.path(), m_root).string());
+            line << ' ' << ReadFile(fs::relative(entry.path(), m_root).string());
         }
         result[fs::relative(entry.path(), top).string()] = line.str();
     }

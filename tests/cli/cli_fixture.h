@@ -39,24 +39,24 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    std::string path(const std::string& relative) const;
-    std::string dataDir() const { return path("data"); }
-    void writeFile(const std::string& relative, const std::string& content) const;
-    std::string readFile(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
+    std::string Path(const std::string& relative) const;
+    std::string DataDir() const { return Path("data"); }
+    void WriteFile(const std::string& relative, const std::string& content) const;
+    std::string ReadFile(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
     // Replaces the settings file; the next run adds the sections it lacks.
-    void writeSettings(const std::string& iniText) const;
+    void WriteSettings(const std::string& iniText) const;
 
     // larkvault-cli --data-dir <data> arguments...
-    ProcessResult cli(std::vector<std::string> arguments, const std::string& input = {}) const;
+    ProcessResult Cli(std::vector<std::string> arguments, const std::string& input = {}) const;
     // Every log file's content, concatenated.
-    std::string logs() const;
+    std::string Logs() const;
 
-    TreeSnapshot snapshot(const std::string& relative) const;
+    TreeSnapshot Snapshot(const std::string& relative) const;
 
 private:
     const larkvault::testing::TScratchFolder m_folder;
-    const std::filesystem::path& m_root = m_folder.path();
+    const std::filesystem::path& m_root = m_folder.Path();
 };
 
 // Lines of a text, without their line breaks.

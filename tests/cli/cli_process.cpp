@@ -113,19 +113,19 @@ RunningCli::RunningCli(const std::vector<std::string>& arguments, const std::str
 RunningCli::~RunningCli() {
     if (!m_waited) {
         ::kill(m_pid, SIGKILL);
-        wait();
+        Wait();
     }
 }
 
-void RunningCli::signal(int signalNumber) const {
+void RunningCli::Signal(int signalNumber) const {
     ::kill(m_pid, signalNumber);
 }
 
-ProcessResult RunningCli::wait() {
-    return wait(std::chrono::hours(24));
+ProcessResult RunningCli::Wait() {
+    return Wait(std::chrono::hours(24));
 }
 
-ProcessResult RunningCli::wait(std::chrono::milliseconds limit) {
+ProcessResult RunningCli::Wait(std::chrono::milliseconds limit) {
     ProcessResult result;
     ReadBoth(m_outFd, m_errFd, result.out, result.err, m_pid, std::chrono::steady_clock::now() + limit,
              result.killedAtDeadline);
@@ -141,7 +141,7 @@ ProcessResult RunningCli::wait(std::chrono::milliseconds limit) {
 
 ProcessResult RunCli(const std::vector<std::string>& arguments, const std::string& input) {
     RunningCli process(arguments, input);
-    return process.wait();
+    return process.Wait();
 }
 
 }  // namespace larkvault::test

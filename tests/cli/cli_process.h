@@ -25,11 +25,11 @@ public:
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;
 
-    int pid() const { return m_pid; }
-    void signal(int signalNumber) const;
-    ProcessResult wait();
+    int Pid() const { return m_pid; }
+    void Signal(int signalNumber) const;
+    ProcessResult Wait();
     // The same, killing the process when it has not ended within `limit`.
-    ProcessResult wait(std::chrono::milliseconds limit);
+    ProcessResult Wait(std::chrono::milliseconds limit);
 
 private:
     int m_pid = -1;

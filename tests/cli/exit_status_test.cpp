@@ -85,21 +85,21 @@ class ExitStatusTest : public CliTest, public ::testing::WithParamInterface<Exit
 
 TEST_P(ExitStatusTest, StatusAndMessage) {
     const ExitCase& c = GetParam();
-    writeFile("src/a.txt", "short");
-    writeFile("src/b.png", "not really a picture");
-    writeFile("pw", "pw\n");
+    WriteFile("src/a.txt", "short");
+    WriteFile("src/b.png", "not really a picture");
+    WriteFile("pw", "pw\n");
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
         const std::map<std::string, std::string> placeholders{
-            {"{src}", path("src")}, {"{out}", path("out")}, {"{pw}", path("pw")}, {"{nope}", path("nope")}};
+            {"{src}", Path("src")}, {"{out}", Path("out")}, {"{pw}", Path("pw")}, {"{nope}", Path("nope")}};
         const auto it = placeholders.find(argument);
         arguments.push_back(it == placeholders.end() ? argument : it->second);
     }
-    const ProcessResult result = cli(arguments, c.input);
+    const ProcessResult result = Cli(arguments, c.input);
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_NE(result.err.find(c.errorText), std::string::npos) << result.err;
     if (c.status == 2) {
-        EXPECT_FALSE(exists("out")) << "a usage error must write nothing";
+        EXPECT_FALSE(Exists("out")) << "a usage error must write nothing";
         EXPECT_NE(result.err.find("error: "), std::string::npos);
     }
 }
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitStatusTest, ::testing::ValuesIn(kExitCases),
                          });
 
 TEST_F(ExitStatusTest, DataFolderWhereNoSettingsCanBeWrittenIsASetupError) {
-    writeFile("blocker", "a file where the data folder should be");
-    const ProcessResult result = RunCli({"--data-dir", path("blocker/data"), "password"});
+    WriteFile("blocker", "a file where the data folder should be");
+    const ProcessResult result = RunCli({"--data-dir", Path("blocker/data"), "password"});
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_NE(result.err.find("error: "), std::string::npos);
     EXPECT_NE(result.err.find("hint: "), std::string::npos);
@@ -123,16 +123,16 @@ TEST_F(ExitStatusTest, DataFolderWhereNoSettingsCanBeWrittenIsASetupError) {
 }
 
 TEST_F(ExitStatusTest, ListRuleThatStopsReportsTheFailingFileAndTouchesNoLaterOne) {
-    writeFile("src/a.txt", "0123456789abcdefXYZ");  // long enough for Fast
-    writeFile("src/b.txt", "short");                // too short: stops the batch
-    writeFile("src/c.txt", "0123456789abcdefXYZ");  // never reached
+    WriteFile("src/a.txt", "0123456789abcdefXYZ");  // long enough for Fast
+    WriteFile("src/b.txt", "short");                // too short: stops the batch
+    WriteFile("src/c.txt", "0123456789abcdefXYZ");  // never reached
     const ProcessResult result =
-        cli({"encrypt", "-r", "Fast text", "-o", path("out"), "--password-stdin", path("src")}, "pw");
+        Cli({"encrypt", "-r", "Fast text", "-o", Path("out"), "--password-stdin", Path("src")}, "pw");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
-    EXPECT_TRUE(exists("out/a.txt"));
-    EXPECT_FALSE(exists("out/b.txt"));
-    EXPECT_FALSE(exists("out/c.txt"));
+    EXPECT_TRUE(Exists("out/a.txt"));
+    EXPECT_FALSE(Exists("out/b.txt"));
+    EXPECT_FALSE(Exists("out/c.txt"));
 }
 
 }  // namespace

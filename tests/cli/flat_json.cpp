@@ -11,77 +11,77 @@ class Parser {
 public:
     explicit Parser(const std::string& text) : m_text(text) {}
 
-    JsonObject object() {
+    JsonObject Object() {
         JsonObject result;
-        expect('{');
-        skipBlanks();
-        if (peek() == '}') {
+        Expect('{');
+        SkipBlanks();
+        if (Peek() == '}') {
             ++m_pos;
-            return finish(result);
+            return Finish(result);
         }
         while (true) {
-            skipBlanks();
-            std::string key = string();
-            skipBlanks();
-            expect(':');
-            skipBlanks();
-            JsonValue value = peek() == '"' ? JsonValue(string()) : JsonValue(integer());
+            SkipBlanks();
+            std::string key = String();
+            SkipBlanks();
+            Expect(':');
+            SkipBlanks();
+            JsonValue value = Peek() == '"' ? JsonValue(String()) : JsonValue(Integer());
             if (!result.emplace(std::move(key), std::move(value)).second) {
-                fail("duplicate key");
+                Fail("duplicate key");
             }
-            skipBlanks();
-            if (peek() == ',') {
+            SkipBlanks();
+            if (Peek() == ',') {
                 ++m_pos;
                 continue;
             }
-            expect('}');
-            return finish(result);
+            Expect('}');
+            return Finish(result);
         }
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const {
+    [[noreturn]] void Fail(const std::string& what) const {
         throw std::runtime_error(what + " at " + std::to_string(m_pos) + " in " + m_text);
     }
-    char peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
-    void expect(char c) {
-        if (peek() != c) {
-            fail(std::string("expected ") + c);
+    char Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
+    void Expect(char c) {
+        if (Peek() != c) {
+            Fail(std::string("expected ") + c);
         }
         ++m_pos;
     }
-    void skipBlanks() {
-        while (peek() == ' ') {
+    void SkipBlanks() {
+        while (Peek() == ' ') {
             ++m_pos;
         }
     }
-    JsonObject finish(JsonObject& result) {
+    JsonObject Finish(JsonObject& result) {
         if (m_pos != m_text.size()) {
-            fail("text after the object");
+            Fail("text after the object");
         }
         return std::move(result);
     }
 
-    std::int64_t integer() {
+    std::int64_t Integer() {
         const std::size_t start = m_pos;
-        if (peek() == '-') {
+        if (Peek() == '-') {
             ++m_pos;
         }
-        while (std::isdigit(static_cast<unsigned char>(peek()))) {
+        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
             ++m_pos;
         }
         if (m_pos == start) {
-            fail("expected a value");
+            Fail("expected a value");
         }
         return std::stoll(m_text.substr(start, m_pos - start));
     }
 
-    std::string string() {
-        expect('"');
+    std::string String() {
+        Expect('"');
         std::string result;
         while (true) {
             if (m_pos >= m_text.size()) {
-                fail("unterminated string");
+                Fail("unterminated string");
             }
             const auto c = static_cast<unsigned char>(m_text[m_pos]);
             if (c == '"') {
@@ -89,22 +89,22 @@ private:
                 return result;
             }
             if (c < 0x20) {
-                fail("raw control character");
+                Fail("raw control character");
             }
             if (c == '\\') {
-                escape(result);
+                Escape(result);
             } else if (c < 0x80) {
                 result += static_cast<char>(c);
                 ++m_pos;
             } else {
-                utf8(result);
+                Utf8(result);
             }
         }
     }
 
-    void escape(std::string& result) {
+    void Escape(std::string& result) {
         ++m_pos;
-        const char kind = peek();
+        const char kind = Peek();
         ++m_pos;
         switch (kind) {
             case '"':
@@ -134,10 +134,10 @@ private:
             case 'u':
                 break;
             default:
-                fail("bad escape");
+                Fail("bad escape");
         }
         if (m_pos + 4 > m_text.size()) {
-            fail("short \\u escape");
+            Fail("short \\u escape");
         }
         const unsigned code = static_cast<unsigned>(std::stoul(m_text.substr(m_pos, 4), nullptr, 16));
         m_pos += 4;
@@ -151,11 +151,11 @@ private:
             // A byte that was not UTF-8, given back as the byte (surrogateescape).
             result += static_cast<char>(code - 0xDC00);
         } else {
-            fail("only control, C1 and byte escapes are expected");
+            Fail("only control, C1 and byte escapes are expected");
         }
     }
 
-    void utf8(std::string& result) {
+    void Utf8(std::string& result) {
         const auto lead = static_cast<unsigned char>(m_text[m_pos]);
         std::size_t length = 0;
         unsigned code = 0;
@@ -169,21 +169,21 @@ private:
             length = 4;
             code = lead & 0x07u;
         } else {
-            fail("invalid UTF-8 lead byte");
+            Fail("invalid UTF-8 lead byte");
         }
         if (m_pos + length > m_text.size()) {
-            fail("truncated UTF-8");
+            Fail("truncated UTF-8");
         }
         for (std::size_t i = 1; i < length; ++i) {
             const auto next = static_cast<unsigned char>(m_text[m_pos + i]);
             if ((next & 0xC0u) != 0x80u) {
-                fail("invalid UTF-8 continuation");
+                Fail("invalid UTF-8 continuation");
             }
             code = (code << 6) | (next & 0x3Fu);
         }
         const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
         if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-            fail("invalid UTF-8 code point");
+            Fail("invalid UTF-8 code point");
         }
         result.append(m_text, m_pos, length);
         m_pos += length;
@@ -196,7 +196,7 @@ private:
 }  // namespace
 
 JsonObject ParseFlatJson(const std::string& line) {
-    return Parser(line).object();
+    return Parser(line).Object();
 }
 
 }  // namespace larkvault::test

@@ -11,18 +11,18 @@ class OutsideTextTest : public CliTest {};
 const std::string kForgedLine = "\n2026-01-01 00:00:00.000 [ERROR] [T1] forged";
 
 TEST_F(OutsideTextTest, TerminalGetsNoControlCharactersFromNames) {
-    writeFile("src/evil\x1b[2J\r\xC2\x9B.txt", "to be listed");
-    writeFile("src/broken\x07.bin", "twenty bytes, not 16");
-    writeFile("src/two" + kForgedLine, "a name of two lines");
+    WriteFile("src/evil\x1b[2J\r\xC2\x9B.txt", "to be listed");
+    WriteFile("src/broken\x07.bin", "twenty bytes, not 16");
+    WriteFile("src/two" + kForgedLine, "a name of two lines");
 
     const ProcessResult dryRun =
-        cli({"encrypt", "--dry-run", "-r", "No\x1b]0;title\x07rule", "-o", path("out"), path("src")});
+        Cli({"encrypt", "--dry-run", "-r", "No\x1b]0;title\x07rule", "-o", Path("out"), Path("src")});
     ASSERT_EQ(dryRun.status, 0) << dryRun.err;
     EXPECT_NE(dryRun.out.find("evil\\x1b[2J\\x0d\\xc2\\x9b.txt"), std::string::npos) << dryRun.out;
     EXPECT_NE(dryRun.err.find("no rule \"No\\x1b]0;title\\x07rule\""), std::string::npos) << dryRun.err;
     EXPECT_NE(dryRun.out.find("two\\x0a2026-01-01"), std::string::npos) << dryRun.out;
 
-    const ProcessResult failed = cli({"decrypt", "-o", path("out"), "--password-stdin", path("src")}, "pw");
+    const ProcessResult failed = Cli({"decrypt", "-o", Path("out"), "--password-stdin", Path("src")}, "pw");
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("broken\\x07.bin"), std::string::npos) << failed.err;
 
@@ -35,25 +35,25 @@ TEST_F(OutsideTextTest, TerminalGetsNoControlCharactersFromNames) {
         }
     }
     // The program's own texts of many lines still come out as lines.
-    const ProcessResult help = cli({"encrypt", "--help"});
+    const ProcessResult help = Cli({"encrypt", "--help"});
     EXPECT_EQ(help.out.find("\\x0a"), std::string::npos) << help.out;
     EXPECT_GT(Lines(help.out).size(), 20u);
 }
 
 TEST_F(OutsideTextTest, NameWithALineBreakCannotForgeALogLine) {
-    writeFile("src/a.txt", "plain");
-    const std::string output = path("out" + kForgedLine);
+    WriteFile("src/a.txt", "plain");
+    const std::string output = Path("out" + kForgedLine);
 
     const ProcessResult result =
-        cli({"encrypt", "-r", "Rule" + kForgedLine, "-o", output, "--password-stdin", path("src")}, "pw");
+        Cli({"encrypt", "-r", "Rule" + kForgedLine, "-o", output, "--password-stdin", Path("src")}, "pw");
 
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const std::string& line : Lines(logs())) {
+    for (const std::string& line : Lines(Logs())) {
         EXPECT_FALSE(line.starts_with("2026-01-01")) << line;
     }
-    EXPECT_NE(logs().find("dest=" + path("out") + "\\x0a2026-01-01 00:00:00.000 [ERROR] [T1] forged/"),
+    EXPECT_NE(Logs().find("dest=" + Path("out") + "\\x0a2026-01-01 00:00:00.000 [ERROR] [T1] forged/"),
               std::string::npos)
-        << logs();
+        << Logs();
 }
 
 }  // namespace

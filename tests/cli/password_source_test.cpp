@@ -24,27 +24,27 @@ class PasswordSourceTest : public CliTest, public ::testing::WithParamInterface<
 
 TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
     const PasswordCase& c = GetParam();
-    writeFile("a.txt", "secret content.");
-    writeFile("pw-file", c.content);
-    std::vector<std::string> arguments{"encrypt", "-o", path("enc")};
+    WriteFile("a.txt", "secret content.");
+    WriteFile("pw-file", c.content);
+    std::vector<std::string> arguments{"encrypt", "-o", Path("enc")};
     if (c.fromFile) {
-        arguments.insert(arguments.end(), {"--password-file", path("pw-file")});
+        arguments.insert(arguments.end(), {"--password-file", Path("pw-file")});
     } else {
         arguments.push_back("--password-stdin");
     }
-    arguments.push_back(path("a.txt"));
-    ASSERT_EQ(cli(arguments, c.fromFile ? "" : c.content).status, 0);
+    arguments.push_back(Path("a.txt"));
+    ASSERT_EQ(Cli(arguments, c.fromFile ? "" : c.content).status, 0);
 
     // PKCS7 padding tells a wrong password: decrypting with "pw" shows which one was taken.
     // The content is 15 bytes, so its padding holds no random byte and the outcome
     // does not vary between runs.
     const ProcessResult decrypted =
-        cli({"decrypt", "-o", path("dec"), "--password-stdin", path("enc/a.txt")}, "pw");
+        Cli({"decrypt", "-o", Path("dec"), "--password-stdin", Path("enc/a.txt")}, "pw");
     EXPECT_EQ(decrypted.status, c.equalsPw ? 0 : 1) << decrypted.err;
     if (c.equalsPw) {
-        EXPECT_EQ(readFile("dec/a.txt"), "secret content.");
+        EXPECT_EQ(ReadFile("dec/a.txt"), "secret content.");
     } else {
-        EXPECT_FALSE(exists("dec/a.txt"));
+        EXPECT_FALSE(Exists("dec/a.txt"));
     }
 }
 
@@ -53,27 +53,27 @@ INSTANTIATE_TEST_SUITE_P(Sources, PasswordSourceTest, ::testing::ValuesIn(kPassw
 
 TEST_F(PasswordSourceTest, NoLogEverHoldsThePassword) {
     const std::string password = "Zq7-unusual-Passw0rd-x9";
-    writeFile("src/a.txt", "content a, long enough for anything");
-    writeFile("src/b.txt", "tiny");
-    writeFile("pw-file", password + "\n");
+    WriteFile("src/a.txt", "content a, long enough for anything");
+    WriteFile("src/b.txt", "tiny");
+    WriteFile("pw-file", password + "\n");
     // A successful run from a file, a failing decryption from standard input, a list
     // batch that stops, a dry run and a generated password.
-    EXPECT_EQ(cli({"encrypt", "-o", path("enc"), "-p", path("pw-file"), path("src")}).status, 0);
-    EXPECT_EQ(cli({"decrypt", "-o", path("dec"), "--password-stdin", path("src")}, password).status, 1);
+    EXPECT_EQ(Cli({"encrypt", "-o", Path("enc"), "-p", Path("pw-file"), Path("src")}).status, 0);
+    EXPECT_EQ(Cli({"decrypt", "-o", Path("dec"), "--password-stdin", Path("src")}, password).status, 1);
     EXPECT_EQ(
-        cli({"encrypt", "-r", "Fast text", "-o", path("fast"), "--password-stdin", path("src")}, password)
+        Cli({"encrypt", "-r", "Fast text", "-o", Path("fast"), "--password-stdin", Path("src")}, password)
             .status,
         1);
     EXPECT_EQ(
-        cli({"encrypt", "--dry-run", "-o", path("dry"), "--password-stdin", path("src")}, password).status,
+        Cli({"encrypt", "--dry-run", "-o", Path("dry"), "--password-stdin", Path("src")}, password).status,
         0);
-    const ProcessResult generated = cli({"password"});
+    const ProcessResult generated = Cli({"password"});
     ASSERT_EQ(generated.status, 0);
     const std::string generatedPassword = Lines(generated.out).at(0);
 
-    const std::string allLogs = logs();
+    const std::string allLogs = Logs();
     ASSERT_NE(allLogs.find("Encrypt: start, files=2 rule= outputIndex=0"), std::string::npos) << allLogs;
-    EXPECT_NE(allLogs.find("Encrypt: done, dest=" + path("enc") + "/ ignored=0 encrypted=2 unencrypted=0"),
+    EXPECT_NE(allLogs.find("Encrypt: done, dest=" + Path("enc") + "/ ignored=0 encrypted=2 unencrypted=0"),
               std::string::npos)
         << allLogs;
     EXPECT_NE(allLogs.find("GetPassword: generated, length=16 (content not logged)"), std::string::npos);

@@ -20,17 +20,17 @@ class SetupFilesTest : public CliTest {
 protected:
     void SetUp() override {
         CliTest::SetUp();
-        writeFile("src/a.txt", "some text to encrypt");
+        WriteFile("src/a.txt", "some text to encrypt");
         // A file that waits for a writer would hang the test; end it instead.
         ::alarm(60);
     }
     void TearDown() override { ::alarm(0); }
 
-    ProcessResult encrypt(std::vector<std::string> extra, const std::string& password = "pw") const {
-        std::vector<std::string> arguments{"encrypt", "-o", path("out")};
+    ProcessResult Encrypt(std::vector<std::string> extra, const std::string& password = "pw") const {
+        std::vector<std::string> arguments{"encrypt", "-o", Path("out")};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        arguments.insert(arguments.end(), {"--password-stdin", path("src/a.txt")});
-        return cli(arguments, password);
+        arguments.insert(arguments.end(), {"--password-stdin", Path("src/a.txt")});
+        return Cli(arguments, password);
     }
 };
 
@@ -47,43 +47,43 @@ const StandIn kStandIns[] = {
 
 TEST_F(SetupFilesTest, SettingsFileThatIsNoRegularFileIsASetupError) {
     for (const StandIn& standIn : kStandIns) {
-        const std::string settings = path("data/Larkvault.ini");
+        const std::string settings = Path("data/Larkvault.ini");
         std::filesystem::remove_all(settings);
         standIn.make(settings);
-        const ProcessResult result = encrypt({});
+        const ProcessResult result = Encrypt({});
         EXPECT_EQ(result.status, 2) << standIn.name;
         EXPECT_NE(result.err.find("error: Cannot read " + settings + ": "), std::string::npos) << result.err;
-        EXPECT_FALSE(exists("out/a.txt"));
+        EXPECT_FALSE(Exists("out/a.txt"));
     }
 }
 
 TEST_F(SetupFilesTest, UnreadableRuleFileStopsARunThatNamesARule) {
     for (const StandIn& standIn : kStandIns) {
-        const std::string rules = path("data/Rule.ini");
+        const std::string rules = Path("data/Rule.ini");
         std::filesystem::remove_all(rules);
         standIn.make(rules);
 
-        const ProcessResult named = encrypt({"-r", "Text only"});
+        const ProcessResult named = Encrypt({"-r", "Text only"});
         EXPECT_EQ(named.status, 2) << standIn.name << ": " << named.err;
         EXPECT_NE(named.err.find("Cannot read " + rules), std::string::npos) << named.err;
-        EXPECT_FALSE(exists("out/a.txt"));
+        EXPECT_FALSE(Exists("out/a.txt"));
 
         // Without a rule the rule file is not needed.
-        EXPECT_EQ(encrypt({}).status, 0) << standIn.name;
-        std::filesystem::remove_all(path("out"));
+        EXPECT_EQ(Encrypt({}).status, 0) << standIn.name;
+        std::filesystem::remove_all(Path("out"));
 
-        const ProcessResult listed = cli({"rules"});
+        const ProcessResult listed = Cli({"rules"});
         EXPECT_NE(listed.err.find("warning: no rules"), std::string::npos) << listed.err;
     }
 }
 
 TEST_F(SetupFilesTest, PasswordFileThatCannotBeReadSaysWhy) {
-    std::filesystem::create_directories(path("pw-folder"));
+    std::filesystem::create_directories(Path("pw-folder"));
     const ProcessResult result =
-        cli({"encrypt", "-o", path("out"), "-p", path("pw-folder"), path("src/a.txt")});
+        Cli({"encrypt", "-o", Path("out"), "-p", Path("pw-folder"), Path("src/a.txt")});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(
-        result.err.find("error: cannot read the password file \"" + path("pw-folder") + "\": Is a directory"),
+        result.err.find("error: cannot read the password file \"" + Path("pw-folder") + "\": Is a directory"),
         std::string::npos)
         << result.err;
 }
@@ -104,20 +104,20 @@ TEST_F(SetupFilesTest, PasswordIsAtMost4096Bytes) {
     };
     for (const auto& c : cases) {
         for (const bool fromFile : {false, true}) {
-            writeFile("pw", c.content);
-            std::vector<std::string> arguments{"encrypt", "-q", "-o", path("out")};
+            WriteFile("pw", c.content);
+            std::vector<std::string> arguments{"encrypt", "-q", "-o", Path("out")};
             if (fromFile) {
-                arguments.insert(arguments.end(), {"-p", path("pw")});
+                arguments.insert(arguments.end(), {"-p", Path("pw")});
             } else {
                 arguments.push_back("--password-stdin");
             }
-            arguments.push_back(path("src/a.txt"));
-            const ProcessResult result = cli(arguments, fromFile ? "" : c.content);
+            arguments.push_back(Path("src/a.txt"));
+            const ProcessResult result = Cli(arguments, fromFile ? "" : c.content);
             EXPECT_EQ(result.status, c.status) << c.name << (fromFile ? " in a file" : " on standard input");
             if (c.status != 0) {
                 EXPECT_NE(result.err.find("holds more than 4096 bytes"), std::string::npos) << result.err;
             }
-            std::filesystem::remove_all(path("out"));
+            std::filesystem::remove_all(Path("out"));
         }
     }
 }
@@ -140,7 +140,7 @@ TEST_F(SetupFilesTest, PasswordLongerThanTheKeyIsWarnedAboutOnce) {
         {"quiet", {"-q"}, seventeen, false},
     };
     for (const auto& c : cases) {
-        const ProcessResult result = encrypt(c.options, c.password);
+        const ProcessResult result = Encrypt(c.options, c.password);
         EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
         const auto first = result.err.find("only its first");
         EXPECT_EQ(first != std::string::npos, c.warned) << c.name << ": " << result.err;
@@ -149,23 +149,23 @@ TEST_F(SetupFilesTest, PasswordLongerThanTheKeyIsWarnedAboutOnce) {
                 << "warned twice: " << result.err;
             EXPECT_NE(result.err.find("warning: the password has "), std::string::npos) << result.err;
         }
-        std::filesystem::remove_all(path("out"));
+        std::filesystem::remove_all(Path("out"));
     }
 }
 
 TEST_F(SetupFilesTest, SettingOutOfRangeIsWarnedAboutAndTheDefaultUsed) {
-    writeSettings("[AESOption]\nKeyBit=7\n");
-    const ProcessResult result = encrypt({});
+    WriteSettings("[AESOption]\nKeyBit=7\n");
+    const ProcessResult result = Encrypt({});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("warning: [AESOption] KeyBit=7 in " + path("data/Larkvault.ini") +
+    EXPECT_NE(result.err.find("warning: [AESOption] KeyBit=7 in " + Path("data/Larkvault.ini") +
                               " is out of range (0 to 2); 0 is used instead"),
               std::string::npos)
         << result.err;
     // The file was encrypted under a 128-bit key: it decrypts with --key-bits 128.
     const ProcessResult decrypted =
-        cli({"decrypt", "--key-bits", "128", "-o", path("dec"), "--password-stdin", path("out/a.txt")}, "pw");
+        Cli({"decrypt", "--key-bits", "128", "-o", Path("dec"), "--password-stdin", Path("out/a.txt")}, "pw");
     EXPECT_EQ(decrypted.status, 0) << decrypted.err;
-    EXPECT_EQ(readFile("dec/a.txt"), "some text to encrypt");
+    EXPECT_EQ(ReadFile("dec/a.txt"), "some text to encrypt");
 }
 
 TEST_F(SetupFilesTest, EmptyDataFolderNameIsAUsageError) {
@@ -176,14 +176,14 @@ TEST_F(SetupFilesTest, EmptyDataFolderNameIsAUsageError) {
 
 TEST_F(SetupFilesTest, FirstRunsAtTheSameTimeLoseNoSetting) {
     constexpr int kRuns = 12;
-    const std::string dataDir = path("fresh");
+    const std::string dataDir = Path("fresh");
     std::vector<std::unique_ptr<RunningCli>> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(
             std::make_unique<RunningCli>(std::vector<std::string>{"--data-dir", dataDir, "password"}, ""));
     }
     for (const auto& run : runs) {
-        EXPECT_EQ(run->wait().status, 0);
+        EXPECT_EQ(run->Wait().status, 0);
     }
     const TIniDocument settings = TIniFile(dataDir + "/Larkvault.ini").Load();
     EXPECT_EQ(settings.ReadSections(),
@@ -210,13 +210,13 @@ TEST_F(SetupFilesTest, NoCoreFileIsWrittenWhileTheProgramRuns) {
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &limit), 0);
 
     // A pipe as the password file holds the program at its password until the test writes it.
-    const std::string pipe = path("pw-pipe");
+    const std::string pipe = Path("pw-pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    RunningCli run({"--data-dir", dataDir(), "encrypt", "-o", path("out"), "-p", pipe, path("src/a.txt")},
+    RunningCli run({"--data-dir", DataDir(), "encrypt", "-o", Path("out"), "-p", pipe, Path("src/a.txt")},
                    "");
     const int writer = ::open(pipe.c_str(), O_WRONLY);  // returns once the program opened the pipe
     ASSERT_GE(writer, 0);
-    std::ifstream limits("/proc/" + std::to_string(run.pid()) + "/limits");
+    std::ifstream limits("/proc/" + std::to_string(run.Pid()) + "/limits");
     std::string line;
     std::string coreLine;
     while (std::getline(limits, line)) {
@@ -226,7 +226,7 @@ TEST_F(SetupFilesTest, NoCoreFileIsWrittenWhileTheProgramRuns) {
     }
     ASSERT_EQ(::write(writer, "pw\n", 3), 3);
     ::close(writer);
-    EXPECT_EQ(run.wait().status, 0);
+    EXPECT_EQ(run.Wait().status, 0);
     EXPECT_NE(coreLine.find(" 0 "), std::string::npos) << coreLine;
     EXPECT_EQ(coreLine.find("unlimited"), std::string::npos) << coreLine;
 }

@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 class SourceFoldersTest : public CliTest {
 protected:
-    std::vector<std::string> outputs(const std::string& relative) const {
+    std::vector<std::string> Outputs(const std::string& relative) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(path(relative))) {
+        for (const auto& entry : fs::recursive_directory_iterator(Path(relative))) {
             if (entry.is_regular_file()) {
-                names.push_back(fs::relative(entry.path(), path(relative)).string());
+                names.push_back(fs::relative(entry.path(), Path(relative)).string());
             }
         }
         std::sort(names.begin(), names.end());
@@ -29,21 +29,21 @@ protected:
 };
 
 TEST_F(SourceFoldersTest, SpecialFilesAreNamedAsSkippedAndCounted) {
-    writeFile("src/a.txt", "a file");
-    ASSERT_EQ(::mkfifo(path("src/pipe").c_str(), 0600), 0);
-    fs::create_symlink(path("src/loop"), path("src/loop"));
+    WriteFile("src/a.txt", "a file");
+    ASSERT_EQ(::mkfifo(Path("src/pipe").c_str(), 0600), 0);
+    fs::create_symlink(Path("src/loop"), Path("src/loop"));
 
     for (const bool json : {false, true}) {
-        std::vector<std::string> arguments{"encrypt", "-o", path(json ? "out-json" : "out"),
-                                           "--password-stdin", path("src")};
+        std::vector<std::string> arguments{"encrypt", "-o", Path(json ? "out-json" : "out"),
+                                           "--password-stdin", Path("src")};
         if (json) {
             arguments.insert(arguments.begin() + 1, "--json");
         }
-        const ProcessResult result = cli(arguments, "pw");
+        const ProcessResult result = Cli(arguments, "pw");
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(Lines(result.err),
-                  (std::vector<std::string>{"skipped: " + path("src/loop") + ": symbolic link loop",
-                                            "skipped: " + path("src/pipe") + ": FIFO"}));
+                  (std::vector<std::string>{"skipped: " + Path("src/loop") + ": symbolic link loop",
+                                            "skipped: " + Path("src/pipe") + ": FIFO"}));
         const std::string summary = Lines(result.out).back();
         if (json) {
             const JsonObject counts = ParseFlatJson(summary);
@@ -53,62 +53,62 @@ TEST_F(SourceFoldersTest, SpecialFilesAreNamedAsSkippedAndCounted) {
             EXPECT_NE(summary.find("Encrypted 1, Unencrypted 0; skipped 2; output in"), std::string::npos)
                 << summary;
         }
-        EXPECT_EQ(outputs(json ? "out-json" : "out"), std::vector<std::string>{"a.txt"});
+        EXPECT_EQ(Outputs(json ? "out-json" : "out"), std::vector<std::string>{"a.txt"});
     }
-    EXPECT_NE(logs().find("skipped, file=" + path("src/pipe") + " kind=FIFO"), std::string::npos);
+    EXPECT_NE(Logs().find("skipped, file=" + Path("src/pipe") + " kind=FIFO"), std::string::npos);
 }
 
 TEST_F(SourceFoldersTest, UnreadableEntryIsNamedAndTheRestIsStillDone) {
-    writeFile("src/a.txt", "before");
-    const testing::TooDeepTree deep(path("src"), "m");
-    writeFile("src/z.txt", "after");
+    WriteFile("src/a.txt", "before");
+    const testing::TooDeepTree deep(Path("src"), "m");
+    WriteFile("src/z.txt", "after");
 
-    const ProcessResult result = cli({"encrypt", "-o", path("out"), "--password-stdin", path("src")}, "pw");
+    const ProcessResult result = Cli({"encrypt", "-o", Path("out"), "--password-stdin", Path("src")}, "pw");
 
     EXPECT_EQ(result.status, 1) << result.err;
     const std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
-    EXPECT_TRUE(errors[0].starts_with("error: " + path("src/m/"))) << errors[0];
+    EXPECT_TRUE(errors[0].starts_with("error: " + Path("src/m/"))) << errors[0];
     EXPECT_TRUE(errors[0].ends_with(": File name too long")) << errors[0];
     EXPECT_NE(result.out.find("Encrypted 2, Unencrypted 0; unreadable 1; output in"), std::string::npos)
         << result.out;
-    EXPECT_EQ(outputs("out"), (std::vector<std::string>{"a.txt", "z.txt"}));
+    EXPECT_EQ(Outputs("out"), (std::vector<std::string>{"a.txt", "z.txt"}));
 }
 
 TEST_F(SourceFoldersTest, PathArgumentThatIsNoFileNorFolderIsAUsageError) {
-    writeFile("src/a.txt", "a file");
-    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    WriteFile("src/a.txt", "a file");
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
 
     const ProcessResult result =
-        cli({"encrypt", "-o", path("out"), "--password-stdin", path("src"), path("pipe")}, "pw");
+        Cli({"encrypt", "-o", Path("out"), "--password-stdin", Path("src"), Path("pipe")}, "pw");
 
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("is neither a file nor a folder"), std::string::npos) << result.err;
-    EXPECT_FALSE(exists("out"));
+    EXPECT_FALSE(Exists("out"));
 }
 
 TEST_F(SourceFoldersTest, SecondRunNeverTakesTheFirstRunsOutputsAsSources) {
-    writeFile("src/a.txt", "first");
-    writeFile("src/sub/b.txt", "second");
+    WriteFile("src/a.txt", "first");
+    WriteFile("src/sub/b.txt", "second");
     // What an interrupted run of the program leaves while it writes.
-    writeFile("src/.c.txt.0123456789abcdef.lvtmp", "half an output");
+    WriteFile("src/.c.txt.0123456789abcdef.lvtmp", "half an output");
 
     for (int run = 0; run < 2; ++run) {
         const ProcessResult result =
-            cli({"encrypt", "-o", path("src/enc"), "--password-stdin", path("src")}, "pw");
+            Cli({"encrypt", "-o", Path("src/enc"), "--password-stdin", Path("src")}, "pw");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Encrypted 2,"), std::string::npos) << result.out;
     }
-    EXPECT_EQ(outputs("src/enc"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    EXPECT_EQ(Outputs("src/enc"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
 
     // The settings' own output folder, given without -o, is left out the same way.
-    fs::remove_all(path("src/enc"));
-    writeSettings("[Configure]\nOutputIndex=2\nCustomPath=" + path("src/custom") + "\n");
+    fs::remove_all(Path("src/enc"));
+    WriteSettings("[Configure]\nOutputIndex=2\nCustomPath=" + Path("src/custom") + "\n");
     for (int run = 0; run < 2; ++run) {
-        const ProcessResult result = cli({"encrypt", "--password-stdin", path("src")}, "pw");
+        const ProcessResult result = Cli({"encrypt", "--password-stdin", Path("src")}, "pw");
         ASSERT_EQ(result.status, 0) << result.err;
     }
-    EXPECT_EQ(outputs("src/custom"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    EXPECT_EQ(Outputs("src/custom"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
 }
 
 }  // namespace

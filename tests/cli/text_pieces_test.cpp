@@ -39,7 +39,7 @@ TEST(JsonQuoteTest, EscapesTextSoThatItComesBackExactly) {
 }
 
 TEST(JsonLineTest, KeepsTheKeysInOrder) {
-    EXPECT_EQ(JsonLine().add("ignored", 0).add("encrypted", 12).add("unencrypted", 3).str(),
+    EXPECT_EQ(JsonLine().Add("ignored", 0).Add("encrypted", 12).Add("unencrypted", 3).str(),
               "{\"ignored\": 0, \"encrypted\": 12, \"unencrypted\": 3}");
 }
 

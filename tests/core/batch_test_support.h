@@ -67,7 +67,7 @@ private:
 class TBatchFixture : public ::testing::Test {
 protected:
     TBatchFixture() {
-        std::filesystem::create_directories(m_folder.path() / "src");
+        std::filesystem::create_directories(m_folder.Path() / "src");
         m_module.AppRuleFileName = m_folder.File("Rule.ini");
         m_module.EncSuffix = "_encpt";
         m_module.DecSuffix = "_decpt";
@@ -80,22 +80,22 @@ protected:
     // Every batch test ends by showing its sources were only read.
     void TearDown() override {
         m_sources.ExpectUnchanged();
-        EXPECT_FALSE(HasTemporaryFiles(m_folder.path()));
+        EXPECT_FALSE(HasTemporaryFiles(m_folder.Path()));
     }
 
     void Rules(const std::string& text) { WriteFileBytes(m_folder.File("Rule.ini"), text); }
 
     // A source below src/ (folders made as needed).
     std::string Source(const std::string& name, const std::string& content) {
-        const std::filesystem::path file = m_folder.path() / "src" / name;
+        const std::filesystem::path file = m_folder.Path() / "src" / name;
         std::filesystem::create_directories(file.parent_path());
         WriteFileBytes(file, content);
         m_sources.Add(file.string());
         return file.string();
     }
 
-    std::string Src(const std::string& name = {}) const { return (m_folder.path() / "src" / name).string(); }
-    std::string Out(const std::string& name = {}) const { return (m_folder.path() / "out" / name).string(); }
+    std::string Src(const std::string& name = {}) const { return (m_folder.Path() / "src" / name).string(); }
+    std::string Out(const std::string& name = {}) const { return (m_folder.Path() / "out" / name).string(); }
     std::string At(const std::string& name) const { return m_folder.File(name); }
 
     // Rows added one by one (no base folder).

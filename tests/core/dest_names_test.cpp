@@ -90,7 +90,7 @@ TEST(DestNames, OutputNames) {
     for (const TNameCase& c : cases) {
         SCOPED_TRACE(c.name);
         TScratchFolder folder;
-        const auto at = [&](const std::string& name) { return (folder.path() / name).string(); };
+        const auto at = [&](const std::string& name) { return (folder.Path() / name).string(); };
         TDestNames names(at(c.dest), c.suffix);
         for (const TNameRow& row : c.rows) {
             fs::create_directories(fs::path(at(row.file)).parent_path());
@@ -109,12 +109,12 @@ TEST(DestNames, OutputNames) {
 // folder reached through a symbolic link.
 TEST(DestNames, TheSourceByAnotherPathTakesTheSuffix) {
     TScratchFolder folder;
-    fs::create_directories(folder.path() / "pick");
-    fs::create_directories(folder.path() / "out");
+    fs::create_directories(folder.Path() / "pick");
+    fs::create_directories(folder.Path() / "out");
     const std::string source = folder.File("pick/a.txt");
     WriteFileBytes(source, "source");
-    fs::create_hard_link(source, folder.path() / "out/a.txt");
-    fs::create_directory_symlink(folder.path() / "pick", folder.path() / "link");
+    fs::create_hard_link(source, folder.Path() / "out/a.txt");
+    fs::create_directory_symlink(folder.Path() / "pick", folder.Path() / "link");
 
     TDestNames toOut(folder.File("out"), "_encpt");
     toOut.AddSource(source);
@@ -136,7 +136,7 @@ TEST(DestNames, TheSourceByAnotherPathTakesTheSuffix) {
 
 TEST(DestNames, GetDestFileNameCreatesTheMirroredFolder) {
     TScratchFolder folder;
-    fs::create_directories(folder.path() / "data/sub");
+    fs::create_directories(folder.Path() / "data/sub");
     WriteFileBytes(folder.File("data/sub/a.txt"), "source");
     TDMCommon module;
     module.EncSuffix = "_encpt";
@@ -144,7 +144,7 @@ TEST(DestNames, GetDestFileNameCreatesTheMirroredFolder) {
     module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("out") + "/",
                            dest);
     EXPECT_EQ(dest, folder.File("out/sub/a.txt"));
-    EXPECT_TRUE(fs::is_directory(folder.path() / "out/sub"));
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "out/sub"));
 
     module.GetDestFileName(folder.File("data/sub/a.txt"), folder.File("data"), folder.File("data") + "/",
                            dest);

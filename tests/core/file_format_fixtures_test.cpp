@@ -119,7 +119,7 @@ TEST(FileFormatFixtures, FilesFromAnotherImplementationComeBackExactly) {
         EXPECT_EQ(Sha256Hex(plain), expect.at("plaintext-sha256"));
     }
     EXPECT_GT(count, 0) << "no fixtures in " << kFixtureDir;
-    EXPECT_FALSE(testing::HasTemporaryFiles(folder.path()));
+    EXPECT_FALSE(testing::HasTemporaryFiles(folder.Path()));
 }
 
 // Raw AES-128-CBC decryption by OpenSSL, no padding removed.

@@ -162,7 +162,7 @@ TEST(FileTransforms, RoundTripsEveryCombinationOverTheSizeGrid) {
             EXPECT_TRUE(ReadFileBytes(back) == bytes);
         }
     }
-    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+    EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
 }
 
 // The head of a Fast file under zero padding may end in zero bytes (a zip header
@@ -297,7 +297,7 @@ TEST(FileTransforms, FailuresLeaveNothingAndKeepTheOlderDestination) {
             EXPECT_EQ(std::string(e.what()), row.message);
         }
         EXPECT_EQ(ReadFileBytes(dest), "older file");
-        EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+        EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
         guard.ExpectUnchanged();
     }
 }
@@ -356,7 +356,7 @@ TEST(FileTransforms, TheSourceItselfIsNeverADestination) {
         EXPECT_THROW(Encrypt(fast, src, dest), EFCreateError);
     }
     guard.ExpectUnchanged();
-    EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+    EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
 }
 
 TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
@@ -387,7 +387,7 @@ TEST(FileTransforms, ProgressRunsToTheFullSizeAndCancelLeavesNothing) {
             decrypt ? Decrypt(c, folder.File("sealed"), dest, stopAt32) : Encrypt(c, src, dest, stopAt32);
         EXPECT_FALSE(done);
         EXPECT_EQ(ReadFileBytes(dest), "older file");
-        EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+        EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
     }
 }
 
@@ -496,7 +496,7 @@ TEST(FileTransforms, ASourceThatChangesWhileReadFails) {
                 ::close(fd);
                 ASSERT_TRUE(written) << "the source could not be changed";
             };
-            TOutputTree tree(folder.path().string());
+            TOutputTree tree(folder.Path().string());
             const TCipherArgs args{kPassword,
                                    TKeyEncoding::UTF8,
                                    TKeySize::AES128,

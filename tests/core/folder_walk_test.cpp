@@ -29,7 +29,7 @@ protected:
     // A file (or, with a trailing "/", a folder) below the scratch folder, with
     // its parents.
     std::string Make(const std::string& relative) {
-        const fs::path path = m_scratch.path() / relative;
+        const fs::path path = m_scratch.Path() / relative;
         if (relative.ends_with('/')) {
             fs::create_directories(path);
         } else {
@@ -38,8 +38,8 @@ protected:
         }
         return path.lexically_normal().string();
     }
-    std::string Path(const std::string& relative) const { return (m_scratch.path() / relative).string(); }
-    std::string Root() const { return m_scratch.path().string(); }
+    std::string Path(const std::string& relative) const { return (m_scratch.Path() / relative).string(); }
+    std::string Root() const { return m_scratch.Path().string(); }
 
     TScratchFolder m_scratch;
 };
@@ -73,7 +73,7 @@ TEST_F(FolderWalkTest, NameOrderWithSubFolderFilesWhereTheFolderComes) {
 TEST_F(FolderWalkTest, RelativeOrSeparatorEndedFolderGivesAbsolutePaths) {
     const std::string file = Make("tree/a.txt");
     const fs::path before = fs::current_path();
-    fs::current_path(m_scratch.path());
+    fs::current_path(m_scratch.Path());
     const TFolderWalk relative = WalkFolder("tree");
     const TFolderWalk dotted = WalkFolder("./tree/");
     fs::current_path(before);

@@ -16,7 +16,7 @@ namespace {
 class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log().SetLogDir(m_logs.path().string());
+        Log().SetLogDir(m_logs.Path().string());
         RegisterLanguageStrings();
         ResetMessageTexts();
     }

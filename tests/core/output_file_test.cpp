@@ -100,7 +100,7 @@ TEST(OutputFile, TakesTheSourcesPermissionsAsTheUmaskAllows) {
                              << static_cast<int>(kind) << " named " << named);
                 TScratchFolder folder;
                 const std::string src = folder.File("src");
-                TOutputTree tree(folder.path().string());
+                TOutputTree tree(folder.Path().string());
                 WriteFileBytes(src, std::string(64, 'x'));
                 if (kind == Kind::Decrypt) {
                     WriteFileBytes(folder.File("plain"), std::string(64, 'x'));
@@ -182,7 +182,7 @@ TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
         const std::string src = folder.File("src");
         WriteFileBytes(src, "0123456789abcdef-the-head");
         fs::resize_file(src, size);
-        TOutputTree tree(folder.path().string());
+        TOutputTree tree(folder.Path().string());
         const std::string dest = folder.File("dest");
         const std::int64_t tail =
             kind == Kind::Fast ? static_cast<std::int64_t>(size) - 16 : static_cast<std::int64_t>(size);
@@ -212,14 +212,14 @@ TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
             }));
             EXPECT_EQ(calls, 2) << "the copy stops at the first step";
             EXPECT_EQ(ReadFileBytes(dest), "older file");
-            EXPECT_FALSE(HasTemporaryFiles(folder.path()));
+            EXPECT_FALSE(HasTemporaryFiles(folder.Path()));
         }
     }
 }
 
 TEST(OutputFile, ACopysErrorCarriesTheSystemsCode) {
     TScratchFolder folder;
-    TOutputTree tree(folder.path().string());
+    TOutputTree tree(folder.Path().string());
     try {
         CopyWholeFile(folder.File("missing"), tree, folder.File("dest"), nullptr);
         ADD_FAILURE() << "no error raised";
@@ -261,7 +261,7 @@ TEST(OutputFile, TemporaryFilesOfDeadProcessesAreRemoved) {
             WriteFileBytes(folder.File(name), "x");
         }
     }
-    const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
     RemoveStaleTemporaryFiles(fd);
     ::close(fd);
     std::vector<std::string> expected = kept;
@@ -282,7 +282,7 @@ TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
     const std::string leftover = ".dest." + std::to_string(DeadPid()) + ".0123456789abcdef.lvtmp";
     WriteFileBytes(folder.File(leftover), "partial plaintext of a killed run");
     WriteFileBytes(folder.File("dest"), "older file");
-    TOutputTree tree(folder.path().string());
+    TOutputTree tree(folder.Path().string());
 
     std::vector<std::string> seen;
     mode_t modeWhileWritten = 0;

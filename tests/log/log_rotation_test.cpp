@@ -21,14 +21,14 @@ const std::string kBom = "\xEF\xBB\xBF";
 class LogRotationTest : public ::testing::Test {
 protected:
     LogRotationTest() {
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
         m_log.SetClock([] { return LocalTime(2024, 5, 1, 8, 0, 0, 0); });
     }
 
     std::filesystem::path Archive(int number) const {
-        return m_dir.path() / ("larkvault-2024-05-01." + std::to_string(number) + ".log");
+        return m_dir.Path() / ("larkvault-2024-05-01." + std::to_string(number) + ".log");
     }
-    std::filesystem::path DayFile() const { return m_dir.path() / "larkvault-2024-05-01.log"; }
+    std::filesystem::path DayFile() const { return m_dir.Path() / "larkvault-2024-05-01.log"; }
     static std::string Line(const std::string& text) {
         return "2024-05-01 08:00:00.000 [INFO ] [T" + std::to_string(::gettid()) + "] " + text + "\r\n";
     }
@@ -65,8 +65,8 @@ TEST_F(LogRotationTest, ArchiveTakesTheLowestFreeNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_dir.path());
-        std::filesystem::create_directory(m_dir.path());
+        std::filesystem::remove_all(m_dir.Path());
+        std::filesystem::create_directory(m_dir.Path());
         std::vector<int> existing = c.existing;
         if (c.expected == 99) {
             for (int number = 1; number < 99; ++number) {
@@ -77,7 +77,7 @@ TEST_F(LogRotationTest, ArchiveTakesTheLowestFreeNumber) {
             WriteFileBytes(Archive(number), "archive " + std::to_string(number));
         }
         WriteFileBytes(DayFile(), "full file\r\n");
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
         m_log.SetMaxFileSize(4);
 
         m_log.Info("fresh");
@@ -110,7 +110,7 @@ TEST_F(LogRotationTest, CapOfZeroOrLessSwitchesRotationOff) {
     for (const std::int64_t cap : {0, -1}) {
         SCOPED_TRACE(cap);
         WriteFileBytes(DayFile(), "big old content\r\n");
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
         m_log.SetMaxFileSize(cap);
         m_log.Info("appended");
         EXPECT_EQ(ReadFileBytes(DayFile()), "big old content\r\n" + Line("appended"));

@@ -25,11 +25,11 @@ const std::string kBom = "\xEF\xBB\xBF";
 class LogTest : public ::testing::Test {
 protected:
     LogTest() {
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
         m_log.SetClock([] { return LocalTime(2024, 5, 1, 13, 45, 10, 123); });
     }
 
-    std::filesystem::path DayFile() const { return m_dir.path() / "larkvault-2024-05-01.log"; }
+    std::filesystem::path DayFile() const { return m_dir.Path() / "larkvault-2024-05-01.log"; }
     std::vector<std::string> Lines() const { return SplitLines(ReadFileBytes(DayFile())); }
     static std::string Prefix(const char* level) {
         return std::string("2024-05-01 13:45:10.123 [") + level + "] [T" + std::to_string(::gettid()) + "] ";
@@ -64,19 +64,19 @@ TEST_F(LogTest, MarkOnlyOnAnEmptyFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TScratchFolder dir;
-        const auto file = dir.path() / "larkvault-2024-05-01.log";
+        const auto file = dir.Path() / "larkvault-2024-05-01.log";
         if (c.createFirst) {
             WriteFileBytes(file, c.before);
         }
-        m_log.SetLogDir(dir.path().string());
+        m_log.SetLogDir(dir.Path().string());
         m_log.Info("next");
         EXPECT_EQ(ReadFileBytes(file), c.expectedStart + Prefix("INFO ") + "next\r\n");
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
     }
 }
 
 TEST_F(LogTest, CreatesMissingParentFolders) {
-    const auto nested = m_dir.path() / "a" / "b" / "c";
+    const auto nested = m_dir.Path() / "a" / "b" / "c";
     m_log.SetLogDir(nested.string());
     m_log.Info("deep");
     EXPECT_EQ(ReadFileBytes(nested / "larkvault-2024-05-01.log"), kBom + Prefix("INFO ") + "deep\r\n");
@@ -85,7 +85,7 @@ TEST_F(LogTest, CreatesMissingParentFolders) {
 TEST_F(LogTest, TrailingSeparatorsNameTheSameFile) {
     for (const std::string suffix : {"", "/", "//", "\\", "/\\/"}) {
         SCOPED_TRACE("suffix '" + suffix + "'");
-        m_log.SetLogDir(m_dir.path().string() + suffix);
+        m_log.SetLogDir(m_dir.Path().string() + suffix);
         m_log.Info("x");
         EXPECT_EQ(m_log.CurrentFileName(), DayFile().string());
     }
@@ -95,22 +95,22 @@ TEST_F(LogTest, TrailingSeparatorsNameTheSameFile) {
 TEST_F(LogTest, FolderSetterClosesTheFileUntilTheNextLine) {
     m_log.Info("first");
     TScratchFolder other;
-    m_log.SetLogDir(other.path().string());
+    m_log.SetLogDir(other.Path().string());
     EXPECT_EQ(m_log.CurrentFileName(), "");
-    EXPECT_EQ(m_log.LogDir(), other.path().string());
+    EXPECT_EQ(m_log.LogDir(), other.Path().string());
     m_log.Info("second");
-    EXPECT_EQ(m_log.CurrentFileName(), (other.path() / "larkvault-2024-05-01.log").string());
+    EXPECT_EQ(m_log.CurrentFileName(), (other.Path() / "larkvault-2024-05-01.log").string());
     EXPECT_EQ(Lines().size(), 1U);
 }
 
 TEST_F(LogTest, UnusableFolderLosesTheLineSilentlyAndTheNextLineRetries) {
-    const auto blocker = m_dir.path() / "blocker";
+    const auto blocker = m_dir.Path() / "blocker";
     WriteFileBytes(blocker, "a file, not a folder");
     m_log.SetLogDir((blocker / "logs").string());
     EXPECT_NO_THROW(m_log.Info("lost"));
     EXPECT_EQ(m_log.CurrentFileName(), "");
 
-    m_log.SetLogDir(m_dir.path().string());
+    m_log.SetLogDir(m_dir.Path().string());
     m_log.Info("kept");
     EXPECT_EQ(Lines(), std::vector<std::string>{Prefix("INFO ") + "kept"});
 }
@@ -131,7 +131,7 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.minLevel));
         std::filesystem::remove(DayFile());
-        m_log.SetLogDir(m_dir.path().string());
+        m_log.SetLogDir(m_dir.Path().string());
         m_log.SetMinLevel(c.minLevel);
         m_log.Debug("d");
         m_log.Info("i");
@@ -233,7 +233,7 @@ TEST_F(LogTest, DayChangeSwitchesToTheNewDaysFile) {
     now = LocalTime(2024, 5, 2, 0, 0, 0, 0);
     m_log.Info("after midnight");
 
-    const auto nextDay = m_dir.path() / "larkvault-2024-05-02.log";
+    const auto nextDay = m_dir.Path() / "larkvault-2024-05-02.log";
     EXPECT_EQ(m_log.CurrentFileName(), nextDay.string());
     const std::string thread = " [T" + std::to_string(::gettid()) + "] ";
     EXPECT_EQ(ReadFileBytes(DayFile()),

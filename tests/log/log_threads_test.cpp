@@ -26,7 +26,7 @@ constexpr int kLinesPerThread = 500;
 std::vector<std::string> AllLinesInOrder(const TScratchFolder& dir, const std::string& current) {
     std::map<int, std::filesystem::path> archives;
     const std::regex archiveName(R"(larkvault-\d{4}-\d\d-\d\d\.(\d+)\.log)");
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         std::smatch match;
         const std::string name = entry.path().filename().string();
         if (std::regex_match(name, match, archiveName)) {
@@ -54,7 +54,7 @@ TEST(LogThreadsTest, EveryLineWholeNoneLostEachWithItsThread) {
         SCOPED_TRACE(c.name);
         TScratchFolder dir;
         TLog log;
-        log.SetLogDir(dir.path().string());
+        log.SetLogDir(dir.Path().string());
         log.SetMaxFileSize(c.cap);
 
         std::vector<pid_t> threadIds(kThreadCount);

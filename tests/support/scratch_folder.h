@@ -29,7 +29,7 @@ public:
     TScratchFolder(const TScratchFolder&) = delete;
     TScratchFolder& operator=(const TScratchFolder&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_path; }
     // A name inside the folder, as the program's file-name fields hold it.
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 

@@ -121,7 +121,7 @@ private slots:
         QVERIFY2(error.contains(missing), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("No such file")), qPrintable(error));
         // A folder is no file either.
-        QVERIFY(!BuildRow(reader, icons, QString::fromStdString(folder.path().string()), QString(), error)
+        QVERIFY(!BuildRow(reader, icons, QString::fromStdString(folder.Path().string()), QString(), error)
                      .has_value());
     }
 

@@ -140,9 +140,9 @@ public:
         Log().SetLogDir({});
     }
 
-    std::filesystem::path DataFolder() const { return Scratch.path() / "data"; }
+    std::filesystem::path DataFolder() const { return Scratch.Path() / "data"; }
     // A folder for the test's own files.
-    std::filesystem::path Files() const { return Scratch.path() / "files"; }
+    std::filesystem::path Files() const { return Scratch.Path() / "files"; }
     std::vector<std::string> LogMessages() const { return ReadLogMessages(DataFolder() / "logs"); }
     bool Logged(const std::string& message) const {
         const auto messages = LogMessages();

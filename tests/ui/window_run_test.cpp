@@ -56,7 +56,7 @@ QStringList CountPanels(TfrmMain& window) {
 
 // Runs a command and waits until the run it starts has ended.
 bool RunAndWait(TWindowFixture& f, const char* command) {
-    QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+    QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
     f.Action(command)->trigger();
     return finished.wait(30000);
 }
@@ -146,14 +146,14 @@ private slots:
 
     void fixedFolderMirrorsTheTreeBelowTheBase() {
         const TScratchFolder out;
-        TWindowFixture f(Settings(2, out.path().string()), kRules);
+        TWindowFixture f(Settings(2, out.Path().string()), kRules);
         f.MakeFile("data/x/y/deep.txt", "deep");
         f.MakeFile("alone.txt", "alone");
         f.Window->AddFolder(Q(f.Files() / "data"));
         f.Window->AddPaths({Q(f.Files() / "alone.txt")});
         SetPassword(f, QStringLiteral("pw"));
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
-        QCOMPARE(Tree(out.path()), (std::vector<std::string>{"alone.txt", "x/y/deep.txt"}));
+        QCOMPARE(Tree(out.Path()), (std::vector<std::string>{"alone.txt", "x/y/deep.txt"}));
         QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"alone.txt", "data/x/y/deep.txt"}));
     }
 
@@ -241,7 +241,7 @@ private slots:
         f.MakeFile("d/z.txt", "not reached");
         f.Window->AddFolder(Q(f.Files() / "d"));
         SetPassword(f, QStringLiteral("pw"));
-        QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+        QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
         f.Action("actEncryptFiles")->trigger();
         QVERIFY(f.Window->IsRunning());
         for (const char* command :
@@ -253,8 +253,8 @@ private slots:
         QVERIFY(!f.Find<QComboBox>("scbbRule")->isEnabled());
         QVERIFY(f.Action("actSelectAll")->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().progress().filePosition > 0, 20000);
-        f.Window->Worker().cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().CurrentProgress().filePosition > 0, 20000);
+        f.Window->Worker().Cancel();
         QVERIFY(finished.wait(30000));
         QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "", ""}));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
@@ -272,9 +272,9 @@ private slots:
         MakeLargeFile(f.Files() / "d/big.bin", std::uintmax_t{1} << 30);
         f.Window->AddFolder(Q(f.Files() / "d"));
         SetPassword(f, QStringLiteral("pw"));
-        QSignalSpy finished(f.Window.get(), &TfrmMain::runFinished);
+        QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
         f.Action("actEncryptFiles")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().progress().filePosition > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Window->Worker().CurrentProgress().filePosition > 0, 20000);
         f.Window->close();
         QVERIFY(f.Window->isVisible());
         QVERIFY(!f.Logged("Main form closing, flush log"));

@@ -32,7 +32,7 @@ class BatchWorkerTest : public QObject {
 private slots:
     void initTestCase() {
         RegisterLanguageStrings();
-        Log().SetLogDir(m_logs.path().string());
+        Log().SetLogDir(m_logs.Path().string());
     }
 
     // Rows, lines and counts arrive in the batch's order, on the window's thread.
@@ -50,24 +50,24 @@ private slots:
             offThread = offThread || QThread::currentThread() != worker.thread();
             order << what;
         };
-        connect(&worker, &TBatchWorker::batchStarted, this, [&](const QString& title, int style, int total) {
+        connect(&worker, &TBatchWorker::BatchStarted, this, [&](const QString& title, int style, int total) {
             note(QStringLiteral("started %1 %2 %3").arg(title).arg(style).arg(total));
         });
-        connect(&worker, &TBatchWorker::taskMessage, this, [&](const QString& text) { note(text); });
-        connect(&worker, &TBatchWorker::fileMessage, this, [&](const QString& text) { note(text); });
-        connect(&worker, &TBatchWorker::rowFinished, this,
+        connect(&worker, &TBatchWorker::TaskMessage, this, [&](const QString& text) { note(text); });
+        connect(&worker, &TBatchWorker::FileMessage, this, [&](const QString& text) { note(text); });
+        connect(&worker, &TBatchWorker::RowFinished, this,
                 [&](int index, const QString& status, const QString&, const QString& error) {
                     note(QStringLiteral("row %1 %2%3").arg(index).arg(status, error));
                 });
-        QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
+        QSignalSpy rows(&worker, &TBatchWorker::RowFinished);
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
 
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"a.txt", "b.doc", "c.txt"}), dest)));
-        QVERIFY(worker.isRunning());
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"a.txt", "b.doc", "c.txt"}), dest)));
+        QVERIFY(worker.IsRunning());
         QVERIFY(finished.wait(20000));
 
         QVERIFY(!offThread);
-        QVERIFY(!worker.isRunning());
+        QVERIFY(!worker.IsRunning());
         const QStringList expected{
             "started Encrypt Progress 0 3",
             "Completed/Total: 0/3",
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(finished.first().at(0).toBool(), false);
         QCOMPARE(StatOf(finished).Texts(), (std::vector<std::string>{"0", "3", "0"}));
         QCOMPARE(finished.first().at(2).toString(), QString());
-        const TBatchWorker::Progress progress = worker.progress();
+        const TBatchWorker::Progress progress = worker.CurrentProgress();
         QCOMPARE(progress.rowsDone, 3);
         QCOMPARE(progress.bytesTotal, std::int64_t{10 + 70000});
         QCOMPARE(progress.bytesDone, progress.bytesTotal);
@@ -107,9 +107,9 @@ private slots:
         WriteFileBytes(sources.File("after.txt"), std::string(100, 'y'));
 
         TBatchWorker worker;
-        QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"big.txt", "tiny.txt", "after.txt"}), dest,
+        QSignalSpy rows(&worker, &TBatchWorker::RowFinished);
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"big.txt", "tiny.txt", "after.txt"}), dest,
                                          MakeSettings(kEncryptMethodFast, ".txt"))));
         QVERIFY(finished.wait(20000));
 
@@ -133,15 +133,15 @@ private slots:
         WriteFileBytes(sources.File("later.txt"), "never reached");
 
         TBatchWorker worker;
-        QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"first.txt", "large.bin", "later.txt"}), dest)));
+        QSignalSpy rows(&worker, &TBatchWorker::RowFinished);
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"first.txt", "large.bin", "later.txt"}), dest)));
         QVERIFY(WaitUntilInsideFile(worker, kLargeFileSize));
-        const TBatchWorker::Progress inside = worker.progress();
+        const TBatchWorker::Progress inside = worker.CurrentProgress();
         QCOMPARE(inside.bytesTotal, kLargeFileSize + 22 + 13);
         QVERIFY(inside.bytesDone >= 22 + inside.filePosition);
         QCOMPARE(inside.rowsDone, 1);
-        worker.cancel();
+        worker.Cancel();
         QVERIFY(finished.wait(20000));
 
         QCOMPARE(finished.first().at(0).toBool(), true);
@@ -163,9 +163,9 @@ private slots:
 
         auto worker = std::make_unique<TBatchWorker>();
         bool signalled = false;
-        connect(worker.get(), &TBatchWorker::rowFinished, this, [&] { signalled = true; });
-        connect(worker.get(), &TBatchWorker::finished, this, [&] { signalled = true; });
-        QVERIFY(worker->start(MakeRequest(MakeRows(sources, {"large.bin", "second.bin"}), dest)));
+        connect(worker.get(), &TBatchWorker::RowFinished, this, [&] { signalled = true; });
+        connect(worker.get(), &TBatchWorker::Finished, this, [&] { signalled = true; });
+        QVERIFY(worker->Start(MakeRequest(MakeRows(sources, {"large.bin", "second.bin"}), dest)));
         QVERIFY(WaitUntilInsideFile(*worker, kLargeFileSize));
         worker.reset();
 
@@ -183,17 +183,17 @@ private slots:
         WriteFileBytes(sources.File("small.txt"), "small");
 
         TBatchWorker worker;
-        QSignalSpy rows(&worker, &TBatchWorker::rowFinished);
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"large.bin"}), dest)));
-        QVERIFY(!worker.start(MakeRequest(MakeRows(sources, {"small.txt"}), dest)));
-        worker.waitForFinished();
+        QSignalSpy rows(&worker, &TBatchWorker::RowFinished);
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"large.bin"}), dest)));
+        QVERIFY(!worker.Start(MakeRequest(MakeRows(sources, {"small.txt"}), dest)));
+        worker.WaitForFinished();
         QCOMPARE(rows.count(), 1);
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!worker.isRunning());
+        QVERIFY(!worker.IsRunning());
 
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"small.txt"}), dest)));
-        worker.waitForFinished();
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"small.txt"}), dest)));
+        worker.WaitForFinished();
         QCOMPARE(finished.count(), 2);
         QCOMPARE(rows.at(1).at(0).toInt(), 0);
         QCOMPARE(dest.Entries(), (std::vector<std::string>{"large.bin", "small.txt"}));

@@ -42,7 +42,7 @@ class ProgressDialogTest : public QObject {
 private slots:
     void initTestCase() {
         RegisterLanguageStrings();
-        Log().SetLogDir(m_logs.path().string());
+        Log().SetLogDir(m_logs.Path().string());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -182,19 +182,19 @@ private slots:
         TBatchWorker worker;
         QPointer<TfrmProgress> dialog = new TfrmProgress(worker);
         bool shown = false;
-        connect(&worker, &TBatchWorker::taskMessage, this, [&] { shown = shown || dialog->isVisible(); });
+        connect(&worker, &TBatchWorker::TaskMessage, this, [&] { shown = shown || dialog->isVisible(); });
         QString lastTaskLine;
         int taskBar = -1;
         int taskBarMax = -1;
         bool fileBarShown = true;
-        connect(&worker, &TBatchWorker::finished, this, [&] {
+        connect(&worker, &TBatchWorker::Finished, this, [&] {
             lastTaskLine = Child<QLabel>(*dialog, "slblTask")->text();
             taskBar = Child<QProgressBar>(*dialog, "spbTask")->value();
             taskBarMax = Child<QProgressBar>(*dialog, "spbTask")->maximum();
             fileBarShown = !Child<QProgressBar>(*dialog, "spbFile")->isHidden();
         });
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, names), dest, MakeSettings(method))));
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, names), dest, MakeSettings(method))));
         QVERIFY(finished.wait(20000));
 
         QVERIFY(shown);
@@ -221,8 +221,8 @@ private slots:
         MakeLargeFile(sources.File("large.bin"), kSize);
         TBatchWorker worker;
         QPointer<TfrmProgress> dialog = new TfrmProgress(worker);
-        QSignalSpy finished(&worker, &TBatchWorker::finished);
-        QVERIFY(worker.start(MakeRequest(MakeRows(sources, {"large.bin"}), dest)));
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"large.bin"}), dest)));
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY(WaitUntilInsideFile(worker, kSize));
         if (byEscape) {

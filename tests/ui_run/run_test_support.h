@@ -44,7 +44,7 @@ inline TBatchRequest MakeRequest(std::vector<TFileRow> rows, const TScratchFolde
     request.Direction = TBatchDirection::Encrypt;
     request.Settings = std::move(settings);
     request.Rows = std::move(rows);
-    request.DestPath = dest.path().string() + "/";
+    request.DestPath = dest.Path().string() + "/";
     request.Key = "correct horse";
     return request;
 }
@@ -62,7 +62,7 @@ inline void MakeLargeFile(const std::string& fileName, std::int64_t size) {
 inline bool WaitUntilInsideFile(const TBatchWorker& worker, std::int64_t fileSize) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
-        const TBatchWorker::Progress now = worker.progress();
+        const TBatchWorker::Progress now = worker.CurrentProgress();
         if (now.fileSize >= fileSize && now.filePosition > 0) {
             return true;
         }

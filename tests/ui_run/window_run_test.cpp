@@ -39,7 +39,7 @@ private slots:
     void init() {
         m_data = std::make_unique<TScratchFolder>();
         m_module = std::make_unique<TDMCommon>();
-        m_module->DataModuleCreate(m_data->path().string());
+        m_module->DataModuleCreate(m_data->Path().string());
         m_window = std::make_unique<TfrmMain>(*m_module, &m_prompts);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -59,21 +59,21 @@ private slots:
         TScratchFolder sources;
         TScratchFolder encrypted;
         TScratchFolder decrypted;
-        std::filesystem::create_directory(sources.path() / "sub");
+        std::filesystem::create_directory(sources.Path() / "sub");
         WriteFileBytes(sources.File("a.txt"), "the first file");
         WriteFileBytes(sources.File("sub/b.doc"), std::string(300000, 'b'));
         MakeLargeFile(sources.File("large.bin"), kLargeFileSize);
 
-        m_window->AddFolder(Q(sources.path()));
+        m_window->AddFolder(Q(sources.Path()));
         QCOMPARE(m_window->Files().Count(), 3);
         auto* password = m_window->findChild<QLineEdit*>(QStringLiteral("sedtPassword"));
         password->setText(QStringLiteral("window test"));
-        m_prompts.Folder = Q(encrypted.path());
-        QSignalSpy runs(m_window.get(), &TfrmMain::runFinished);
+        m_prompts.Folder = Q(encrypted.Path());
+        QSignalSpy runs(m_window.get(), &TfrmMain::RunFinished);
         // Looked at while the batch reports, between the dialog's opening and closing.
         bool dialogShown = false;
         bool inputLocked = true;
-        connect(&m_window->Worker(), &TBatchWorker::rowFinished, this, [&] {
+        connect(&m_window->Worker(), &TBatchWorker::RowFinished, this, [&] {
             dialogShown = IsDialogShown();
             inputLocked = inputLocked && !password->isEnabled() &&
                           !m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->isEnabled() &&
@@ -94,12 +94,12 @@ private slots:
         }
         QTRY_VERIFY(!IsDialogShown());
         QVERIFY(password->isEnabled());
-        QVERIFY(std::filesystem::exists(encrypted.path() / "sub" / "b.doc"));
+        QVERIFY(std::filesystem::exists(encrypted.Path() / "sub" / "b.doc"));
         QVERIFY(ReadFileBytes(encrypted.File("a.txt")) != "the first file");
 
         m_window->FillFileList({});
-        m_window->AddFolder(Q(encrypted.path()));
-        m_prompts.Folder = Q(decrypted.path());
+        m_window->AddFolder(Q(encrypted.Path()));
+        m_prompts.Folder = Q(decrypted.Path());
         QTest::keyClick(password, Qt::Key_F8);
         QVERIFY(runs.wait(60000));
         QCOMPARE(m_window->PanelText(7), QStringLiteral("3"));
@@ -115,10 +115,10 @@ private slots:
         TScratchFolder encrypted;
         MakeLargeFile(sources.File("large.bin"), kHugeFileSize);
         MakeLargeFile(sources.File("second.bin"), kHugeFileSize);
-        m_window->AddFolder(Q(sources.path()));
+        m_window->AddFolder(Q(sources.Path()));
         m_window->findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("pw"));
-        m_prompts.Folder = Q(encrypted.path());
-        QSignalSpy runs(m_window.get(), &TfrmMain::runFinished);
+        m_prompts.Folder = Q(encrypted.Path());
+        QSignalSpy runs(m_window.get(), &TfrmMain::RunFinished);
         m_window->findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
         QVERIFY(WaitUntilInsideFile(m_window->Worker(), kHugeFileSize));
 

@@ -39,7 +39,7 @@ bool Save(const QRect& area, const QString& fileName) {
 
 // A folder of a few everyday files below Parent; returns its path.
 std::filesystem::path MakeFiles(const TScratchFolder& parent) {
-    const std::filesystem::path folder = parent.path() / "Documents";
+    const std::filesystem::path folder = parent.Path() / "Documents";
     std::filesystem::create_directories(folder / "Reports" / "2026");
     WriteFileBytes(folder / "Notes.txt", "Meeting at nine.\n");
     WriteFileBytes(folder / "Budget.csv", "item,amount\nrent,1200\n");
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path documents = MakeFiles(files);
 
     TDMCommon module;
-    module.DataModuleCreate(data.path().string());
+    module.DataModuleCreate(data.Path().string());
     TAnsweringPrompts prompts;
-    prompts.Folder = QString::fromStdString(outputs.path().string());
+    prompts.Folder = QString::fromStdString(outputs.Path().string());
     TfrmMain window(module, &prompts);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     // Into the large file, and long enough for the rate line to settle.
     QElapsedTimer clock;
     clock.start();
-    while (window.Worker().progress().fileSize < (std::int64_t{1} << 30) && clock.elapsed() < 30000) {
+    while (window.Worker().CurrentProgress().fileSize < (std::int64_t{1} << 30) && clock.elapsed() < 30000) {
         QTest::qWait(50);
     }
     QTest::qWait(1500);
@@ -98,6 +98,6 @@ int main(int argc, char** argv) {
     const bool saved = Save(window.frameGeometry().united(dialog->frameGeometry()),
                             outputDir + QStringLiteral("/window-run.png"));
     window.close();
-    window.Worker().waitForFinished();
+    window.Worker().WaitForFinished();
     return saved ? 0 : 1;
 }

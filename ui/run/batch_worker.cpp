@@ -45,8 +45,8 @@ public:
         : m_worker(worker), m_sizes(std::move(sizes)) {}
 
     void BatchStarted(const std::string& Title, std::int32_t Style, std::size_t Total) override {
-        m_worker.post([&worker = m_worker, title = ToQString(Title), Style, Total] {
-            emit worker.batchStarted(title, Style, static_cast<int>(Total));
+        m_worker.Post([&worker = m_worker, title = ToQString(Title), Style, Total] {
+            emit worker.BatchStarted(title, Style, static_cast<int>(Total));
         });
     }
 
@@ -62,19 +62,19 @@ public:
         if (!Row.Error.empty()) {
             m_lastFailedSource = Row.Source;
         }
-        m_worker.post(
+        m_worker.Post(
             [&worker = m_worker, index = static_cast<int>(Row.Index), status = ToQString(Row.StatusText),
              output = ToQString(Row.Output),
-             error = ToQString(Row.Error)] { emit worker.rowFinished(index, status, output, error); });
+             error = ToQString(Row.Error)] { emit worker.RowFinished(index, status, output, error); });
     }
 
     void SetTaskMsg(const std::string& Msg) override {
-        m_worker.post([&worker = m_worker, text = ToQString(Msg)] { emit worker.taskMessage(text); });
+        m_worker.Post([&worker = m_worker, text = ToQString(Msg)] { emit worker.TaskMessage(text); });
     }
 
     void SetFileMsg(const std::string& Msg) override {
         m_worker.m_filePosition.store(0, std::memory_order_relaxed);
-        m_worker.post([&worker = m_worker, text = ToQString(Msg)] { emit worker.fileMessage(text); });
+        m_worker.Post([&worker = m_worker, text = ToQString(Msg)] { emit worker.FileMessage(text); });
     }
 
     // Runs every 256 KiB of a file: two stores and a load, nothing more.
@@ -109,7 +109,7 @@ TBatchWorker::~TBatchWorker() {
     }
 }
 
-bool TBatchWorker::start(TBatchRequest request) {
+bool TBatchWorker::Start(TBatchRequest request) {
     if (m_running) {
         return false;
     }
@@ -129,21 +129,21 @@ bool TBatchWorker::start(TBatchRequest request) {
     // however often the thread's function is moved.
     auto owned = std::make_shared<TBatchRequest>(std::move(request));
     Wipe(request.Key);
-    m_thread.reset(QThread::create([this, owned] { run(*owned); }));
+    m_thread.reset(QThread::create([this, owned] { Run(*owned); }));
     m_thread->setObjectName(QStringLiteral("batch"));
     m_thread->start();
     return true;
 }
 
-void TBatchWorker::cancel() {
+void TBatchWorker::Cancel() {
     m_cancel.store(true);
 }
 
-bool TBatchWorker::isRunning() const {
+bool TBatchWorker::IsRunning() const {
     return m_running;
 }
 
-void TBatchWorker::waitForFinished() {
+void TBatchWorker::WaitForFinished() {
     if (!m_thread) {
         return;
     }
@@ -151,7 +151,7 @@ void TBatchWorker::waitForFinished() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-TBatchWorker::Progress TBatchWorker::progress() const {
+TBatchWorker::Progress TBatchWorker::CurrentProgress() const {
     Progress now;
     now.filePosition = m_filePosition.load(std::memory_order_relaxed);
     now.fileSize = m_fileSize.load(std::memory_order_relaxed);
@@ -165,11 +165,11 @@ TBatchWorker::Progress TBatchWorker::progress() const {
 }
 
 template <typename Call>
-void TBatchWorker::post(Call call) {
+void TBatchWorker::Post(Call call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-void TBatchWorker::run(TBatchRequest& request) {
+void TBatchWorker::Run(TBatchRequest& request) {
     std::vector<std::int64_t> sizes;
     sizes.reserve(request.Rows.size());
     std::int64_t total = 0;
@@ -196,9 +196,9 @@ void TBatchWorker::run(TBatchRequest& request) {
         failed = QStringLiteral("unknown error");
     }
     Wipe(request.Key);
-    post([this, cancelled, fileStat, failed] {
+    Post([this, cancelled, fileStat, failed] {
         m_running = false;
-        emit finished(cancelled, fileStat, failed);
+        emit Finished(cancelled, fileStat, failed);
     });
 }
 

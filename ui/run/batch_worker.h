@@ -45,34 +45,34 @@ public:
     ~TBatchWorker() override;
 
     // False when a batch is running (from start() until finished() was emitted).
-    bool start(TBatchRequest request);
+    bool Start(TBatchRequest request);
     // Stops after the current block: the unfinished output is removed, the rows not
     // reached keep their state, finished() reports the counts so far.
-    void cancel();
-    bool isRunning() const;
+    void Cancel();
+    bool IsRunning() const;
     // Blocks until the batch's thread has ended, then emits the signals it left
     // behind (finished() last). Returns at once when nothing runs.
-    void waitForFinished();
+    void WaitForFinished();
 
     // Cheap enough for a timer; the values of one call may lag each other slightly.
-    Progress progress() const;
+    Progress CurrentProgress() const;
 
 signals:
-    void batchStarted(QString title, int style, int total);
-    void rowFinished(int index, QString statusText, QString output, QString error);
-    void taskMessage(QString text);
-    void fileMessage(QString text);
+    void BatchStarted(QString title, int style, int total);
+    void RowFinished(int index, QString statusText, QString output, QString error);
+    void TaskMessage(QString text);
+    void FileMessage(QString text);
     // cancelled: stopped by cancel(); failed: the error of a list variant that
     // stopped the batch (empty otherwise).
-    void finished(bool cancelled, larkvault::TFileStat fileStat, QString failed);
+    void Finished(bool cancelled, larkvault::TFileStat fileStat, QString failed);
 
 private:
     class Observer;
 
-    void run(TBatchRequest& request);
+    void Run(TBatchRequest& request);
     // Emits on the owner's thread, after the signals posted before it.
     template <typename Call>
-    void post(Call call);
+    void Post(Call call);
 
     std::unique_ptr<QThread> m_thread;
     bool m_running = false;

@@ -22,7 +22,7 @@ void Wipe(QString& text) {
 TKeychainSecretStore::TKeychainSecretStore(QObject* parent, QString key)
     : QObject(parent), m_key(std::move(key)) {}
 
-void TKeychainSecretStore::run(QKeychain::Job* job, const char* failedWhat,
+void TKeychainSecretStore::Run(QKeychain::Job* job, const char* failedWhat,
                                std::function<void(QKeychain::Job&, std::string)> Finished) {
     // Deleted here once answered: a job that deletes itself could be gone before
     // the queued answer is read.
@@ -47,7 +47,7 @@ void TKeychainSecretStore::run(QKeychain::Job* job, const char* failedWhat,
 
 void TKeychainSecretStore::ReadPassword(TReadDone Done) {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName(), this);
-    run(job, "Could not read the remembered password from the system's secret store",
+    Run(job, "Could not read the remembered password from the system's secret store",
         [Done = std::move(Done)](QKeychain::Job& finished, std::string error) {
             if (!error.empty() || finished.error() == QKeychain::EntryNotFound) {
                 Done(std::nullopt, std::move(error));
@@ -65,19 +65,19 @@ void TKeychainSecretStore::WritePassword(const std::string& Password, TWriteDone
     QString text = QString::fromStdString(Password);
     job->setTextData(text);
     Wipe(text);
-    run(job, "Could not store the password in the system's secret store",
+    Run(job, "Could not store the password in the system's secret store",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 
 void TKeychainSecretStore::ErasePassword(TWriteDone Done) {
     auto* job = new QKeychain::DeletePasswordJob(ServiceName(), this);
-    run(job, "Could not remove the remembered password from the system's secret store",
+    Run(job, "Could not remove the remembered password from the system's secret store",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 
 void TKeychainSecretStore::CheckAvailable(TWriteDone Done) {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName(), this);
-    run(job, "The system's secret store is not available, so no password can be remembered",
+    Run(job, "The system's secret store is not available, so no password can be remembered",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 

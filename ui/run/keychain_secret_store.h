@@ -36,7 +36,7 @@ public:
 private:
     // Starts job; Finished runs with its error text, failedWhat and the store's reason
     // (empty: success, or no entry for a read, which is not a failure).
-    void run(QKeychain::Job* job, const char* failedWhat,
+    void Run(QKeychain::Job* job, const char* failedWhat,
              std::function<void(QKeychain::Job&, std::string)> Finished);
 
     QString m_key;

@@ -61,18 +61,18 @@ TfrmProgress::TfrmProgress(TBatchWorker& worker, QWidget* parent)
     sbtnCancel->setObjectName(QStringLiteral("sbtnCancel"));
     sbtnCancel->setGeometry(kMargin + kBarWidth - kButtonWidth, 145 - 10 - kButtonHeight, kButtonWidth,
                             kButtonHeight);
-    connect(sbtnCancel, &QPushButton::clicked, this, &TfrmProgress::requestCancel);
+    connect(sbtnCancel, &QPushButton::clicked, this, &TfrmProgress::RequestCancel);
 
     m_timer.setInterval(kRefreshMs);
-    connect(&m_timer, &QTimer::timeout, this, &TfrmProgress::refresh);
-    connect(&m_worker, &TBatchWorker::batchStarted, this, [this](const QString& title, int style, int total) {
+    connect(&m_timer, &QTimer::timeout, this, &TfrmProgress::Refresh);
+    connect(&m_worker, &TBatchWorker::BatchStarted, this, [this](const QString& title, int style, int total) {
         InitProgress(title, style, 0, total, 0, 1);
         show();
         move(screen()->availableGeometry().center() - rect().center());
     });
-    connect(&m_worker, &TBatchWorker::taskMessage, this, &TfrmProgress::SetTaskMsg);
-    connect(&m_worker, &TBatchWorker::fileMessage, this, &TfrmProgress::SetFileMsg);
-    connect(&m_worker, &TBatchWorker::finished, this, &TfrmProgress::batchFinished);
+    connect(&m_worker, &TBatchWorker::TaskMessage, this, &TfrmProgress::SetTaskMsg);
+    connect(&m_worker, &TBatchWorker::FileMessage, this, &TfrmProgress::SetFileMsg);
+    connect(&m_worker, &TBatchWorker::Finished, this, &TfrmProgress::BatchFinished);
     // A worker destroyed first (its window is closing) has stopped its batch: the
     // timer must not read it any more.
     connect(&m_worker, &QObject::destroyed, this, [this] {
@@ -93,16 +93,16 @@ void TfrmProgress::InitProgress(const QString& Title, int Style, int Min, int Ma
     slblFile->setVisible(!fast);
     if (fast) {
         spbTask->move(kMargin, 51);
-        placeLines(74);
+        PlaceLines(74);
     } else {
         spbTask->move(kMargin, 75);
-        placeLines(98);
+        PlaceLines(98);
     }
     m_clock.start();
     m_timer.start();
 }
 
-void TfrmProgress::placeLines(int taskTop) {
+void TfrmProgress::PlaceLines(int taskTop) {
     slblTask->move(kMargin, taskTop);
     slblRate->move(kMargin, taskTop + kLineGap);
 }
@@ -123,22 +123,22 @@ void TfrmProgress::ShowProgress(const TBatchWorker::Progress& Progress, std::int
     slblRate->setText(RateLine(Progress.bytesDone, Progress.bytesTotal, ElapsedMs));
 }
 
-void TfrmProgress::refresh() {
-    ShowProgress(m_worker.progress(), m_clock.elapsed());
+void TfrmProgress::Refresh() {
+    ShowProgress(m_worker.CurrentProgress(), m_clock.elapsed());
 }
 
-void TfrmProgress::requestCancel() {
+void TfrmProgress::RequestCancel() {
     if (m_done || !sbtnCancel->isEnabled()) {
         return;
     }
     Log().Warn("Progress: cancel requested by the user");
     sbtnCancel->setEnabled(false);
     sbtnCancel->setText(tr("Stopping"));
-    m_worker.cancel();
+    m_worker.Cancel();
 }
 
 void TfrmProgress::reject() {
-    requestCancel();
+    RequestCancel();
 }
 
 void TfrmProgress::closeEvent(QCloseEvent* event) {
@@ -147,13 +147,13 @@ void TfrmProgress::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    requestCancel();
+    RequestCancel();
 }
 
-void TfrmProgress::batchFinished() {
+void TfrmProgress::BatchFinished() {
     m_done = true;
     m_timer.stop();
-    refresh();
+    Refresh();
     close();
 }
 

@@ -41,10 +41,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void requestCancel();
-    void refresh();
-    void batchFinished();
-    void placeLines(int taskTop);
+    void RequestCancel();
+    void Refresh();
+    void BatchFinished();
+    void PlaceLines(int taskTop);
 
     TBatchWorker& m_worker;
     QProgressBar* spbFile;

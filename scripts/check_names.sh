@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Checks the naming rule of CONTRIBUTING.md for functions and methods with
+# clang-tidy (.clang-tidy) over every source file of ours; prints what breaks it
+# and fails if anything does. Uses a build folder of its own without precompiled
+# headers, which clang cannot read from GCC.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-names"
+
+"$root/scripts/setup.sh" clang-tidy
+cmake --preset default -B "$build" -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
+# Generated sources (Qt's meta-object code) must exist for the files that include them.
+mapfile -t generated < <(ninja -C "$build" -t targets all | grep -oE '^[A-Za-z0-9_]+_autogen:' | tr -d :)
+ninja -C "$build" "${generated[@]}" >/dev/null
+
+mapfile -t sources < <(cd "$root" && git ls-files '*.cpp')
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+  -header-filter="^$root/(app|bench|cipher|core|log|tests|ui)/" \
+  "${sources[@]/#/$root/}" 2>&1 |
+  grep -E 'readability-identifier-naming' | sort -u >"$build/names.txt" || true
+if [ -s "$build/names.txt" ]; then
+  cat "$build/names.txt"
+  exit 1
+fi
+echo "names: all functions and methods follow the rule"
