@@ -174,25 +174,32 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
         m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
     }
     m_stopped = false;
+    const bool restoring = decision.Action == TPlanAction::RestoreBySignature;
+    // A file to restore by signature that no encryption under these settings wrote
+    // (not whole blocks, a padding that does not check, shorter than a Fast head)
+    // has no signature either: like one of no listed type, it is passed on as it is.
+    const auto passOn = [&] { return CopyRow(Row, Work.Output, TRowStatus::Ignored, Result); };
     std::unique_ptr<TOutputFile> output;
     try {
         output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, m_tree, Work.Output, m_cipher,
                                m_progress, kProgressInterval);
     } catch (const EAESError&) {
-        if (decision.Action != TPlanAction::RestoreBySignature) {
+        if (!restoring) {
             throw;
         }
-        // Not whole blocks, or a padding that does not check: no file these settings
-        // encrypted, so it has no signature either and is passed on as it is.
-        CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
-        return true;
+        return passOn();
+    } catch (const ESourceShorterThanHead&) {
+        if (!restoring) {
+            throw;
+        }
+        return passOn();
     }
     if (m_stopped) {
         return false;
     }
     const TRowStatus done =
         m_direction == TBatchDirection::Encrypt ? TRowStatus::Encrypted : TRowStatus::Decrypted;
-    if (decision.Action != TPlanAction::RestoreBySignature) {
+    if (!restoring) {
         output->Commit();
         Result.Status = done;
         Result.Output = Work.Output;
@@ -208,7 +215,7 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     }
     // Content of no listed type: the file is passed on still encrypted.
     output.reset();
-    return CopyRow(Row, Work.Output, TRowStatus::Ignored, Result);
+    return passOn();
 }
 
 TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key, const TBatchRule& Rule,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cipher/aes_stream.h"
+#include "cipher/cipher_errors.h"
 #include "core/files/output_file.h"
 #include "core/files/output_tree.h"
 
@@ -19,6 +20,14 @@ struct TCipherArgs {
     std::string_view IVText;
     TPaddingMode Padding = TPaddingMode::ZeroPadding;
     TChainingMode Mode = TChainingMode::ECB;
+};
+
+// A Fast transform's source shorter than the head it takes (16 bytes to encrypt,
+// 32 to decrypt): the stream read error, told apart so that a restore by signature
+// can pass such a file on, as it can be no file a Fast encryption wrote.
+class ESourceShorterThanHead : public EStreamError {
+public:
+    ESourceShorterThanHead() : EStreamError("Stream read error") {}
 };
 
 // Opens the source, creates the output of DestFileName (a file of Tree) and runs

@@ -55,7 +55,7 @@ std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source,
 std::vector<std::uint8_t> ReadHead(FileStream& source, std::size_t count) {
     std::vector<std::uint8_t> head(count);
     if (source.read(head.data(), count) != count) {
-        throw EStreamError("Stream read error");
+        throw ESourceShorterThanHead();
     }
     return head;
 }

@@ -184,38 +184,47 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
 }
 
 // Restore by signature meets files it cannot decrypt into anything with a
-// signature: never encrypted (not whole blocks, or a padding that does not check),
-// or decrypted into fewer bytes than a signature. None of them has a signature, so
-// each is passed on still encrypted as "Ignored", and the batch goes on.
+// signature: never encrypted (not whole blocks, a padding that does not check, or
+// shorter than the head a Fast run takes), or decrypted into fewer bytes than a
+// signature. None of them has a signature, so each is passed on still encrypted as
+// "Ignored", and the batch goes on, under either method.
 TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
-    Rules(
-        "[Archives as .dat]\nEncryptMethod=0\nEncryptFileSW=1\n"
-        "EncryptFileType=.zip>.dat|.rar>.dat|.7z>.dat|.gz>.dat\n");
-    const std::pair<std::string, std::string> cases[] = {
-        {"three.dat", "abc"},                      // not whole blocks
-        {"sixty-four.dat", std::string(64, 'k')},  // whole blocks, a padding that does not check
-        {"one-fifty.dat", std::string(150, 'f')},  // not whole blocks
-        {"short-plain.dat", Sealed("ab")},         // decrypts into two bytes
-    };
-    std::vector<std::string> sources;
-    for (const auto& [name, content] : cases) {
-        sources.push_back(Source(name, content));
-    }
-    sources.push_back(Source("z.dat", Sealed(kZipContent)));
-    auto rows = SingleRows(sources);
+    const std::string types = "EncryptFileSW=1\nEncryptFileType=.zip>.dat|.rar>.dat|.7z>.dat|.gz>.dat\n";
+    Rules("[Whole]\nEncryptMethod=0\n" + types + "[Fast]\nEncryptMethod=1\n" + types);
+    for (const bool fast : {false, true}) {
+        const std::string rule = fast ? "Fast" : "Whole";
+        SCOPED_TRACE(rule);
+        std::vector<std::pair<std::string, std::string>> cases = {
+            {"three.dat", "abc"},                      // not whole blocks; shorter than a Fast head
+            {"thirty-one.dat", std::string(31, 't')},  // not whole blocks; shorter than a Fast head
+            {"sixty-four.dat", std::string(64, 'k')},  // whole blocks, a padding that does not check
+            {"one-fifty.dat", std::string(150, 'f')},  // not whole blocks; a Fast head that does not check
+        };
+        if (!fast) {
+            cases.push_back({"short-plain.dat", Sealed("ab")});  // decrypts into two bytes
+        }
+        std::vector<std::string> sources;
+        for (auto& [name, content] : cases) {
+            name = rule + "-" + name;
+            sources.push_back(Source(name, content));
+        }
+        sources.push_back(Source(rule + "-z.dat", Sealed(kZipContent, fast)));
+        auto rows = SingleRows(sources);
 
-    TRecordingObserver observer;
-    EXPECT_EQ(Decrypt(rows, "Archives as .dat", &observer), (std::vector<std::string>{"4", "1", "0"}));
+        TRecordingObserver observer;
+        EXPECT_EQ(Decrypt(rows, rule, &observer),
+                  (std::vector<std::string>{std::to_string(cases.size()), "1", "0"}));
 
-    const std::vector<std::string> statuses = Statuses(observer);
-    ASSERT_EQ(statuses.size(), std::size(cases) + 1);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].first);
-        EXPECT_EQ(statuses[i], "Ignored");
-        EXPECT_EQ(ReadFileBytes(Out(cases[i].first)), cases[i].second);
+        const std::vector<std::string> statuses = Statuses(observer);
+        ASSERT_EQ(statuses.size(), cases.size() + 1);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].first);
+            EXPECT_EQ(statuses[i], "Ignored");
+            EXPECT_EQ(ReadFileBytes(Out(cases[i].first)), cases[i].second);
+        }
+        EXPECT_EQ(statuses.back(), "Decrypted");
+        EXPECT_EQ(ReadFileBytes(Out(rule + "-z.zip")), kZipContent);
     }
-    EXPECT_EQ(statuses.back(), "Decrypted");
-    EXPECT_EQ(ReadFileBytes(Out("z.zip")), kZipContent);
 }
 
 // A source that cannot be read still stops the list batch: only content that
