@@ -296,8 +296,8 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AESKernelTest, testing::Values(AESPath::Portable, AESPath::AESNI),
-                         [](const testing::TestParamInfo<AESPath>& info) {
-                             return std::string(AesPathName(info.param));
+                         [](const testing::TestParamInfo<AESPath>& testCase) {
+                             return std::string(AesPathName(testCase.param));
                          });
 
 }  // namespace

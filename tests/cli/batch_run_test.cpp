@@ -92,7 +92,9 @@ TEST_P(CipherRoundTripTest, OutputsDecryptBackToTheSources) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CipherRoundTripTest, ::testing::ValuesIn(kCipherCases),
-                         [](const ::testing::TestParamInfo<CipherCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CipherCase>& testCase) {
+                             return testCase.param.name;
+                         });
 
 TEST_F(BatchRunTest, OverridesApplyToTheRunButNeverReachTheSettingsFile) {
     WriteFile("a.txt", "override me now");
@@ -316,7 +318,9 @@ TEST_P(StopTest, AStoppedOrKilledRunLeavesNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopTest, ::testing::ValuesIn(kStopCases),
-                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StopCase>& testCase) {
+                             return testCase.param.name;
+                         });
 
 }  // namespace
 }  // namespace larkvault::test

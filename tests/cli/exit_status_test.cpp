@@ -105,8 +105,8 @@ TEST_P(ExitStatusTest, StatusAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitStatusTest, ::testing::ValuesIn(kExitCases),
-                         [](const ::testing::TestParamInfo<ExitCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<ExitCase>& testCase) {
+                             std::string name = testCase.param.name;
                              for (char& c : name) {
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              }

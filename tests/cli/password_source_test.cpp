@@ -49,7 +49,9 @@ TEST_P(PasswordSourceTest, OneTrailingLineBreakIsRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PasswordSourceTest, ::testing::ValuesIn(kPasswordCases),
-                         [](const ::testing::TestParamInfo<PasswordCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PasswordCase>& testCase) {
+                             return testCase.param.name;
+                         });
 
 TEST_F(PasswordSourceTest, NoLogEverHoldsThePassword) {
     const std::string password = "Zq7-unusual-Passw0rd-x9";

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return FormatText("%s: n=%d size=%u ratio=%.1f", {"Run", -1, 2048, 0.5});
                    },
                    "Run: n=-1 size=2048 ratio=0.5"}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormatCase>& testCase) { return std::string(testCase.param.name); });
 
 struct MismatchCase {
     const char* name;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MismatchCase{"UnfinishedPlaceholder", [] { return FormatText("%5", {1}); }},
                       MismatchCase{"HugeWidth", [] { return FormatText("%99999999999999999999d", {1}); }},
                       MismatchCase{"HugePrecision", [] { return FormatText("%.100000f", {1.0}); }}),
-    [](const ::testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MismatchCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(FormatTextErrorTest, NamesTheFormatTextAndTheArgument) {
     try {
