@@ -23,7 +23,7 @@ void RunKernel(benchmark::State& state, AESPath path, Operation operation) {
     RoundKeys decryptKeys;
     AESExpandEncryptKey(keySpan, encryptKeys);
     AESExpandDecryptKey(keySpan, decryptKeys);
-    const auto& kernels = AesKernels<RoundKeys>(path);
+    const auto& kernels = KernelsFor<RoundKeys>(path);
     std::vector<std::uint8_t> data(kBufferBytes, 0xa5);
     TAESBlock chain{};
     constexpr std::size_t blocks = kBufferBytes / 16;
@@ -59,12 +59,12 @@ void RegisterKernels(int keyBits) {
                       {"encrypt/cbc", Operation::EncryptCBC},
                       {"decrypt/cbc", Operation::DecryptCBC}};
     for (const AESPath path : {AESPath::AESNI, AESPath::Portable}) {
-        if (path == AESPath::AESNI && !AesniAvailable()) {
+        if (path == AESPath::AESNI && !AESNIAvailable()) {
             continue;
         }
         for (const auto& op : operations) {
             const std::string name =
-                "kernel/" + std::string(AesPathName(path)) + "/" + op.name + "/" + std::to_string(keyBits);
+                "kernel/" + std::string(AESPathName(path)) + "/" + op.name + "/" + std::to_string(keyBits);
             benchmark::RegisterBenchmark(name.c_str(),
                                          [path, operation = op.operation](benchmark::State& state) {
                                              RunKernel<RoundKeys>(state, path, operation);

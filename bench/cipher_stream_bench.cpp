@@ -107,7 +107,7 @@ void RunStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
 }
 
 const bool kRegistered = [] {
-    const std::string path(AesPathName(ActiveAESPath()));
+    const std::string path(AESPathName(ActiveAESPath()));
     for (const bool encrypt : {true, false}) {
         for (const auto mode : {TChainingMode::ECB, TChainingMode::CBC}) {
             for (const auto& [keySize, bits] :

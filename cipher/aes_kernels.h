@@ -15,8 +15,8 @@ enum class AESPath { Portable, AESNI };
 // AES-NI when the CPU has the `aes` flag, unless the environment variable
 // LARKVAULT_NO_AESNI is set to anything but "0". Decided once per process.
 AESPath ActiveAESPath();
-bool AesniAvailable();
-std::string_view AesPathName(AESPath path);
+bool AESNIAvailable();
+std::string_view AESPathName(AESPath path);
 
 template <class RoundKeys>
 struct AESKernels {
@@ -30,11 +30,11 @@ struct AESKernels {
 
 // The kernels of `path`; asking for AESNI on a CPU without it is a programming error.
 template <class RoundKeys>
-const AESKernels<RoundKeys>& AesKernels(AESPath path);
+const AESKernels<RoundKeys>& KernelsFor(AESPath path);
 
 template <class RoundKeys>
 const AESKernels<RoundKeys>& ActiveAESKernels() {
-    return AesKernels<RoundKeys>(ActiveAESPath());
+    return KernelsFor<RoundKeys>(ActiveAESPath());
 }
 
 namespace portable {

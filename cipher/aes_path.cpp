@@ -22,22 +22,22 @@ bool PortableForced() {
 
 }  // namespace
 
-bool AesniAvailable() {
+bool AESNIAvailable() {
     static const bool kAvailable = CpuHasAESNI();
     return kAvailable;
 }
 
 AESPath ActiveAESPath() {
-    static const AESPath kPath = (AesniAvailable() && !PortableForced()) ? AESPath::AESNI : AESPath::Portable;
+    static const AESPath kPath = (AESNIAvailable() && !PortableForced()) ? AESPath::AESNI : AESPath::Portable;
     return kPath;
 }
 
-std::string_view AesPathName(AESPath path) {
+std::string_view AESPathName(AESPath path) {
     return path == AESPath::AESNI ? "aesni" : "portable";
 }
 
 template <class RoundKeys>
-const AESKernels<RoundKeys>& AesKernels(AESPath path) {
+const AESKernels<RoundKeys>& KernelsFor(AESPath path) {
 #if defined(__x86_64__) || defined(__i386__)
     if (path == AESPath::AESNI) {
         return aesni::Kernels<RoundKeys>();
@@ -46,8 +46,8 @@ const AESKernels<RoundKeys>& AesKernels(AESPath path) {
     return portable::Kernels<RoundKeys>();
 }
 
-template const AESKernels<TAESRoundKeys128>& AesKernels(AESPath);
-template const AESKernels<TAESRoundKeys192>& AesKernels(AESPath);
-template const AESKernels<TAESRoundKeys256>& AesKernels(AESPath);
+template const AESKernels<TAESRoundKeys128>& KernelsFor(AESPath);
+template const AESKernels<TAESRoundKeys192>& KernelsFor(AESPath);
+template const AESKernels<TAESRoundKeys256>& KernelsFor(AESPath);
 
 }  // namespace larkvault

@@ -166,7 +166,7 @@ TEST(AESBlock, DecryptionRoundKeysAreTheInverseCipherKeys) {
 class AESKernelTest : public testing::TestWithParam<AESPath> {
 protected:
     void SetUp() override {
-        if (GetParam() == AESPath::AESNI && !AesniAvailable()) {
+        if (GetParam() == AESPath::AESNI && !AESNIAvailable()) {
             GTEST_SKIP() << "this CPU has no AES instructions";
         }
     }
@@ -182,7 +182,7 @@ void CheckModeVectors(AESPath path, const std::string& fileName, bool cbc) {
         ASSERT_EQ(v.iv.empty(), !cbc);
         WithRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = AesKernels<RoundKeys>(path);
+            const auto& kernels = KernelsFor<RoundKeys>(path);
             const RoundKeys enc = EncryptKeys<RoundKeys>(v.key);
             const RoundKeys dec = DecryptKeys<RoundKeys>(v.key);
             const std::size_t blocks = v.in.size() / 16;
@@ -216,7 +216,7 @@ TEST_P(AESKernelTest, Fips197BlockVectors) {
         SCOPED_TRACE(v.section);
         WithRoundKeysFor(v.key.size(), [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = AesKernels<RoundKeys>(GetParam());
+            const auto& kernels = KernelsFor<RoundKeys>(GetParam());
             Bytes data = v.in;
             kernels.encryptECB(EncryptKeys<RoundKeys>(v.key), data.data(), 1);
             EXPECT_EQ(ToHex(data), ToHex(v.out));
@@ -244,7 +244,7 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
     for (const std::size_t keyBytes : {16u, 24u, 32u}) {
         WithRoundKeysFor(keyBytes, [&](auto tag) {
             using RoundKeys = decltype(tag);
-            const auto& kernels = AesKernels<RoundKeys>(GetParam());
+            const auto& kernels = KernelsFor<RoundKeys>(GetParam());
             const Bytes key = RandomBytes(random, keyBytes);
             const RoundKeys enc = EncryptKeys<RoundKeys>(key);
             const RoundKeys dec = DecryptKeys<RoundKeys>(key);
@@ -297,7 +297,7 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, AESKernelTest, testing::Values(AESPath::Portable, AESPath::AESNI),
                          [](const testing::TestParamInfo<AESPath>& testCase) {
-                             return std::string(AesPathName(testCase.param));
+                             return std::string(AESPathName(testCase.param));
                          });
 
 }  // namespace

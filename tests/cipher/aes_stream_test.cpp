@@ -34,7 +34,7 @@ TEST(AESStream, ActivePathFollowsTheEnvironment) {
     if (value != nullptr && std::string(value) == "1") {
         EXPECT_EQ(ActiveAESPath(), AESPath::Portable);
     } else if (value == nullptr) {
-        EXPECT_EQ(ActiveAESPath(), AesniAvailable() ? AESPath::AESNI : AESPath::Portable);
+        EXPECT_EQ(ActiveAESPath(), AESNIAvailable() ? AESPath::AESNI : AESPath::Portable);
     }
 }
 
