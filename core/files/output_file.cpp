@@ -187,6 +187,7 @@ TOutputFile::~TOutputFile() {
 }
 
 void TOutputFile::LinkUnderTemporaryName() {
+    SweepOnce(m_folderFd);
     const std::string name(FileNameOfPath(m_destFileName));
     for (int attempt = 0;; ++attempt) {
         std::string candidate = TemporaryName(name);

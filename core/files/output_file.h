@@ -15,8 +15,10 @@ namespace larkvault {
 //
 // Where the file system allows it the file has no name until Commit links it in
 // (O_TMPFILE): a process killed mid-file leaves nothing at all. Elsewhere it is a
-// hidden file ".NAME.<pid>.<random>.lvtmp" beside the destination, and the first
-// output a process makes in a folder removes those of processes that are gone.
+// hidden file ".NAME.<pid>.<random>.lvtmp" beside the destination. Replacing an
+// existing file also passes through such a name (a rename replaces a name in one
+// step, a link cannot), so a process killed right then leaves one. The first
+// temporary name a process makes in a folder removes those of processes that are gone.
 // The output takes the source's permission bits as the umask lets a new file
 // have them, so that plaintext is never easier to read than its source.
 class TOutputFile final {

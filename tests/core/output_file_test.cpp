@@ -269,6 +269,22 @@ TEST(OutputFile, TemporaryFilesOfDeadProcessesAreRemoved) {
     EXPECT_EQ(folder.Entries(), expected);
 }
 
+// A run killed while it replaced a destination leaves its complete output under
+// a temporary name; the next output that replaces a file in that folder removes it.
+TEST(OutputFile, ReplacingAFileRemovesWhatDeadRunsLeftInItsFolder) {
+    TScratchFolder folder;
+    const std::string src = folder.File("src");
+    WriteFileBytes(src, "new content");
+    WriteFileBytes(folder.File(".dest." + std::to_string(DeadPid()) + ".0123456789abcdef.lvtmp"),
+                   "output of a killed run");
+    WriteFileBytes(folder.File("dest"), "older file");
+    TOutputTree tree(folder.Path().string());
+
+    ASSERT_TRUE(CopyWholeFile(src, tree, folder.File("dest"), nullptr));
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dest", "src"}));
+    EXPECT_EQ(ReadFileBytes(folder.File("dest")), "new content");
+}
+
 // The way file systems without nameless files take: the hidden temporary file
 // is private while written, replaces an older destination when complete, is
 // removed on failure and stop, and the first output in a folder removes what
