@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
@@ -74,6 +75,22 @@ void CheckSettings(TKeySize keySize, TPaddingMode padding, TChainingMode mode,
     }
 }
 
+// Calls run with the round-key record of keySize, as std::type_identity<Record>.
+template <class Run>
+void WithRoundKeys(TKeySize keySize, Run&& run) {
+    switch (keySize) {
+        case TKeySize::AES128:
+            run(std::type_identity<TAESRoundKeys128>{});
+            break;
+        case TKeySize::AES192:
+            run(std::type_identity<TAESRoundKeys192>{});
+            break;
+        case TKeySize::AES256:
+            run(std::type_identity<TAESRoundKeys256>{});
+            break;
+    }
+}
+
 }  // namespace
 
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
@@ -84,20 +101,10 @@ void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
     CheckSettings(KeySize, Padding, Mode, ProgressInterval);
     const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = MakeIVBlock(IVText);
-    switch (KeySize) {
-        case TKeySize::AES128:
-            EncryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-        case TKeySize::AES192:
-            EncryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-        case TKeySize::AES256:
-            EncryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-    }
+    WithRoundKeys(KeySize, [&]<class RoundKeys>(std::type_identity<RoundKeys>) {
+        EncryptWith<RoundKeys>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                               ProgressInterval);
+    });
 }
 
 void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
@@ -109,20 +116,10 @@ void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_v
     const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = MakeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
-    switch (KeySize) {
-        case TKeySize::AES128:
-            DecryptWith<TAESRoundKeys128>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-        case TKeySize::AES192:
-            DecryptWith<TAESRoundKeys192>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-        case TKeySize::AES256:
-            DecryptWith<TAESRoundKeys256>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                                          ProgressInterval);
-            break;
-    }
+    WithRoundKeys(KeySize, [&]<class RoundKeys>(std::type_identity<RoundKeys>) {
+        DecryptWith<RoundKeys>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
+                               ProgressInterval);
+    });
     if (Padding == TPaddingMode::ZeroPadding) {
         TrimZeroPadding(*OutStream, start);
     }
