@@ -15,7 +15,7 @@
 #include "core/data_module.h"
 #include "log/log.h"
 #include "ui/main_window.h"
-#include "ui/run/keychain_secret_store.h"
+#include "ui/secrets/keychain_secret_store.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "core/data_module.h"
-#include "ui/file_list_model.h"
+#include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {

@@ -11,7 +11,7 @@
 
 #include "core/batch/batch_rule.h"
 #include "core/batch/file_row.h"
-#include "ui/file_facts.h"
+#include "ui/list/file_facts.h"
 
 class QAction;
 class QActionGroup;

@@ -13,8 +13,8 @@
 #include "core/files/folder_walk.h"
 #include "core/text/messages.h"
 #include "log/log.h"
-#include "ui/clipboard_files.h"
-#include "ui/file_list_model.h"
+#include "ui/list/clipboard_files.h"
+#include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/window_prompts.h"
 

@@ -1,7 +1,7 @@
 // The texts and icons of the file list: size and date texts under different
 // locales, type names, the icon cache, and files that cannot be read.
 
-#include "ui/file_facts.h"
+#include "ui/list/file_facts.h"
 
 #include <QFileIconProvider>
 #include <QIcon>
@@ -11,8 +11,8 @@
 #include <QUrl>
 
 #include "scratch_folder.h"
-#include "ui/clipboard_files.h"
-#include "ui/file_list_model.h"
+#include "ui/list/clipboard_files.h"
+#include "ui/list/file_list_model.h"
 
 using namespace larkvault;
 using larkvault::testing::TScratchFolder;

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "ui/file_list_model.h"
+#include "ui/list/file_list_model.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

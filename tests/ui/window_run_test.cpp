@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
-#include "ui/file_list_model.h"
-#include "ui/preview_dialog.h"
+#include "ui/list/file_list_model.h"
+#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
 #include "window_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "log/log.h"
 #include "run_test_support.h"
 #include "scratch_folder.h"
-#include "ui/file_list_model.h"
+#include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/run/progress_dialog.h"
 

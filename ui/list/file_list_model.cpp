@@ -1,4 +1,4 @@
-#include "ui/file_list_model.h"
+#include "ui/list/file_list_model.h"
 
 #include <QFile>
 #include <QFileInfo>

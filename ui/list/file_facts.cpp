@@ -1,4 +1,4 @@
-#include "ui/file_facts.h"
+#include "ui/list/file_facts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

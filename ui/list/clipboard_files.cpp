@@ -1,4 +1,4 @@
-#include "ui/clipboard_files.h"
+#include "ui/list/clipboard_files.h"
 
 #include <QDir>
 #include <QMimeData>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/batch/file_row.h"
-#include "ui/file_facts.h"
+#include "ui/list/file_facts.h"
 
 namespace larkvault {
 

@@ -1,4 +1,4 @@
-#include "ui/run/keychain_secret_store.h"
+#include "ui/secrets/keychain_secret_store.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/preview_dialog.h"
+#include "ui/run/preview_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
