@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -24,8 +24,11 @@
 #include "log/log.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/file_list_model.h"
+#include "ui/elided_label.h"
 #include "ui/language_index.h"
 #include "ui/run/batch_worker.h"
+#include "ui/status_panel.h"
+#include "ui/window_geometry.h"
 #include "ui/window_prompts.h"
 
 // The pictures are compiled into this static library, whose resources are not
@@ -60,6 +63,18 @@ constexpr std::array<TPanelLayout, TfrmMain::kPanelCount> kPanels{{
 
 constexpr std::array<int, TFileListModel::ColumnCount> kColumnWidths{150, 70, 60, 150, 150, 300};
 
+constexpr int kPasswordWidth = 257;
+constexpr int kPasswordMinWidth = 90;
+constexpr int kRuleMinWidth = 70;
+constexpr int kRuleMinChars = 14;
+
+// The rule box's drop-down, another window or the menu bar take the focus only for a
+// while: the user has not left the box, so its choice is not stored yet.
+bool IsRealFocusMove(Qt::FocusReason reason) {
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
@@ -85,6 +100,7 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     layout->addWidget(CreateTopPanel());
     CreateFileList();
     layout->addWidget(slstvwFiles, 1);
+    layout->addWidget(CreateDetailsLine());
     setCentralWidget(central);
     CreateStatusBar();
 
@@ -122,30 +138,35 @@ QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QKe
 }
 
 void TfrmMain::CreateActions() {
-    actNew = NewAction("actNew", tr("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    // Every caption carries a mnemonic for the menus; tool buttons show it without.
+    actNew = NewAction("actNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
     actEncryptFiles =
-        NewAction("actEncryptFiles", tr("Encrypt"), QKeySequence(Qt::Key_F7), QStringLiteral("lock"));
+        NewAction("actEncryptFiles", tr("&Encrypt"), QKeySequence(Qt::Key_F7), QStringLiteral("lock"));
     actDecryptFiles =
-        NewAction("actDecryptFiles", tr("Decrypt"), QKeySequence(Qt::Key_F8), QStringLiteral("lock_open"));
-    actPreview = NewAction("actPreview", tr("Preview"));
-    actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("Read Default Settings"));
-    actExit = NewAction("actExit", tr("Exit"));
+        NewAction("actDecryptFiles", tr("&Decrypt"), QKeySequence(Qt::Key_F8), QStringLiteral("lock_open"));
+    actPreview = NewAction("actPreview", tr("&Preview"));
+    actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("&Read Default Settings"));
+    actExit = NewAction("actExit", tr("E&xit"));
     actPaste =
-        NewAction("actPaste", tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
-    actSelectAll = NewAction("actSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    actWinTheme = NewAction("actWinTheme", tr("Original"));
-    actLightTheme = NewAction("actLightTheme", tr("Light"));
-    actDarkTheme = NewAction("actDarkTheme", tr("Dark"));
-    actSetting = NewAction("actSetting", tr("Setting"));
-    actRule = NewAction("actRule", tr("Rule"));
-    actHelp = NewAction("actHelp", tr("Help"), QKeySequence(Qt::Key_F1));
-    actCheckUpdate = NewAction("actCheckUpdate", tr("Check Update On Startup"));
-    actContactMe = NewAction("actContactMe", tr("Contact Me"));
-    actAbout = NewAction("actAbout", tr("About"));
-    actAddFiles = NewAction("actAddFiles", tr("Add Files"), {}, QStringLiteral("folder_add"));
-    actRemove = NewAction("actRemove", tr("Remove"), {}, QStringLiteral("delete"));
-    actGetPassword = NewAction("actGetPassword", tr("Get Password"));
-    actCheckSum = NewAction("actCheckSum", tr("Check Sum"), {}, QStringLiteral("calculator"));
+        NewAction("actPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
+    actSelectAll = NewAction("actSelectAll", tr("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    actWinTheme = NewAction("actWinTheme", tr("&Original"));
+    actLightTheme = NewAction("actLightTheme", tr("&Light"));
+    actDarkTheme = NewAction("actDarkTheme", tr("&Dark"));
+    actSetting = NewAction("actSetting", tr("&Setting"));
+    actRule = NewAction("actRule", tr("&Rule"));
+    actHelp = NewAction("actHelp", tr("&Help"), QKeySequence(Qt::Key_F1));
+    actCheckUpdate = NewAction("actCheckUpdate", tr("&Check Update On Startup"));
+    actContactMe = NewAction("actContactMe", tr("C&ontact Me"));
+    actAbout = NewAction("actAbout", tr("&About"));
+    actAddFiles = NewAction("actAddFiles", tr("&Add Files"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                            QStringLiteral("folder_add"));
+    actRemove = NewAction("actRemove", tr("&Remove"), QKeySequence(Qt::Key_Delete), QStringLiteral("delete"));
+    // Delete belongs to the list: in the password box it deletes a character.
+    actRemove->setShortcutContext(Qt::WidgetShortcut);
+    actGetPassword = NewAction("actGetPassword", tr("&Get Password"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    actCheckSum = NewAction("actCheckSum", tr("Check &Sum"), QKeySequence(Qt::CTRL | Qt::Key_M),
+                            QStringLiteral("calculator"));
 
     m_themes = new QActionGroup(this);
     m_themes->setExclusive(true);
@@ -178,10 +199,13 @@ void TfrmMain::CreateMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mniFile"));
     file->addAction(actNew);
+    file->addAction(actAddFiles);
     file->addSeparator();
     file->addAction(actEncryptFiles);
     file->addAction(actDecryptFiles);
     file->addAction(actPreview);
+    file->addSeparator();
+    file->addAction(actCheckSum);
     file->addSeparator();
     file->addAction(actReadDefaultSettings);
     file->addSeparator();
@@ -192,6 +216,9 @@ void TfrmMain::CreateMenus() {
     edit->addAction(actPaste);
     edit->addSeparator();
     edit->addAction(actSelectAll);
+    edit->addAction(actRemove);
+    edit->addSeparator();
+    edit->addAction(actGetPassword);
 
     QMenu* theme = menuBar()->addMenu(tr("&Theme"));
     theme->setObjectName(QStringLiteral("mniTheme"));
@@ -226,7 +253,7 @@ void TfrmMain::CreateToolBar() {
         QWidget* button = stlbrMain->widgetForAction(action);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(95, 38);
-        button->setAccessibleName(action->text());
+        button->setAccessibleName(action->iconText());
     };
     addButton(actEncryptFiles, "btnEncrypt");
     addButton(actDecryptFiles, "btnDecrypt");
@@ -236,6 +263,11 @@ void TfrmMain::CreateToolBar() {
     stlbrMain->addSeparator();
     addButton(actCheckSum, "btnCheckSum");
     addButton(actRemove, "btnRemove");
+    // The button that shows the commands a narrow window has no room for.
+    if (auto* more = stlbrMain->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(tr("More commands"));
+        more->setToolTip(tr("More commands"));
+    }
 }
 
 QWidget* TfrmMain::CreateTopPanel() {
@@ -249,19 +281,22 @@ QWidget* TfrmMain::CreateTopPanel() {
     passwordLabel->setObjectName(QStringLiteral("slblPassword"));
     sedtPassword = new QLineEdit(panel);
     sedtPassword->setObjectName(QStringLiteral("sedtPassword"));
-    sedtPassword->setFixedWidth(257);
+    // 257 wide when the window has room, narrower when it has not.
+    sedtPassword->setMinimumWidth(kPasswordMinWidth);
+    sedtPassword->setMaximumWidth(kPasswordWidth);
+    sedtPassword->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     sedtPassword->setEchoMode(QLineEdit::Password);
     sedtPassword->setAccessibleName(tr("Password"));
     passwordLabel->setBuddy(sedtPassword);
     // Ctrl+V and Ctrl+A in the password box act on the file list, as everywhere.
     sedtPassword->installEventFilter(this);
 
-    sbtnGet = new QPushButton(panel);
+    sbtnGet = new QToolButton(panel);
     sbtnGet->setObjectName(QStringLiteral("sbtnGet"));
-    sbtnGet->setText(actGetPassword->text());
-    sbtnGet->setAccessibleName(actGetPassword->text());
-    connect(sbtnGet, &QPushButton::clicked, actGetPassword, &QAction::trigger);
-    connect(actGetPassword, &QAction::enabledChanged, sbtnGet, &QPushButton::setEnabled);
+    sbtnGet->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    sbtnGet->setDefaultAction(actGetPassword);
+    sbtnGet->setFocusPolicy(Qt::StrongFocus);
+    sbtnGet->setAccessibleName(actGetPassword->iconText());
 
     schkbxRemember = new QCheckBox(tr("Remember"), panel);
     schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));
@@ -274,19 +309,22 @@ QWidget* TfrmMain::CreateTopPanel() {
     ruleLabel->setObjectName(QStringLiteral("slblRule"));
     scbbRule = new QComboBox(panel);
     scbbRule->setObjectName(QStringLiteral("scbbRule"));
-    scbbRule->setMinimumWidth(129);
     scbbRule->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // At least the usual 129 while the window has room; narrower when it has not.
+    scbbRule->setMinimumContentsLength(kRuleMinChars);
+    scbbRule->setMinimumWidth(kRuleMinWidth);
     scbbRule->setAccessibleName(tr("Rule"));
     ruleLabel->setBuddy(scbbRule);
     scbbRule->installEventFilter(this);
 
     row->addWidget(passwordLabel);
-    row->addWidget(sedtPassword);
+    // The password box takes the room first, up to its usual width.
+    row->addWidget(sedtPassword, 1000);
     row->addWidget(sbtnGet);
     row->addSpacing(8);
     row->addWidget(schkbxRemember);
     row->addWidget(schkbxShowPsw);
-    row->addSpacing(16);
+    row->addSpacing(8);
     row->addWidget(ruleLabel);
     row->addWidget(scbbRule);
     row->addStretch(1);
@@ -311,8 +349,35 @@ void TfrmMain::CreateFileList() {
     slstvwFiles->header()->setSectionsMovable(false);
     slstvwFiles->viewport()->setAcceptDrops(true);
     slstvwFiles->viewport()->installEventFilter(this);
+    // A long path shows its start and its file name.
+    slstvwFiles->setTextElideMode(Qt::ElideMiddle);
+    // Delete removes the selected rows while the list has the focus.
+    slstvwFiles->addAction(actRemove);
     connect(slstvwFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmMain::SelectionChanged);
+}
+
+QWidget* TfrmMain::CreateDetailsLine() {
+    slblDetails = new TElidedLabel(this);
+    slblDetails->setObjectName(QStringLiteral("slblDetails"));
+    slblDetails->setMargin(3);
+    const auto update = [this] { UpdateDetails(); };
+    connect(slstvwFiles->selectionModel(), &QItemSelectionModel::currentChanged, this, update);
+    connect(m_files, &QAbstractItemModel::dataChanged, this, update);
+    connect(m_files, &QAbstractItemModel::modelReset, this, update);
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, update);
+    return slblDetails;
+}
+
+void TfrmMain::UpdateDetails() {
+    const QModelIndex current = slstvwFiles->currentIndex();
+    if (!current.isValid()) {
+        slblDetails->clear();
+        return;
+    }
+    const TListRow& row = m_files->Row(current.row());
+    slblDetails->setText(row.Error.isEmpty() ? row.Path
+                                             : tr("%1: %2 \u2014 %3").arg(row.Status, row.Error, row.Path));
 }
 
 void TfrmMain::CreateStatusBar() {
@@ -320,16 +385,17 @@ void TfrmMain::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("sstsbrMain"));
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* panel = new QLabel(tr(kPanels[i].Text), bar);
+        auto* panel = new TStatusPanel(tr(kPanels[i].Text), kPanels[i].Width, bar);
         panel->setObjectName(QStringLiteral("sstsbrMainPanel%1").arg(i));
-        panel->setMinimumWidth(kPanels[i].Width);
         panel->setAlignment(kPanels[i].Align | Qt::AlignVCenter);
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFrameShadow(QFrame::Sunken);
         m_panels[i] = panel;
         // The last panel is the spacer that takes what is left.
         bar->addWidget(panel, i == kPanelCount - 1 ? 1 : 0);
     }
+    // The window's minimum counts the status bar's own minimum only when the bar
+    // holds it as its minimum size; otherwise a narrow window squeezes the panels
+    // into each other.
+    bar->layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 QString TfrmMain::PanelText(int panel) const {
@@ -355,7 +421,11 @@ void TfrmMain::ApplyShownState() {
         slstvwFiles->setColumnWidth(i, kColumnWidths[i]);
     }
     if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        setGeometry(FitToScreen(size(), minimumSize(), margins, screen->availableGeometry()));
     }
 
     bool remember = false;
@@ -405,7 +475,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == scbbRule && event->type() == QEvent::FocusOut) {
+    if (watched == scbbRule && event->type() == QEvent::FocusOut &&
+        IsRealFocusMove(static_cast<QFocusEvent*>(event)->reason())) {
         scbbRuleExit();
     }
     if (slstvwFiles != nullptr && watched == slstvwFiles->viewport()) {

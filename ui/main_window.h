@@ -20,8 +20,8 @@ class QComboBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 
 namespace larkvault {
@@ -73,6 +73,9 @@ private:
     void CreateToolBar();
     QWidget* CreateTopPanel();
     void CreateFileList();
+    // The line under the list: the current row's path, and why it failed when it did.
+    QWidget* CreateDetailsLine();
+    void UpdateDetails();
     void CreateStatusBar();
     QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {},
                        const QString& icon = {});
@@ -159,11 +162,12 @@ private:
 
     QToolBar* stlbrMain = nullptr;
     QLineEdit* sedtPassword = nullptr;
-    QPushButton* sbtnGet = nullptr;
+    QToolButton* sbtnGet = nullptr;
     QCheckBox* schkbxRemember = nullptr;
     QCheckBox* schkbxShowPsw = nullptr;
     QComboBox* scbbRule = nullptr;
     QTreeView* slstvwFiles = nullptr;
+    QLabel* slblDetails = nullptr;
     std::array<QLabel*, kPanelCount> m_panels{};
 };
 

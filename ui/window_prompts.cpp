@@ -4,8 +4,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace larkvault {
 
@@ -18,8 +21,62 @@ bool TDialogPrompts::Question(QWidget* parent, const QString& caption, const QSt
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+// About two lines of a message box each.
+constexpr int kBoxLineChars = 120;
+
+QString ElideLine(const QString& line, int lineChars) {
+    if (line.size() <= lineChars) {
+        return line;
+    }
+    const qsizetype tail = (lineChars - 1) / 2;
+    const qsizetype head = lineChars - 1 - tail;
+    return line.left(head) + kEllipsis + line.right(tail);
+}
+
+// As many lines as fit in about half the screen's height at two lines each.
+int BoxLinesFor(const QWidget* parent) {
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return 20;
+    }
+    const int lineHeight = QFontMetrics(QApplication::font()).lineSpacing();
+    return std::clamp(screen->availableGeometry().height() / 2 / (2 * std::max(lineHeight, 1)), 3, 20);
+}
+
+}  // namespace
+
+QString ElideBoxText(const QString& text, int maxLines, int lineChars) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (maxLines >= 1 && lines.size() > maxLines) {
+        const qsizetype head = (maxLines - 1) - (maxLines - 1) / 2;
+        const qsizetype tail = (maxLines - 1) / 2;
+        QStringList kept = lines.mid(0, head);
+        kept.append(QString(kEllipsis));
+        kept.append(lines.mid(lines.size() - tail));
+        lines = kept;
+    }
+    if (lineChars >= 1) {
+        for (QString& line : lines) {
+            line = ElideLine(line, lineChars);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void TDialogPrompts::Error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    const QString shown = ElideBoxText(text, BoxLinesFor(parent), kBoxLineChars);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), shown, QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    if (shown != text) {
+        // The whole text, to read or copy, one click away.
+        box.setDetailedText(text);
+    }
+    box.exec();
 }
 
 QString TDialogPrompts::PickFolder(QWidget* parent, const QString& title) {

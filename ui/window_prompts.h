@@ -32,6 +32,11 @@ public:
     virtual void ShowDialog(QDialog& dialog) = 0;
 };
 
+// What an error box shows of Text so that it stays on the screen: at most maxLines
+// lines (the middle ones left out) of at most lineChars characters each (a longer
+// line keeps its start and its end), with "\u2026" where something was cut.
+QString ElideBoxText(const QString& text, int maxLines, int lineChars);
+
 // The real dialogs.
 class TDialogPrompts final : public TWindowPrompts {
 public:

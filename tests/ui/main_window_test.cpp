@@ -7,12 +7,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,10 +39,15 @@ QStringList Column(TfrmMain& window, int column) {
     return values;
 }
 
+// The caption as shown, without its mnemonic mark.
+QString Caption(const QAction* action) {
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
+
 QStringList MenuEntries(QMenu* menu) {
     QStringList entries;
     for (QAction* action : menu->actions()) {
-        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        entries.append(action->isSeparator() ? QStringLiteral("-") : Caption(action));
     }
     return entries;
 }
@@ -110,10 +115,10 @@ private slots:
             {"actCheckUpdate", "Check Update On Startup", {}},
             {"actContactMe", "Contact Me", {}},
             {"actAbout", "About", {}},
-            {"actAddFiles", "Add Files", {}},
-            {"actRemove", "Remove", {}},
-            {"actGetPassword", "Get Password", {}},
-            {"actCheckSum", "Check Sum", {}},
+            {"actAddFiles", "Add Files", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"actRemove", "Remove", QKeySequence(Qt::Key_Delete)},
+            {"actGetPassword", "Get Password", QKeySequence(Qt::CTRL | Qt::Key_G)},
+            {"actCheckSum", "Check Sum", QKeySequence(Qt::CTRL | Qt::Key_M)},
             {"actPreview", "Preview", {}},
         };
         for (const auto& c : commands) {
@@ -128,8 +133,93 @@ private slots:
         TWindowFixture f;
         auto* action = f.Window->findChild<QAction*>(name);
         QVERIFY(action != nullptr);
-        QCOMPARE(action->text(), caption);
+        QCOMPARE(Caption(action), caption);
         QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    // Every shortcut of the window once, and none that the password box needs for
+    // editing: the box keeps its keys, except Paste and Select All, which act on
+    // the list from everywhere.
+    void shortcutsClashWithNothing() {
+        TWindowFixture f;
+        const QList<QKeySequence::StandardKey> editingKeys{
+            QKeySequence::Undo,
+            QKeySequence::Redo,
+            QKeySequence::Cut,
+            QKeySequence::Copy,
+            QKeySequence::Delete,
+            QKeySequence::Backspace,
+            QKeySequence::DeleteStartOfWord,
+            QKeySequence::DeleteEndOfWord,
+            QKeySequence::DeleteEndOfLine,
+            QKeySequence::DeleteCompleteLine,
+            QKeySequence::MoveToStartOfLine,
+            QKeySequence::MoveToEndOfLine,
+            QKeySequence::MoveToStartOfBlock,
+            QKeySequence::MoveToEndOfBlock,
+            QKeySequence::MoveToStartOfDocument,
+            QKeySequence::MoveToEndOfDocument,
+            QKeySequence::MoveToNextWord,
+            QKeySequence::MoveToPreviousWord,
+            QKeySequence::SelectStartOfLine,
+            QKeySequence::SelectEndOfLine,
+            QKeySequence::SelectNextWord,
+            QKeySequence::SelectPreviousWord,
+        };
+        // The keys of every platform's habits, whatever this one's theme binds.
+        QList<QKeySequence> reserved{
+            QKeySequence(Qt::CTRL | Qt::Key_C),    QKeySequence(Qt::CTRL | Qt::Key_X),
+            QKeySequence(Qt::CTRL | Qt::Key_Z),    QKeySequence(Qt::CTRL | Qt::Key_Y),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Home),
+            QKeySequence(Qt::CTRL | Qt::Key_End),  QKeySequence(Qt::CTRL | Qt::Key_K),
+            QKeySequence(Qt::CTRL | Qt::Key_U),    QKeySequence(Qt::CTRL | Qt::Key_E),
+            QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+            QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::Key_Home),
+            QKeySequence(Qt::Key_End),             QKeySequence(Qt::Key_Backspace),
+            QKeySequence(Qt::Key_Delete),
+        };
+        for (QKeySequence::StandardKey key : editingKeys) {
+            reserved.append(QKeySequence::keyBindings(key));
+        }
+
+        QMap<QKeySequence, QString> owners;
+        for (QAction* action : f.Window->findChildren<QAction*>()) {
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                QVERIFY2(!owners.contains(shortcut),
+                         qPrintable(shortcut.toString() + " twice: " + owners.value(shortcut) + ", " +
+                                    action->objectName()));
+                owners.insert(shortcut, action->objectName());
+                // A shortcut of the list alone never reaches the password box.
+                if (action->shortcutContext() != Qt::WidgetShortcut) {
+                    QVERIFY2(!reserved.contains(shortcut),
+                             qPrintable(action->objectName() + " takes " + shortcut.toString()));
+                }
+            }
+        }
+        QVERIFY(owners.contains(QKeySequence(Qt::Key_Delete)));
+    }
+
+    void menuItemsCarryMnemonicsOfTheirOwn() {
+        TWindowFixture f;
+        const auto mnemonic = [](const QString& text) {
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            return mark >= 0 && mark + 1 < text.size() ? text.at(mark + 1).toLower() : QChar();
+        };
+        QSet<QChar> menuKeys;
+        for (QAction* menuAction : f.Window->menuBar()->actions()) {
+            const QChar key = mnemonic(menuAction->text());
+            QVERIFY2(!key.isNull() && !menuKeys.contains(key), qPrintable(menuAction->text()));
+            menuKeys.insert(key);
+            QSet<QChar> itemKeys;
+            for (QAction* item : menuAction->menu()->actions()) {
+                if (item->isSeparator()) {
+                    continue;
+                }
+                const QChar itemKey = mnemonic(item->text());
+                QVERIFY2(!itemKey.isNull() && !itemKeys.contains(itemKey), qPrintable(item->text()));
+                itemKeys.insert(itemKey);
+            }
+        }
     }
 
     void menusToolBarAndStatusBarAreLaidOutInOrder() {
@@ -141,9 +231,10 @@ private slots:
         }
         QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Theme", "&Option", "&Help"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniFile")),
-                 (QStringList{"New", "-", "Encrypt", "Decrypt", "Preview", "-", "Read Default Settings", "-",
-                              "Exit"}));
-        QCOMPARE(MenuEntries(f.Find<QMenu>("mniEdit")), (QStringList{"Paste", "-", "Select All"}));
+                 (QStringList{"New", "Add Files", "-", "Encrypt", "Decrypt", "Preview", "-", "Check Sum", "-",
+                              "Read Default Settings", "-", "Exit"}));
+        QCOMPARE(MenuEntries(f.Find<QMenu>("mniEdit")),
+                 (QStringList{"Paste", "-", "Select All", "Remove", "-", "Get Password"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniTheme")), (QStringList{"Original", "Light", "Dark"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniOption")), (QStringList{"Setting", "-", "Rule"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniHelp")),
@@ -162,9 +253,9 @@ private slots:
                 continue;
             }
             QWidget* button = toolBar->widgetForAction(action);
-            buttons.append(button->objectName() + QLatin1Char(':') + action->text() +
+            buttons.append(button->objectName() + QLatin1Char(':') + Caption(action) +
                            (action->isEnabled() ? QString() : QStringLiteral("(off)")));
-            QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
+            QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(Caption(action)));
         }
         QCOMPARE(buttons,
                  (QStringList{"btnEncrypt:Encrypt", "btnDecrypt:Decrypt", "-", "btnAddFiles:Add Files",
@@ -204,9 +295,15 @@ private slots:
         auto* toolBar = f.Find<QToolBar>("stlbrMain");
         for (QAction* action : toolBar->actions()) {
             if (!action->isSeparator()) {
-                QCOMPARE(toolBar->widgetForAction(action)->accessibleName(), action->text());
+                QCOMPARE(toolBar->widgetForAction(action)->accessibleName(), Caption(action));
             }
         }
+        auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(more != nullptr);
+        QCOMPARE(more->accessibleName(), QStringLiteral("More commands"));
+        auto* get = f.Find<QToolButton>("sbtnGet");
+        QCOMPARE(get->defaultAction(), f.Action("actGetPassword"));
+        QCOMPARE(get->text(), QStringLiteral("Get Password"));
 
         const QStringList expected{"sedtPassword",  "sbtnGet",  "schkbxRemember",
                                    "schkbxShowPsw", "scbbRule", "slstvwFiles"};
@@ -395,6 +492,78 @@ private slots:
         QCOMPARE(password->text(), QStringLiteral("typed!"));
     }
 
+    void deleteRemovesRowsOnlyFromTheList() {
+        TWindowFixture f;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            f.MakeFile(name, name);
+        }
+        f.Window->AddFolder(Q(f.Files()));
+        auto* view = f.Find<QTreeView>("slstvwFiles");
+        view->selectionModel()->select(f.Window->Files().index(1, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        auto* password = f.Find<QLineEdit>("sedtPassword");
+        password->setText(QStringLiteral("abc"));
+        password->setCursorPosition(0);
+        f.Window->activateWindow();
+        password->setFocus();
+        QTRY_VERIFY(password->hasFocus());
+
+        QTest::keyClick(password, Qt::Key_Delete);
+        QCOMPARE(password->text(), QStringLiteral("bc"));
+        QCOMPARE(f.Window->Files().Count(), 3);
+
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
+        QVERIFY(f.Logged("Remove: delete 1 selected item(s)"));
+        QCOMPARE(password->text(), QStringLiteral("bc"));
+    }
+
+    // A failed row's reason reaches those who cannot hover: screen readers through
+    // the status cell, everyone through the line under the list, which follows the
+    // current row.
+    void failureReasonsAreReadableWithoutTheMouse() {
+        TWindowFixture f;
+        const QString good = Q(f.MakeFile("good.txt", "g"));
+        const QString bad = Q(f.MakeFile("bad.txt", "b"));
+        f.Window->FillFileList({good, bad});
+        TFileListModel& files = f.Window->Files();
+        files.SetResult(0, QStringLiteral("Decrypted"), QString());
+        files.SetResult(1, QStringLiteral("Undecrypt"), QStringLiteral("wrong password or damaged file"));
+
+        auto* view = f.Find<QTreeView>("slstvwFiles");
+        // The rows are laid out on the event loop.
+        QApplication::processEvents();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list != nullptr && list->tableInterface() != nullptr);
+        const auto description = [&](int row) {
+            QAccessibleInterface* cell = list->tableInterface()->cellAt(row, TFileListModel::ColStatus);
+            return cell != nullptr ? cell->text(QAccessible::Description) : QStringLiteral("(no cell)");
+        };
+        QCOMPARE(description(1), QStringLiteral("wrong password or damaged file"));
+        QCOMPARE(description(0), QString());
+
+        auto* details = f.Find<QLabel>("slblDetails");
+        QVERIFY(details != nullptr);
+        QVERIFY(details->isVisible());
+        QCOMPARE(details->text(), QString());
+        view->setCurrentIndex(files.index(1, 0));
+        QCOMPARE(details->text(),
+                 QStringLiteral("Undecrypt: wrong password or damaged file \u2014 ") + bad);
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(details);
+        QCOMPARE(line->text(QAccessible::Name), details->text());
+
+        view->setCurrentIndex(files.index(0, 0));
+        QCOMPARE(details->text(), good);
+        // A result arriving for the current row shows at once.
+        files.SetResult(0, QStringLiteral("Undecrypt"), QStringLiteral("cannot create the output"));
+        QCOMPARE(details->text(), QStringLiteral("Undecrypt: cannot create the output \u2014 ") + good);
+
+        f.Action("actNew")->trigger();
+        QCOMPARE(details->text(), QString());
+    }
+
     void droppedFilesAndFoldersAreAdded() {
         TWindowFixture f;
         const QString single = Q(f.MakeFile("alone.txt", "1"));
@@ -423,7 +592,7 @@ private slots:
 
     void getPasswordFillsTheBoxAndLogsOnlyTheLength() {
         TWindowFixture f("[Configure]\nPswLow=1\nPswNum=1\nPswUpper=0\n[AESOption]\nKeyBit=2\n");
-        f.Find<QPushButton>("sbtnGet")->click();
+        f.Find<QToolButton>("sbtnGet")->click();
         const QString password = f.Find<QLineEdit>("sedtPassword")->text();
         QCOMPARE(password.size(), 32);
         QVERIFY(f.Logged("GetPassword: generated, length=32 (content not logged)"));
@@ -471,6 +640,30 @@ private slots:
         QTRY_COMPARE(f.Setting("Configure", "RuleIndex"), std::string("1"));
         QCOMPARE(f.Module.RuleIdx, 1);
         QVERIFY(f.Logged("Rule: switched to Text only (index 1)"));
+    }
+
+    void ruleBoxIsStoredOnlyWhenTheFocusReallyMoves_data() {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("Tab") << Qt::TabFocusReason << true;
+        QTest::newRow("Backtab") << Qt::BacktabFocusReason << true;
+        QTest::newRow("mouse on another control") << Qt::MouseFocusReason << true;
+        QTest::newRow("shortcut") << Qt::ShortcutFocusReason << true;
+        QTest::newRow("drop-down opens") << Qt::PopupFocusReason << false;
+        QTest::newRow("another window") << Qt::ActiveWindowFocusReason << false;
+        QTest::newRow("menu bar") << Qt::MenuBarFocusReason << false;
+    }
+    void ruleBoxIsStoredOnlyWhenTheFocusReallyMoves() {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(bool, stored);
+        TWindowFixture f({}, kRules);
+        auto* rule = f.Find<QComboBox>("scbbRule");
+        rule->setCurrentIndex(1);
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(rule, &focusOut);
+        QCOMPARE(f.Setting("Configure", "RuleIndex"), std::string(stored ? "1" : "0"));
+        QCOMPARE(f.Module.RuleIdx, stored ? 1 : 0);
+        QCOMPARE(f.Logged("Rule: switched to Text only (index 1)"), stored);
     }
 
     void readDefaultSettingsAsksFirst() {

@@ -69,6 +69,12 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
                 return row.Path;
             }
             return {};
+        case Qt::AccessibleDescriptionRole:
+            // Screen readers reach the reason that the mouse finds in the tooltip.
+            if (index.column() == ColStatus && !row.Error.isEmpty()) {
+                return row.Error;
+            }
+            return {};
         case Qt::TextAlignmentRole:
             return headerData(index.column(), Qt::Horizontal, role);
         default:

@@ -1,0 +1,80 @@
+// Pictures of the main window's layout, taken on the X server it runs on: at its
+// default size, at its minimum size, and with a failed row made current so that
+// the line under the list shows the reason. Run it with QT_SCALE_FACTOR=2 too; the
+// pictures then carry "-2x" in their names.
+//
+//   window_layout_screenshots OUTPUT_DIR
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
+#include <cstdio>
+#include <filesystem>
+
+#include "answering_prompts.h"
+#include "core/data_module.h"
+#include "scratch_folder.h"
+#include "ui/list/file_list_model.h"
+#include "ui/main_window.h"
+
+using namespace larkvault;
+using namespace larkvault::testing;
+
+namespace {
+
+bool Save(const QWidget& window, const QString& fileName) {
+    QTest::qWait(300);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const qreal scale = screen.devicePixelRatio();
+    const QRect area = window.frameGeometry();
+    const QRect pixels(QPointF(area.topLeft()).toPoint() * scale, area.size() * scale);
+    if (!screen.copy(pixels).save(fileName, "PNG")) {
+        std::fprintf(stderr, "window_layout_screenshots: cannot write %s\n", qPrintable(fileName));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(fileName));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_layout_screenshots OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("-2x") : QString();
+    const QString prefix = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/window") + scale;
+    TScratchFolder data;
+    TScratchFolder files;
+    const std::filesystem::path folder = files.Path() / "Documents" / "Reports of the year with a long name";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Notes.txt", "Budget.csv", "Summary of the third quarter.pdf"}) {
+        WriteFileBytes(folder / name, name);
+    }
+
+    TDMCommon module;
+    module.DataModuleCreate(data.Path().string());
+    TAnsweringPrompts prompts;
+    TfrmMain window(module, &prompts);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "window_layout_screenshots: the window was not shown\n");
+        return 1;
+    }
+    window.AddFolder(QString::fromStdString((files.Path() / "Documents").string()));
+    window.findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("correct horse"));
+    window.Files().SetResult(0, QStringLiteral("Decrypted"), QString());
+    window.Files().SetResult(1, QStringLiteral("Undecrypt"),
+                             QStringLiteral("the password is wrong or the file is damaged"));
+    auto* view = window.findChild<QTreeView*>(QStringLiteral("slstvwFiles"));
+    view->setCurrentIndex(window.Files().index(1, 0));
+    view->setFocus();
+    bool saved = Save(window, prefix + QStringLiteral(".png"));
+    window.resize(1, 1);
+    saved = Save(window, prefix + QStringLiteral("-narrow.png")) && saved;
+    return saved ? 0 : 1;
+}

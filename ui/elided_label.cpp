@@ -1,0 +1,30 @@
+#include "ui/elided_label.h"
+
+#include <QPainter>
+
+namespace larkvault {
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
+    // File names are shown as they are, never read as markup.
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize TElidedLabel::sizeHint() const {
+    return minimumSizeHint();
+}
+
+QSize TElidedLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {margins.left() + margins.right(), fontMetrics().height() + margins.top() + margins.bottom()};
+}
+
+void TElidedLabel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.drawText(area, static_cast<int>(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+}
+
+}  // namespace larkvault
