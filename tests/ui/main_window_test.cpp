@@ -302,6 +302,7 @@ private slots:
         QVERIFY(more != nullptr);
         QCOMPARE(more->accessibleName(), QStringLiteral("More commands"));
         auto* get = f.Find<QToolButton>("sbtnGet");
+        QVERIFY(get != nullptr);
         QCOMPARE(get->defaultAction(), f.Action("actGetPassword"));
         QCOMPARE(get->text(), QStringLiteral("Get Password"));
 
@@ -592,7 +593,9 @@ private slots:
 
     void getPasswordFillsTheBoxAndLogsOnlyTheLength() {
         TWindowFixture f("[Configure]\nPswLow=1\nPswNum=1\nPswUpper=0\n[AESOption]\nKeyBit=2\n");
-        f.Find<QToolButton>("sbtnGet")->click();
+        auto* get = f.Find<QToolButton>("sbtnGet");
+        QVERIFY(get != nullptr);
+        get->click();
         const QString password = f.Find<QLineEdit>("sedtPassword")->text();
         QCOMPARE(password.size(), 32);
         QVERIFY(f.Logged("GetPassword: generated, length=32 (content not logged)"));
