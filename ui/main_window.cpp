@@ -22,10 +22,10 @@
 
 #include "core/data_module.h"
 #include "log/log.h"
-#include "ui/list/clipboard_files.h"
-#include "ui/list/file_list_model.h"
 #include "ui/elided_label.h"
 #include "ui/language_index.h"
+#include "ui/list/clipboard_files.h"
+#include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
 #include "ui/status_panel.h"
 #include "ui/window_geometry.h"
@@ -147,8 +147,8 @@ void TfrmMain::CreateActions() {
     actPreview = NewAction("actPreview", tr("&Preview"));
     actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("&Read Default Settings"));
     actExit = NewAction("actExit", tr("E&xit"));
-    actPaste =
-        NewAction("actPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("paste_plain"));
+    actPaste = NewAction("actPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                         QStringLiteral("paste_plain"));
     actSelectAll = NewAction("actSelectAll", tr("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     actWinTheme = NewAction("actWinTheme", tr("&Original"));
     actLightTheme = NewAction("actLightTheme", tr("&Light"));
@@ -371,7 +371,7 @@ QWidget* TfrmMain::CreateDetailsLine() {
 
 void TfrmMain::UpdateDetails() {
     const QModelIndex current = slstvwFiles->currentIndex();
-    if (!current.isValid()) {
+    if (!current.isValid() || current.row() >= m_files->Count()) {
         slblDetails->clear();
         return;
     }

@@ -168,14 +168,22 @@ private slots:
         };
         // The keys of every platform's habits, whatever this one's theme binds.
         QList<QKeySequence> reserved{
-            QKeySequence(Qt::CTRL | Qt::Key_C),    QKeySequence(Qt::CTRL | Qt::Key_X),
-            QKeySequence(Qt::CTRL | Qt::Key_Z),    QKeySequence(Qt::CTRL | Qt::Key_Y),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Home),
-            QKeySequence(Qt::CTRL | Qt::Key_End),  QKeySequence(Qt::CTRL | Qt::Key_K),
-            QKeySequence(Qt::CTRL | Qt::Key_U),    QKeySequence(Qt::CTRL | Qt::Key_E),
-            QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_Insert),
-            QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::Key_Home),
-            QKeySequence(Qt::Key_End),             QKeySequence(Qt::Key_Backspace),
+            QKeySequence(Qt::CTRL | Qt::Key_C),
+            QKeySequence(Qt::CTRL | Qt::Key_X),
+            QKeySequence(Qt::CTRL | Qt::Key_Z),
+            QKeySequence(Qt::CTRL | Qt::Key_Y),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            QKeySequence(Qt::CTRL | Qt::Key_Home),
+            QKeySequence(Qt::CTRL | Qt::Key_End),
+            QKeySequence(Qt::CTRL | Qt::Key_K),
+            QKeySequence(Qt::CTRL | Qt::Key_U),
+            QKeySequence(Qt::CTRL | Qt::Key_E),
+            QKeySequence(Qt::CTRL | Qt::Key_Insert),
+            QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+            QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+            QKeySequence(Qt::Key_Home),
+            QKeySequence(Qt::Key_End),
+            QKeySequence(Qt::Key_Backspace),
             QKeySequence(Qt::Key_Delete),
         };
         for (QKeySequence::StandardKey key : editingKeys) {
@@ -550,8 +558,7 @@ private slots:
         QVERIFY(details->isVisible());
         QCOMPARE(details->text(), QString());
         view->setCurrentIndex(files.index(1, 0));
-        QCOMPARE(details->text(),
-                 QStringLiteral("Undecrypt: wrong password or damaged file \u2014 ") + bad);
+        QCOMPARE(details->text(), QStringLiteral("Undecrypt: wrong password or damaged file \u2014 ") + bad);
         QAccessibleInterface* line = QAccessible::queryAccessibleInterface(details);
         QCOMPARE(line->text(QAccessible::Name), details->text());
 

@@ -44,10 +44,13 @@ QStringList LayoutFaults(const QWidget* container) {
             faults.append(child->objectName() + QStringLiteral(" leaves ") + container->objectName());
         }
         // The boxes that may shrink say how far; the rest need their content's width.
-        const int needed = child->minimumWidth() > 0 ? child->minimumWidth() : child->minimumSizeHint().width();
+        const int needed =
+            child->minimumWidth() > 0 ? child->minimumWidth() : child->minimumSizeHint().width();
         if (child->width() < needed) {
-            faults.append(
-                QStringLiteral("%1 is %2 wide, needs %3").arg(child->objectName()).arg(child->width()).arg(needed));
+            faults.append(QStringLiteral("%1 is %2 wide, needs %3")
+                              .arg(child->objectName())
+                              .arg(child->width())
+                              .arg(needed));
         }
         for (qsizetype j = i + 1; j < children.size(); ++j) {
             if (child->geometry().intersects(children[j]->geometry())) {
@@ -71,8 +74,8 @@ private slots:
         QTest::addColumn<QRect>("placed");
         const QSize wanted(944, 566);
         const QSize minimum(600, 330);
-        QTest::newRow("room to spare: centred") << wanted << minimum << QMargins() << QRect(0, 0, 1920, 1080)
-                                                << QRect(488, 257, 944, 566);
+        QTest::newRow("room to spare: centred")
+            << wanted << minimum << QMargins() << QRect(0, 0, 1920, 1080) << QRect(488, 257, 944, 566);
         QTest::newRow("frame counted in the centring")
             << wanted << minimum << QMargins(4, 30, 4, 4) << QRect(0, 0, 1920, 1080)
             << QRect(488, 270, 944, 566);
@@ -106,7 +109,8 @@ private slots:
         // Every panel with text in it, as after a run.
         const QStringList texts{"Decrypt", "99999", "99999", "99999", "99999"};
         for (int i = 0; i < texts.size(); ++i) {
-            f.Window->findChild<QLabel*>(QStringLiteral("sstsbrMainPanel%1").arg(1 + 2 * i))->setText(texts[i]);
+            f.Window->findChild<QLabel*>(QStringLiteral("sstsbrMainPanel%1").arg(1 + 2 * i))
+                ->setText(texts[i]);
         }
         // Twice: the first lays out the bars, whose minimums the second meets.
         f.Window->resize(1, 1);
@@ -153,7 +157,8 @@ private slots:
         QCOMPARE(f.Window->size(), DefaultSize(*f.Window));
         QList<int> panelWidths;
         for (int i = 0; i < static_cast<int>(kPanelWidths.size()); ++i) {
-            panelWidths.append(f.Find<QWidget>(qPrintable(QStringLiteral("sstsbrMainPanel%1").arg(i)))->width());
+            panelWidths.append(
+                f.Find<QWidget>(qPrintable(QStringLiteral("sstsbrMainPanel%1").arg(i)))->width());
         }
         // As wide as usual, or wider where this system's font needs more for the text.
         for (int i = 0; i < static_cast<int>(kPanelWidths.size()); ++i) {
@@ -174,8 +179,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString config = folder.filePath(QStringLiteral("screen.json"));
     QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"windowFrameMargins": true,
+    if (!file.open(QIODevice::WriteOnly) || file.write(R"({"windowFrameMargins": true,
                        "screens": [{"name": "small", "x": 0, "y": 0, "width": 1280, "height": 800,
                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0) {
         return 2;

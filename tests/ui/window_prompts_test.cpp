@@ -1,13 +1,13 @@
 // The window's real error box: long texts are cut to fit the screen, and the whole
 // text stays one click away under the box's details.
 
+#include "ui/window_prompts.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-
-#include "ui/window_prompts.h"
 
 using namespace larkvault;
 
@@ -33,10 +33,10 @@ private slots:
         QTest::addColumn<int>("maxLines");
         QTest::addColumn<int>("lineChars");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("short text as it is") << QStringLiteral("Cannot open a.txt") << 5 << 20
-                                             << QStringLiteral("Cannot open a.txt");
-        QTest::newRow("line of exactly the limit") << QStringLiteral("abcdefghij") << 5 << 10
-                                                   << QStringLiteral("abcdefghij");
+        QTest::newRow("short text as it is")
+            << QStringLiteral("Cannot open a.txt") << 5 << 20 << QStringLiteral("Cannot open a.txt");
+        QTest::newRow("line of exactly the limit")
+            << QStringLiteral("abcdefghij") << 5 << 10 << QStringLiteral("abcdefghij");
         QTest::newRow("long line keeps start and end")
             << QStringLiteral("abcdefghijk") << 5 << 5 << QStringLiteral("ab") + kCut + QStringLiteral("jk");
         QTest::newRow("even limit leans to the start")
@@ -48,10 +48,9 @@ private slots:
         QTest::newRow("even line limit keeps more of the start")
             << Lines(9) << 4 << 20 << QStringLiteral("line 1\nline 2\n") + kCut + QStringLiteral("\nline 9");
         QTest::newRow("one line") << Lines(3) << 1 << 20 << kCut;
-        QTest::newRow("both cut")
-            << QStringLiteral("0123456789\nx\ny\nabcdefghij") << 3 << 5
-            << QStringLiteral("01") + kCut + QStringLiteral("89\n") + kCut + QStringLiteral("\nab") + kCut +
-                   QStringLiteral("ij");
+        QTest::newRow("both cut") << QStringLiteral("0123456789\nx\ny\nabcdefghij") << 3 << 5
+                                  << QStringLiteral("01") + kCut + QStringLiteral("89\n") + kCut +
+                                         QStringLiteral("\nab") + kCut + QStringLiteral("ij");
     }
     void elideBoxText() {
         QFETCH(QString, text);
@@ -64,12 +63,11 @@ private slots:
     void errorBoxShowsALongPathCutAndTheWholeTextUnderDetails_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut");
-        const QString longPath = QStringLiteral("/home/user/") + QString(4900, QLatin1Char('d')) +
-                                 QStringLiteral("/report.pdf");
+        const QString longPath =
+            QStringLiteral("/home/user/") + QString(4900, QLatin1Char('d')) + QStringLiteral("/report.pdf");
         QTest::newRow("short") << QStringLiteral("Cannot open /tmp/a.txt: Permission denied") << false;
-        QTest::newRow("4,900-character path") << QStringLiteral("Cannot open ") + longPath + QStringLiteral(
-                                                     ": File name too long")
-                                              << true;
+        QTest::newRow("4,900-character path")
+            << QStringLiteral("Cannot open ") + longPath + QStringLiteral(": File name too long") << true;
         QTest::newRow("many lines") << Lines(300) << true;
     }
     void errorBoxShowsALongPathCutAndTheWholeTextUnderDetails() {
