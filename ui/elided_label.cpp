@@ -16,7 +16,9 @@ QSize TElidedLabel::sizeHint() const {
 
 QSize TElidedLabel::minimumSizeHint() const {
     const QMargins margins = contentsMargins();
-    return {margins.left() + margins.right(), fontMetrics().height() + margins.top() + margins.bottom()};
+    const int air = 2 * margin();
+    return {margins.left() + margins.right() + air,
+            fontMetrics().height() + margins.top() + margins.bottom() + air};
 }
 
 void TElidedLabel::paintEvent(QPaintEvent* /*event*/) {

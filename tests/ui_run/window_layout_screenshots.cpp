@@ -28,7 +28,8 @@ bool Save(const QWidget& window, const QString& fileName) {
     QTest::qWait(300);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     const qreal scale = screen.devicePixelRatio();
-    const QRect area = window.frameGeometry();
+    // A margin of the screen around the window shows whether anything leaves it.
+    const QRect area = window.frameGeometry().adjusted(-8, -8, 8, 8);
     const QRect pixels(QPointF(area.topLeft()).toPoint() * scale, area.size() * scale);
     if (!screen.copy(pixels).save(fileName, "PNG")) {
         std::fprintf(stderr, "window_layout_screenshots: cannot write %s\n", qPrintable(fileName));
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     view->setCurrentIndex(window.Files().index(1, 0));
     view->setFocus();
     bool saved = Save(window, prefix + QStringLiteral(".png"));
+    // Twice: the first lays out the bars, whose minimums the second meets.
+    window.resize(1, 1);
+    QTest::qWait(100);
     window.resize(1, 1);
     saved = Save(window, prefix + QStringLiteral("-narrow.png")) && saved;
     return saved ? 0 : 1;
