@@ -46,18 +46,20 @@ public:
     std::function<void()> OnSkinOff;
 
     // What the last LoadIniSetting found wrong in the file (a value out of its
-    // range, and the value used instead), for the front end to show; each is in
-    // the log too.
+    // range or a suffix that would move outputs, and what is made of it), for the
+    // front end to show; each is in the log too.
     std::vector<std::string> SettingsWarnings;
 
     // Creates the missing sections with their defaults, then fills the fields; a
     // leading "~/" in CustomPath becomes the home folder. Raises EIniReadError
     // when the settings file cannot be read and EIniFileException when it cannot
-    // be written.
+    // be written; the fields then hold what the file holds (if it could be read)
+    // and the defaults of a new settings file for the rest.
     void LoadIniSetting();
     // Whether the password is remembered and shown. The remembered password itself
     // is not in the settings file: while RememberPsw is set, the window asks
-    // SecretStore->ReadPassword for it.
+    // SecretStore->ReadPassword for it. A file that cannot be read is logged and
+    // gives the defaults.
     void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
     // A password an older version kept in the settings file (Configure/Password),
     // or empty; the window moves it into SecretStore, then removes it from the file.
@@ -82,7 +84,7 @@ public:
     // Registers the message texts, fixes the folders (dataDirOverride, when
     // given, replaces the data folder), points the log there and loads the
     // settings. Raises EIniFileException when the settings file cannot be read
-    // or written; the settings fields then keep their initial values.
+    // or written; the settings fields are filled as LoadIniSetting says then.
     void DataModuleCreate(const std::string& dataDirOverride = {});
     // The program's four-part version, major.minor.release.build.
     static std::string GetBuildInfo();

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev libqrencode-dev
+  qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev libqrencode-dev libxcb1-dev
   libcli11-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   libbenchmark-dev hyperfine time

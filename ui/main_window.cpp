@@ -21,11 +21,13 @@
 #include <QVBoxLayout>
 
 #include "core/data_module.h"
+#include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/elided_label.h"
 #include "ui/language_index.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/file_list_model.h"
+#include "ui/notice_bar.h"
 #include "ui/run/batch_worker.h"
 #include "ui/status_panel.h"
 #include "ui/window_geometry.h"
@@ -98,6 +100,8 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CreateTopPanel());
+    spnlNotice = new TNoticeBar(central);
+    layout->addWidget(spnlNotice);
     CreateFileList();
     layout->addWidget(slstvwFiles, 1);
     layout->addWidget(CreateDetailsLine());
@@ -448,8 +452,17 @@ void TfrmMain::ApplyShownState() {
     const std::array<QAction*, 3> themes{actWinTheme, actLightTheme, actDarkTheme};
     themes[m_module.SkinIdx >= 0 && m_module.SkinIdx < 3 ? m_module.SkinIdx : 0]->setChecked(true);
     actCheckUpdate->setChecked(m_module.OnStartCheckUpdate);
+    // Start-up found these in the settings file and logged them; the user hears of them once.
+    for (const std::string& warning : m_module.SettingsWarnings) {
+        spnlNotice->AddNotice(QString::fromStdString(FormatMsg(SCnLangWnSettingsProblem, {warning})));
+    }
     Log().InfoFmt("Main form ready, ruleCount=%d currentRule=%s skinIndex=%d",
                   {scbbRule->count(), scbbRule->currentText().toStdString(), m_module.SkinIdx});
+}
+
+void TfrmMain::ReportSettingsError(const QString& error) {
+    spnlNotice->AddNotice(
+        QString::fromStdString(FormatMsg(SCnLangWnSettingsNotSaved, {error.toStdString()})));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

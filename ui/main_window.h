@@ -28,6 +28,7 @@ namespace larkvault {
 
 class TDMCommon;
 class TFileListModel;
+class TNoticeBar;
 class TWindowPrompts;
 class TBatchWorker;
 struct TFileStat;
@@ -51,6 +52,10 @@ public:
     void AddPaths(const QStringList& paths);
     // Replaces the list with the given files and folders.
     void FillFileList(const QStringList& paths);
+
+    // Tells the user, in the notice above the list, that the settings cannot be
+    // saved, with the error start-up met; the window runs on.
+    void ReportSettingsError(const QString& error);
 
     QString SrcPath() const { return m_srcPath; }
     TFileListModel& Files() { return *m_files; }
@@ -166,6 +171,7 @@ private:
     QCheckBox* schkbxRemember = nullptr;
     QCheckBox* schkbxShowPsw = nullptr;
     QComboBox* scbbRule = nullptr;
+    TNoticeBar* spnlNotice = nullptr;
     QTreeView* slstvwFiles = nullptr;
     QLabel* slblDetails = nullptr;
     std::array<QLabel*, kPanelCount> m_panels{};

@@ -13,6 +13,19 @@ namespace larkvault {
 void TfrmMain::actGetPasswordExecute() {
     try {
         const QString password = QString::fromStdString(m_module.GetPassword());
+        if (password.isEmpty()) {
+            // The generator makes nothing of these settings; the typed password stays.
+            const QString reason =
+                !m_module.PswLow && !m_module.PswNum && !m_module.PswUpper
+                    ? tr("No password was generated: the settings allow none of its characters "
+                         "(upper-case letters, lower-case letters and digits are all off).")
+                    : tr("No password was generated: the key size in the settings (KeyBit=%1) is none of "
+                         "128, 192 and 256 bit.")
+                          .arg(m_module.KeyBitIdx);
+            Log().WarnFmt("GetPassword: nothing generated, %s", {reason.toStdString()});
+            m_prompts->Information(this, QString::fromStdString(Msg(SCnLangInformation)), reason);
+            return;
+        }
         sedtPassword->setText(password);
         Log().InfoFmt("GetPassword: generated, length=%d (content not logged)", {password.size()});
     } catch (const std::exception& error) {

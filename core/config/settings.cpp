@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "core/text/text_encoding.h"
 #include "log/format.h"
 #include "log/log.h"
+#include "log/printable_text.h"
 
 namespace larkvault {
 
@@ -74,16 +76,16 @@ struct TSettingRange {
     const TSettingKey* Key;
     std::int32_t Min;
     std::int32_t Max;
+    // What a run makes of a value outside the range, for the cipher settings, which
+    // keep such a value: files written under it by earlier versions must still
+    // decrypt. Null where the default is taken instead.
+    const char* ReadAs;
 };
 
 constexpr TSettingRange kRanges[] = {
-    {&kRuleIndex, -1, INT32_MAX},
-    {&kSkinIndex, 0, 2},
-    {&kOutputIndex, 0, 2},
-    {&kKeyBit, 0, 2},
-    {&kMode, 0, 1},
-    {&kKeyEncoding, 0, 1},
-    {&kPaddingMode, 0, 1},
+    {&kRuleIndex, -1, INT32_MAX, nullptr}, {&kSkinIndex, 0, 2, nullptr}, {&kOutputIndex, 0, 2, nullptr},
+    {&kKeyBit, 0, 2, "128 bit"},           {&kMode, 0, 1, "ECB"},        {&kKeyEncoding, 0, 1, "UTF-8"},
+    {&kPaddingMode, 0, 1, "ZeroPadding"},
 };
 
 // Writes go through a document that the caller writes to the file once.
@@ -117,9 +119,9 @@ public:
     bool Flag(const TSettingKey& key) const {
         return m_document.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
     }
-    // A value out of its range would be refused where it is used (the cipher) or
-    // quietly do nothing (the password generator); the default is taken instead,
-    // and the user is told.
+    // A value out of its range would quietly do nothing (the theme, the output
+    // policy): the default is taken instead. The cipher settings keep theirs, as
+    // runs read every value (see TSettingRange::ReadAs). Either way the user is told.
     std::int32_t Int(const TSettingKey& key) const {
         const std::int32_t defaultValue = std::stoi(key.Default);
         const std::int32_t value = m_document.ReadInteger(key.Section, key.Ident, defaultValue);
@@ -128,17 +130,37 @@ public:
                 const std::string allowed = range.Max == INT32_MAX
                                                 ? FormatText("%d or more", {range.Min})
                                                 : FormatText("%d to %d", {range.Min, range.Max});
-                m_warnings.push_back(
-                    FormatText("[%s] %s=%d in %s is out of range (%s); %d is used instead",
-                               {key.Section, key.Ident, value, m_fileName, allowed, defaultValue}));
-                Log().WarnFmt("LoadIniSetting: %s", {m_warnings.back()});
-                return defaultValue;
+                const std::string outcome = range.ReadAs != nullptr
+                                                ? FormatText("runs read it as %s", {range.ReadAs})
+                                                : FormatText("%d is used instead", {defaultValue});
+                Warn(FormatText("[%s] %s=%d in %s is out of range (%s); %s",
+                                {key.Section, key.Ident, value, m_fileName, allowed, outcome}));
+                return range.ReadAs != nullptr ? value : defaultValue;
             }
+        }
+        return value;
+    }
+    // An output-name suffix with a "/" would put outputs into other folders (even
+    // above the output folder), and a NUL byte would cut the name short: the
+    // default is taken instead.
+    std::string Suffix(const TSettingKey& key) const {
+        std::string value = Text(key);
+        if (value.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+            Warn(
+                FormatText("[%s] %s=%s in %s holds \"/\" or a NUL byte, which would move outputs out of "
+                           "their folder; \"%s\" is used instead",
+                           {key.Section, key.Ident, PrintableText(value), m_fileName, key.Default}));
+            value = key.Default;
         }
         return value;
     }
 
 private:
+    void Warn(std::string warning) const {
+        Log().WarnFmt("LoadIniSetting: %s", {warning});
+        m_warnings.push_back(std::move(warning));
+    }
+
     const TIniDocument& m_document;
     const std::string& m_fileName;
     std::vector<std::string>& m_warnings;
@@ -152,8 +174,8 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.RuleIdx = read.Int(kRuleIndex);
     dm.SkinIdx = read.Int(kSkinIndex);
     dm.OutputIndex = read.Int(kOutputIndex);
-    dm.EncSuffix = read.Text(kEncSuffix);
-    dm.DecSuffix = read.Text(kDecSuffix);
+    dm.EncSuffix = read.Suffix(kEncSuffix);
+    dm.DecSuffix = read.Suffix(kDecSuffix);
     dm.CustomPath = ExpandHomeFolder(read.Text(kCustomPath));
     dm.KeyBitIdx = read.Int(kKeyBit);
     dm.ModeIdx = read.Int(kMode);
@@ -169,32 +191,66 @@ void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
     write.Int(kPaddingMode, dm.PaddingModeIdx);
 }
 
+// Every section the document lacks, with the defaults of its keys.
+void AddMissingSections(TIniDocument& document, const std::string& fileName) {
+    TSettingsWriter write(document, fileName);
+    for (const auto keys : kSections) {
+        if (!document.SectionExists(keys.front().Section)) {
+            for (const TSettingKey& key : keys) {
+                write.Default(key);
+            }
+        }
+    }
+}
+
+// What the file holds, or nothing when it cannot be read, with the missing sections
+// added in memory: the settings as a start-up that could write them would have them.
+TIniDocument SettingsInMemory(const std::string& fileName) {
+    TIniDocument document;
+    try {
+        document = TIniFile(fileName).Load();
+    } catch (const EIniFileException&) {
+        // Unreadable: the caller reports the error it already has.
+    }
+    AddMissingSections(document, fileName);
+    return document;
+}
+
 }  // namespace
 
 // Each operation reads the file once and writes it at most once.
 void TDMCommon::LoadIniSetting() {
     SettingsWarnings.clear();
-    TIniFile ini(AppIniFileName);
-    TIniDocument document;
-    ini.Update([&](TIniDocument& current) {
-        TSettingsWriter write(current, AppIniFileName);
-        for (const auto keys : kSections) {
-            if (!current.SectionExists(keys.front().Section)) {
-                for (const TSettingKey& key : keys) {
-                    write.Default(key);
-                }
-            }
-        }
-        document = current;
-    });
-    const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
-    ReadResettableFields(*this, read);
-    AUInfoFileURL = read.Text(kInfoFileURL);
-    OnlineHelpLink = read.Text(kOnlineHelp);
+    const auto readFields = [this](const TIniDocument& document) {
+        const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
+        ReadResettableFields(*this, read);
+        AUInfoFileURL = read.Text(kInfoFileURL);
+        OnlineHelpLink = read.Text(kOnlineHelp);
+    };
+    std::optional<TIniDocument> document;
+    try {
+        TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
+            AddMissingSections(current, AppIniFileName);
+            document = current;
+        });
+    } catch (const EIniFileException&) {
+        // The file cannot be read or written: the program runs on with what the file
+        // holds and the defaults for the rest, as a new settings file would give
+        // them, and the caller tells the user.
+        readFields(document ? *document : SettingsInMemory(AppIniFileName));
+        throw;
+    }
+    readFields(*document);
 }
 
 void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
-    const TIniDocument document = TIniFile(AppIniFileName).Load();
+    TIniDocument document;
+    try {
+        document = TIniFile(AppIniFileName).Load();
+    } catch (const EIniFileException& e) {
+        // Start-up has told the user already; the window opens with the defaults.
+        Log().LogException(&e, "GetIniFrmMain");
+    }
     std::vector<std::string> ignored;
     const TSettingsReader read(document, AppIniFileName, ignored);
     RememberPsw = read.Flag(kRememberPsw);

@@ -43,6 +43,9 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
     BuiltInMessage{SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
     BuiltInMessage{SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+    BuiltInMessage{SCnLangWnSettingsProblem, "Settings file: %s"},
+    BuiltInMessage{SCnLangWnSettingsNotSaved,
+                   "Settings cannot be saved (%s); changes are lost when the program closes."},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

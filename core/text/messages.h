@@ -37,6 +37,8 @@ inline constexpr std::string_view SCnLangStatusUnencrypt = "SCnLangStatusUnencry
 inline constexpr std::string_view SCnLangErrRuleEmptyEntry = "SCnLangErrRuleEmptyEntry";
 inline constexpr std::string_view SCnLangErrRuleBadMethod = "SCnLangErrRuleBadMethod";
 inline constexpr std::string_view SCnLangErrWrongPassword = "SCnLangErrWrongPassword";
+inline constexpr std::string_view SCnLangWnSettingsProblem = "SCnLangWnSettingsProblem";
+inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettingsNotSaved";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,19 +154,63 @@ TEST_F(SetupFilesTest, PasswordLongerThanTheKeyIsWarnedAboutOnce) {
     }
 }
 
-TEST_F(SetupFilesTest, SettingOutOfRangeIsWarnedAboutAndTheDefaultUsed) {
-    WriteSettings("[AESOption]\nKeyBit=7\n");
+// Cipher settings out of range are read as runs have always read them, so files
+// encrypted under such a settings file by earlier versions come back.
+TEST_F(SetupFilesTest, CipherSettingsOutOfRangeAreWarnedAboutAndReadByTheRunsTable) {
+    const std::string odd = "[AESOption]\nKeyBit=7\nMode=5\nKeyEncoding=4\nPaddingMode=9\n";
+    WriteSettings(odd);
     const ProcessResult result = Encrypt({});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("warning: [AESOption] KeyBit=7 in " + Path("data/Larkvault.ini") +
-                              " is out of range (0 to 2); 0 is used instead"),
-              std::string::npos)
-        << result.err;
-    // The file was encrypted under a 128-bit key: it decrypts with --key-bits 128.
+    const std::string settings = Path("data/Larkvault.ini");
+    for (const std::string& warning : {
+             "[AESOption] KeyBit=7 in " + settings + " is out of range (0 to 2); runs read it as 128 bit",
+             "[AESOption] Mode=5 in " + settings + " is out of range (0 to 1); runs read it as ECB",
+             "[AESOption] KeyEncoding=4 in " + settings + " is out of range (0 to 1); runs read it as UTF-8",
+             "[AESOption] PaddingMode=9 in " + settings +
+                 " is out of range (0 to 1); runs read it as ZeroPadding",
+         }) {
+        EXPECT_NE(result.err.find("warning: " + warning), std::string::npos) << result.err;
+    }
+
+    // The same bytes as a run told 128 bit, ECB, UTF-8 and zero padding outright.
+    WriteSettings("");
+    const std::vector<std::string> table{"--key-bits", "128",         "--mode",           "ecb",
+                                         "--padding",  "zero",        "--key-encoding",   "utf8",
+                                         "-o",         Path("table"), "--password-stdin", Path("src/a.txt")};
+    std::vector<std::string> encryptByTable{"encrypt"};
+    encryptByTable.insert(encryptByTable.end(), table.begin(), table.end());
+    ASSERT_EQ(Cli(encryptByTable, "pw").status, 0);
+    EXPECT_EQ(ReadFile("out/a.txt"), ReadFile("table/a.txt"));
+    EXPECT_NE(ReadFile("out/a.txt"), "some text to encrypt");
+
+    // And it decrypts under the same settings file.
+    WriteSettings(odd);
     const ProcessResult decrypted =
-        Cli({"decrypt", "--key-bits", "128", "-o", Path("dec"), "--password-stdin", Path("out/a.txt")}, "pw");
+        Cli({"decrypt", "-o", Path("dec"), "--password-stdin", Path("out/a.txt")}, "pw");
     EXPECT_EQ(decrypted.status, 0) << decrypted.err;
     EXPECT_EQ(ReadFile("dec/a.txt"), "some text to encrypt");
+}
+
+TEST_F(SetupFilesTest, SuffixThatClimbsOutOfTheOutputFolderIsRefused) {
+    WriteSettings("[Configure]\nEncSuffix=/../../escaped\n");
+    const ProcessResult result = Cli({"encrypt", "--beside", "--password-stdin", Path("src/a.txt")}, "pw");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: [Configure] EncSuffix=/../../escaped in " +
+                              Path("data/Larkvault.ini") + " holds \"/\" or a NUL byte"),
+              std::string::npos)
+        << result.err;
+    // The output stands beside its source under the default suffix, and nowhere else.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Path(""))) {
+        const std::string relative = std::filesystem::relative(entry.path(), Path("")).string();
+        if (entry.is_regular_file() && !relative.starts_with("data/")) {
+            files.push_back(relative);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"src/a.txt", "src/a_encpt.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Path("src")).parent_path().parent_path() /
+                                         "escaped.txt"));
 }
 
 TEST_F(SetupFilesTest, EmptyDataFolderNameIsAUsageError) {

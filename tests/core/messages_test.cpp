@@ -65,6 +65,9 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
         {SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
         {SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+        {SCnLangWnSettingsProblem, "Settings file: %s"},
+        {SCnLangWnSettingsNotSaved,
+         "Settings cannot be saved (%s); changes are lost when the program closes."},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
@@ -90,9 +93,10 @@ TEST_F(MessagesTest, TranslationReachesTheNextFetchOfThatKeyOnly) {
 }
 
 TEST_F(MessagesTest, UnknownKeyShowsItselfAndCannotBeAdded) {
+    const std::vector<std::string> keys = MessageKeys();
     SetMessageText("SCnLangNoSuchKey", "text");
     EXPECT_EQ(Msg("SCnLangNoSuchKey"), "SCnLangNoSuchKey");
-    EXPECT_EQ(MessageKeys().size(), 26U);
+    EXPECT_EQ(MessageKeys(), keys);
 }
 
 TEST_F(MessagesTest, FormatMessageFallsBackToEnglishWhenTheTranslationDoesNotFit) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -151,7 +152,7 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
         {"AESOption", "KeyBit=0x2", asText(&TDMCommon::KeyBitIdx), "2"},
         {"AESOption", "KeyBit=abc", asText(&TDMCommon::KeyBitIdx), "0"},
         {"AESOption", "Mode=abc", asText(&TDMCommon::ModeIdx), "1"},
-        {"AESOption", "KeyBit=5", asText(&TDMCommon::KeyBitIdx), "0"},  // out of range: the default
+        {"AESOption", "KeyBit=5", asText(&TDMCommon::KeyBitIdx), "5"},  // out of range: kept
         {"Configure", "PswNum=5", asText(&TDMCommon::PswNum), "1"},
         {"Configure", "PswNum=0", asText(&TDMCommon::PswNum), "0"},
         {"Configure", "RuleIndex=-1", asText(&TDMCommon::RuleIdx), "-1"},
@@ -169,7 +170,9 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
     }
 }
 
-TEST_F(SettingsTest, ValuesOutOfRangeTakeTheDefaultAndAreReported) {
+// The cipher settings keep a value out of range (runs read it by their table, so
+// files written under it still decrypt); the others take their default.
+TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem) {
     const struct {
         const char* Section;
         const char* Line;
@@ -177,14 +180,14 @@ TEST_F(SettingsTest, ValuesOutOfRangeTakeTheDefaultAndAreReported) {
         int Used;
         const char* Warning;
     } cases[] = {
-        {"AESOption", "KeyBit=7", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 0,
-         "[AESOption] KeyBit=7 in %s is out of range (0 to 2); 0 is used instead"},
-        {"AESOption", "Mode=0x2", [](const TDMCommon& dm) { return dm.ModeIdx; }, 1,
-         "[AESOption] Mode=2 in %s is out of range (0 to 1); 1 is used instead"},
-        {"AESOption", "KeyEncoding=-1", [](const TDMCommon& dm) { return dm.KeyEncodingIdx; }, 1,
-         "[AESOption] KeyEncoding=-1 in %s is out of range (0 to 1); 1 is used instead"},
-        {"AESOption", "PaddingMode=9", [](const TDMCommon& dm) { return dm.PaddingModeIdx; }, 1,
-         "[AESOption] PaddingMode=9 in %s is out of range (0 to 1); 1 is used instead"},
+        {"AESOption", "KeyBit=7", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 7,
+         "[AESOption] KeyBit=7 in %s is out of range (0 to 2); runs read it as 128 bit"},
+        {"AESOption", "Mode=0x2", [](const TDMCommon& dm) { return dm.ModeIdx; }, 2,
+         "[AESOption] Mode=2 in %s is out of range (0 to 1); runs read it as ECB"},
+        {"AESOption", "KeyEncoding=-1", [](const TDMCommon& dm) { return dm.KeyEncodingIdx; }, -1,
+         "[AESOption] KeyEncoding=-1 in %s is out of range (0 to 1); runs read it as UTF-8"},
+        {"AESOption", "PaddingMode=9", [](const TDMCommon& dm) { return dm.PaddingModeIdx; }, 9,
+         "[AESOption] PaddingMode=9 in %s is out of range (0 to 1); runs read it as ZeroPadding"},
         {"Configure", "OutputIndex=3", [](const TDMCommon& dm) { return dm.OutputIndex; }, 0,
          "[Configure] OutputIndex=3 in %s is out of range (0 to 2); 0 is used instead"},
         {"Configure", "SkinIndex=-5", [](const TDMCommon& dm) { return dm.SkinIdx; }, 0,
@@ -206,6 +209,45 @@ TEST_F(SettingsTest, ValuesOutOfRangeTakeTheDefaultAndAreReported) {
     // Values in range, and a present value that is no number at all, warn of nothing.
     Given("[AESOption]\nKeyBit=2\nMode=abc\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
     m_dm.LoadIniSetting();
+    EXPECT_TRUE(m_dm.SettingsWarnings.empty());
+}
+
+// A suffix goes into output names; one with a folder separator would put outputs
+// into other folders, above the output folder too.
+TEST_F(SettingsTest, SuffixThatWouldMoveOutputsIsRefusedAndReported) {
+    const struct {
+        const char* Name;
+        std::string Value;
+        const char* Printed;
+    } cases[] = {
+        {"climbs out", "/../../escaped", "/../../escaped"},
+        {"a sub-folder", "sub/x", "sub/x"},
+        {"only a slash", "/", "/"},
+        {"a NUL byte", std::string("_e\0x", 4), "_e\\x00x"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [ident, builtIn] :
+             {std::pair{"EncSuffix", "_encpt"}, std::pair{"DecSuffix", "_decpt"}}) {
+            Given("[Configure]\n" + std::string(ident) + "=" + c.Value + "\n");
+            TDMCommon dm;
+            dm.AppIniFileName = m_dm.AppIniFileName;
+            dm.LoadIniSetting();
+            EXPECT_EQ(std::string(ident) == "EncSuffix" ? dm.EncSuffix : dm.DecSuffix, builtIn)
+                << c.Name << " in " << ident;
+            const std::string warning = "[Configure] " + std::string(ident) + "=" + c.Printed + " in " +
+                                        m_dm.AppIniFileName +
+                                        " holds \"/\" or a NUL byte, which would move outputs out of their "
+                                        "folder; \"" +
+                                        builtIn + "\" is used instead";
+            EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning)) << c.Name;
+            EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning)) << c.Name;
+        }
+    }
+    // Dots, spaces and other characters are a suffix like any other.
+    Given("[Configure]\nEncSuffix=..\nDecSuffix=_d\\x y\n");
+    m_dm.LoadIniSetting();
+    EXPECT_EQ(m_dm.EncSuffix, "..");
+    EXPECT_EQ(m_dm.DecSuffix, "_d\\x y");
     EXPECT_TRUE(m_dm.SettingsWarnings.empty());
 }
 
@@ -441,10 +483,67 @@ TEST_F(SettingsTest, FailedWritesReachTheCallerNamingTheFile) {
             EXPECT_EQ(std::string(e.what()), expected) << name;
         }
     }
-    // Loading writes before it reads, so the fields keep their initial values.
-    EXPECT_EQ(Fields(m_dm),
-              "keyBit=0 mode=0 encoding=0 padding=0 output=0 rule=0 skin=0 enc= dec= path= "
-              "low=0 num=0 upper=0 update=0");
+}
+
+// A settings file that cannot be read or written still gives the program usable
+// settings: what the file holds, and the defaults of a new file for the rest.
+TEST_F(SettingsTest, LoadingThatFailsLeavesTheDefaultsAndWhatTheFileHolds) {
+    // Readable, but no temporary file can be made beside it: its name leaves no room
+    // for the temporary file's ending.
+    const std::string longName = m_folder.File(std::string(250, 'n'));
+    const struct {
+        const char* Name;
+        std::function<void()> Prepare;
+        std::string FileName;
+        std::string Error;
+        std::string Fields;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"no folder to write to",
+         [] {},
+         m_folder.File("missing/Larkvault.ini"),
+         "Unable to write to " + m_folder.File("missing/Larkvault.ini"),
+         kDefaultFields,
+         {}},
+        {"a folder in its place",
+         [&] { std::filesystem::create_directories(m_folder.File("folder/Larkvault.ini")); },
+         m_folder.File("folder/Larkvault.ini"),
+         "Cannot read " + m_folder.File("folder/Larkvault.ini") + ": Is a directory",
+         kDefaultFields,
+         {}},
+        {"readable but not replaceable",
+         [&] { WriteFileBytes(longName, "[AESOption]\nKeyBit=2\nMode=4\n[Configure]\nEncSuffix=_x\n"); },
+         longName,
+         "Unable to write to " + longName,
+         "keyBit=2 mode=4 encoding=1 padding=1 output=0 rule=0 skin=0 enc=_x dec=_decpt path= "
+         "low=1 num=1 upper=1 update=1",
+         {"[AESOption] Mode=4 in " + longName + " is out of range (0 to 1); runs read it as ECB"}},
+    };
+    for (const auto& c : cases) {
+        c.Prepare();
+        TDMCommon dm;
+        dm.AppIniFileName = c.FileName;
+        try {
+            dm.LoadIniSetting();
+            ADD_FAILURE() << c.Name << ": raised nothing";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), c.Error) << c.Name;
+        }
+        EXPECT_EQ(Fields(dm), c.Fields) << c.Name;
+        EXPECT_EQ(dm.SettingsWarnings, c.Warnings) << c.Name;
+        EXPECT_THAT(dm.OnlineHelpLink, ::testing::StartsWith("https://")) << c.Name;
+    }
+}
+
+TEST_F(SettingsTest, GetIniFrmMainOnAnUnreadableFileLogsAndGivesTheDefaults) {
+    std::filesystem::create_directories(m_dm.AppIniFileName);
+    bool rememberPsw = true;
+    bool showPsw = true;
+    EXPECT_NO_THROW(m_dm.GetIniFrmMain(rememberPsw, showPsw));
+    EXPECT_FALSE(rememberPsw);
+    EXPECT_FALSE(showPsw);
+    EXPECT_THAT(m_log.Text(), HasSubstr("GetIniFrmMain"));
+    EXPECT_THAT(m_log.Text(), HasSubstr("Cannot read " + m_dm.AppIniFileName));
 }
 
 }  // namespace

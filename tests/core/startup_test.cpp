@@ -135,7 +135,7 @@ TEST_F(StartupTest, CreatesTheDataFolderEvenWhenTheLogWritesNothing) {
     EXPECT_TRUE(std::filesystem::exists(m_dm.AppIniFileName));
 }
 
-TEST_F(StartupTest, UnwritableSettingsFileStopsStartUpWithTheFieldsUntouched) {
+TEST_F(StartupTest, UnwritableSettingsFileStopsStartUpWithTheDefaultSettings) {
     WriteFileBytes(m_folder.File("a-file"), "not a folder");
     const std::string dataDir = m_folder.File("a-file/data");
     try {
@@ -145,9 +145,13 @@ TEST_F(StartupTest, UnwritableSettingsFileStopsStartUpWithTheFieldsUntouched) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + dataDir + "/Larkvault.ini");
     }
     EXPECT_EQ(m_dm.AppIniFileName, dataDir + "/Larkvault.ini");
-    EXPECT_EQ(m_dm.ModeIdx, 0);
-    EXPECT_EQ(m_dm.EncSuffix, "");
-    EXPECT_FALSE(m_dm.PswLow);
+    // As a new settings file would have them: 128 bit, CBC, UTF-8, PKCS7.
+    EXPECT_EQ(m_dm.KeyBitIdx, 0);
+    EXPECT_EQ(m_dm.ModeIdx, 1);
+    EXPECT_EQ(m_dm.KeyEncodingIdx, 1);
+    EXPECT_EQ(m_dm.PaddingModeIdx, 1);
+    EXPECT_EQ(m_dm.EncSuffix, "_encpt");
+    EXPECT_TRUE(m_dm.PswLow);
 }
 
 TEST_F(StartupTest, ReadsTheRuleFileInstalledWithTheProgramUntilTheUserHasOne) {

@@ -1,24 +1,75 @@
 #!/bin/sh
 # Without a display the window program says so, shows the command line's usage
-# instead, and ends with status 2.
+# instead, and ends with status 2: with no display named, with a display named
+# that cannot be reached, and started by name from PATH in a folder that holds a
+# program called larkvault-cli (which must not run).
 #   no_display_test.sh path/to/larkvault
 set -u
-err=$(mktemp)
-trap 'rm -f "$err"' EXIT
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" >/dev/null 2>"$err"
-status=$?
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fail=0
-if [ "$status" -ne 2 ]; then
-  echo "expected exit status 2, got $status" >&2
-  fail=1
-fi
-for text in "no display found" "usage: larkvault-cli" "encrypt|decrypt"; do
-  if ! grep -qF "$text" "$err"; then
-    echo "standard error lacks: $text" >&2
+
+# A display number that no server listens on.
+display=97
+while [ -e "/tmp/.X11-unix/X$display" ]; do
+  display=$((display + 1))
+done
+
+# A planted helper in the working folder, which leaves a mark when run.
+mkdir "$work/here"
+cat >"$work/here/larkvault-cli" <<EOS
+#!/bin/sh
+touch "$work/planted-ran"
+EOS
+chmod +x "$work/here/larkvault-cli"
+
+# check NAME TEXT... -- COMMAND...: status 2 and every TEXT on standard error.
+check() {
+  name=$1
+  shift
+  texts=""
+  while [ "$1" != "--" ]; do
+    texts="$texts
+$1"
+    shift
+  done
+  shift
+  (cd "$work/here" && "$@") >/dev/null 2>"$work/err"
+  status=$?
+  bad=0
+  if [ "$status" -ne 2 ]; then
+    echo "$name: expected exit status 2, got $status" >&2
+    bad=1
+  fi
+  echo "$texts" | while IFS= read -r text; do
+    if [ -n "$text" ] && ! grep -qF "$text" "$work/err"; then
+      echo "$name: standard error lacks: $text" >&2
+      touch "$work/lacking"
+    fi
+  done
+  if [ -e "$work/lacking" ]; then
+    rm -f "$work/lacking"
+    bad=1
+  fi
+  if [ "$bad" -ne 0 ]; then
+    cat "$work/err" >&2
     fail=1
   fi
-done
-if [ "$fail" -ne 0 ]; then
-  cat "$err" >&2
+}
+
+usage="usage: larkvault-cli"
+check "no display" "no display found" "neither DISPLAY nor WAYLAND_DISPLAY is set" "$usage" "encrypt|decrypt" -- \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program"
+check "unreachable display" "no display found" "DISPLAY=:$display cannot be reached" "$usage" -- \
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$display" "$program"
+check "unreachable Wayland display" "no display found" "WAYLAND_DISPLAY=none-here cannot be reached" "$usage" -- \
+  env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=none-here XDG_RUNTIME_DIR="$work" "$program"
+check "started by name from PATH" "no display found" "$usage" -- \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$(dirname "$program"):.:/usr/bin:/bin" \
+  "$(basename "$program")"
+if [ -e "$work/planted-ran" ]; then
+  echo "the larkvault-cli of the working folder was run" >&2
+  fail=1
 fi
 exit $fail
