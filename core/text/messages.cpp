@@ -43,6 +43,9 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
     BuiltInMessage{SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
     BuiltInMessage{SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+    BuiltInMessage{SCnLangFmtNotDone, "%d file(s) not done"},
+    BuiltInMessage{SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
+    BuiltInMessage{SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

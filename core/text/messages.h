@@ -37,6 +37,9 @@ inline constexpr std::string_view SCnLangStatusUnencrypt = "SCnLangStatusUnencry
 inline constexpr std::string_view SCnLangErrRuleEmptyEntry = "SCnLangErrRuleEmptyEntry";
 inline constexpr std::string_view SCnLangErrRuleBadMethod = "SCnLangErrRuleBadMethod";
 inline constexpr std::string_view SCnLangErrWrongPassword = "SCnLangErrWrongPassword";
+inline constexpr std::string_view SCnLangFmtNotDone = "SCnLangFmtNotDone";
+inline constexpr std::string_view SCnLangWnReplace = "SCnLangWnReplace";
+inline constexpr std::string_view SCnLangFmtKeptExisting = "SCnLangFmtKeptExisting";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -65,6 +65,9 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
         {SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
         {SCnLangErrWrongPassword, "Wrong password or cipher settings"},
+        {SCnLangFmtNotDone, "%d file(s) not done"},
+        {SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
+        {SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
@@ -92,7 +95,7 @@ TEST_F(MessagesTest, TranslationReachesTheNextFetchOfThatKeyOnly) {
 TEST_F(MessagesTest, UnknownKeyShowsItselfAndCannotBeAdded) {
     SetMessageText("SCnLangNoSuchKey", "text");
     EXPECT_EQ(Msg("SCnLangNoSuchKey"), "SCnLangNoSuchKey");
-    EXPECT_EQ(MessageKeys().size(), 26U);
+    EXPECT_EQ(MessageKeys().size(), 29U);
 }
 
 TEST_F(MessagesTest, FormatMessageFallsBackToEnglishWhenTheTranslationDoesNotFit) {
