@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace larkvault {
@@ -20,6 +21,15 @@ bool TDialogPrompts::Question(QWidget* parent, const QString& caption, const QSt
 
 void TDialogPrompts::Error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+}
+
+bool TDialogPrompts::ConfirmReplace(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Cancel,
+                    parent);
+    QPushButton* replace = box.addButton(QObject::tr("&Replace"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 QString TDialogPrompts::PickFolder(QWidget* parent, const QString& title) {
