@@ -114,7 +114,13 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
 
 bool TfrmMain::ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,
                                 const std::vector<TFileRow>& rows, const std::string& destPath) {
-    const std::vector<TPlannedRow> plan = PlanBatch(direction, settings, rows, destPath);
+    std::vector<TPlannedRow> plan;
+    try {
+        plan = PlanBatch(direction, settings, rows, destPath);
+    } catch (const std::exception& error) {
+        m_prompts->Error(this, QString::fromStdString(error.what()));
+        return false;
+    }
     const auto existing =
         std::count_if(plan.begin(), plan.end(), [](const TPlannedRow& row) { return row.OutputExists; });
     if (existing == 0) {
