@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -31,6 +32,8 @@ class TFileListModel;
 class TNoticeBar;
 class TWindowPrompts;
 class TBatchWorker;
+class TfrmProgress;
+struct TBatchSettings;
 struct TFileStat;
 
 // The main window: the file list, the password and rule for the next run, the
@@ -119,6 +122,10 @@ private:
     // The output folder of a run or preview by the settings' policy (asking for it
     // under policy 0); nothing when none is settled.
     std::optional<std::string> SettleDestination(std::vector<TFileRow>& rows);
+    // Whether the user lets the run replace the files its outputs would replace
+    // (asked once, when there are any).
+    bool ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,
+                          const std::vector<TFileRow>& rows, const std::string& destPath);
     void RowFinished(int index, const QString& statusText, const QString& output, const QString& error);
     void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
     void SetInputEnabled(bool enabled);
@@ -136,6 +143,10 @@ private:
     QString m_srcPath;
     QString m_destPath;
     TBatchDirection m_runDirection = TBatchDirection::Encrypt;
+    std::size_t m_runRowCount = 0;
+    QPointer<TfrmProgress> m_progress;
+    // Where the focus was when a run disabled the input; it goes back there after.
+    QPointer<QWidget> m_focusBeforeRun;
     bool m_shown = false;
     bool m_closeAfterRun = false;
     // Set while rows are removed or cleared, whose selection changes leave the row

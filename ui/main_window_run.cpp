@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTreeView>
+#include <algorithm>
 
 #include "core/batch/batch_settings.h"
 #include "core/batch/run_batch.h"
@@ -11,8 +13,8 @@
 #include "log/log.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
-#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
 #include "ui/window_prompts.h"
 
@@ -58,6 +60,7 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     SetPanel(1, MsgText(encrypt ? SCnLangEncrypt : SCnLangDecrypt));
     SetPanel(6, MsgText(encrypt ? SCnLangEncrypted : SCnLangDecrypted));
     SetPanel(8, MsgText(encrypt ? SCnLangUnencrypted : SCnLangUndecrypted));
+    SetPanel(10, QString());
     RunBatch(direction);
 }
 
@@ -73,6 +76,16 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoEnterPsw));
         return;
     }
+    // A rule that cannot run is told before the user is asked for a folder in vain.
+    TBatchRequest request;
+    try {
+        TBatchOptions options;
+        options.KeepExistingOnRestore = true;
+        request.Settings = MakeBatchSettings(m_module, scbbRule->currentText().toStdString(), options);
+    } catch (const std::exception& error) {
+        m_prompts->Error(this, QString::fromStdString(error.what()));
+        return;
+    }
     std::vector<TFileRow> rows = m_files->FileRows();
     const std::optional<std::string> dest = SettleDestination(rows);
     m_destPath.clear();
@@ -81,33 +94,62 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         return;
     }
     m_destPath = QFile::decodeName(QByteArray::fromStdString(*dest));
-
-    TBatchRequest request;
-    try {
-        request.Settings = MakeBatchSettings(m_module, scbbRule->currentText().toStdString());
-    } catch (const std::exception& error) {
-        m_prompts->Error(this, QString::fromStdString(error.what()));
+    if (!ConfirmReplacing(direction, request.Settings, rows, *dest)) {
         return;
     }
+
     request.Direction = direction;
     request.Rows = std::move(rows);
     request.DestPath = *dest;
     request.Key = sedtPassword->text().toStdString();
     m_runDirection = direction;
+    m_runRowCount = request.Rows.size();
     if (!m_worker->Start(std::move(request))) {
         return;
     }
     SetInputEnabled(false);
-    // Shows itself when the batch begins and goes when it ends.
-    new TfrmProgress(*m_worker, this);
+    // Shows itself when the batch begins; BatchFinished closes it.
+    m_progress = new TfrmProgress(*m_worker, this);
+}
+
+bool TfrmMain::ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,
+                                const std::vector<TFileRow>& rows, const std::string& destPath) {
+    std::vector<TPlannedRow> plan;
+    try {
+        plan = PlanBatch(direction, settings, rows, destPath);
+    } catch (const std::exception& error) {
+        m_prompts->Error(this, QString::fromStdString(error.what()));
+        return false;
+    }
+    const auto existing =
+        std::count_if(plan.begin(), plan.end(), [](const TPlannedRow& row) { return row.OutputExists; });
+    if (existing == 0) {
+        return true;
+    }
+    const bool replace = m_prompts->ConfirmReplace(
+        this, QString::fromStdString(FormatMsg(SCnLangWnReplace, {existing, destPath})));
+    if (!replace) {
+        Log().InfoFmt("%s: %d output(s) exist, not replaced, operation cancelled",
+                      {direction == TBatchDirection::Encrypt ? "Encrypt" : "Decrypt", existing});
+    }
+    return replace;
 }
 
 void TfrmMain::RowFinished(int index, const QString& statusText, const QString& /*output*/,
                            const QString& error) {
-    m_files->SetResult(index, statusText, error);
+    // The row a list batch stopped at has no status of its own: it shows as failed.
+    const bool stoppedHere = statusText.isEmpty() && !error.isEmpty();
+    const bool encrypt = m_runDirection == TBatchDirection::Encrypt;
+    m_files->SetResult(
+        index, stoppedHere ? MsgText(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt) : statusText,
+        error);
 }
 
-void TfrmMain::BatchFinished(bool /*cancelled*/, const TFileStat& fileStat, const QString& failed) {
+void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed) {
+    // The progress goes first: no box of the run stands over a dialog still counting.
+    if (m_progress) {
+        m_progress->BatchFinished();
+    }
     SetInputEnabled(true);
     if (!failed.isEmpty()) {
         // A list batch stopped at a failing file: the counts of the run are not shown.
@@ -117,7 +159,15 @@ void TfrmMain::BatchFinished(bool /*cancelled*/, const TFileStat& fileStat, cons
         for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
             SetPanel(5 + 2 * static_cast<int>(i), QString::fromStdString(texts[i]));
         }
-        LogRunDone(m_runDirection, QFile::encodeName(m_destPath).toStdString(), fileStat);
+        const std::string destPath = QFile::encodeName(m_destPath).toStdString();
+        if (cancelled) {
+            const auto done = static_cast<std::size_t>(fileStat.Ignored + fileStat.Done + fileStat.NotDone);
+            const std::size_t notDone = m_runRowCount > done ? m_runRowCount - done : 0;
+            SetPanel(10, QString::fromStdString(FormatMsg(SCnLangFmtNotDone, {notDone})));
+            LogRunCancelled(m_runDirection, destPath, done, notDone);
+        } else {
+            LogRunDone(m_runDirection, destPath, fileStat);
+        }
     }
     emit RunFinished();
     if (m_closeAfterRun) {
@@ -126,24 +176,37 @@ void TfrmMain::BatchFinished(bool /*cancelled*/, const TFileStat& fileStat, cons
 }
 
 void TfrmMain::SetInputEnabled(bool enabled) {
-    for (QAction* action : {actEncryptFiles, actDecryptFiles, actNew, actAddFiles, actPaste, actSetting,
-                            actReadDefaultSettings, actGetPassword}) {
+    // The window's own focus, also while the progress dialog is the active window.
+    QWidget* const focused = focusWidget();
+    if (!enabled) {
+        m_focusBeforeRun = focused;
+        // A disabled box of the password row hands the focus to the next in the tab
+        // order, Remember or Show Password, where a Space would toggle them: the
+        // list takes it instead.
+        if (focused != nullptr && sedtPassword->parentWidget()->isAncestorOf(focused)) {
+            slstvwFiles->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    for (QAction* action : {actEncryptFiles, actDecryptFiles, actPreview, actNew, actAddFiles, actPaste,
+                            actSetting, actReadDefaultSettings, actGetPassword}) {
         action->setEnabled(enabled);
     }
     actRemove->setEnabled(enabled && actCheckSum->isEnabled());
     sedtPassword->setEnabled(enabled);
     scbbRule->setEnabled(enabled);
+    if (enabled && m_focusBeforeRun != nullptr) {
+        // Back where it was, unless the user put it elsewhere meanwhile.
+        if (focused == nullptr || focused == slstvwFiles || !focused->isEnabled()) {
+            m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeRun.clear();
+    }
 }
 
 void TfrmMain::actPreviewExecute() {
     if (m_files->Count() == 0) {
         m_prompts->Information(this, MsgText(SCnLangInformation),
                                tr("The list is empty: there is nothing to preview."));
-        return;
-    }
-    std::vector<TFileRow> rows = m_files->FileRows();
-    const std::optional<std::string> dest = SettleDestination(rows);
-    if (!dest) {
         return;
     }
     TBatchSettings settings;
@@ -153,6 +216,12 @@ void TfrmMain::actPreviewExecute() {
         m_prompts->Error(this, QString::fromStdString(error.what()));
         return;
     }
+    std::vector<TFileRow> rows = m_files->FileRows();
+    const std::optional<std::string> dest = SettleDestination(rows);
+    if (!dest) {
+        return;
+    }
+    // Runs on the preview's worker thread, on its own copies.
     auto planner = [settings, rows, destPath = *dest](TBatchDirection direction) {
         return PlanBatch(direction, settings, rows, destPath);
     };

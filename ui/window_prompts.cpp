@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
@@ -77,6 +78,15 @@ void TDialogPrompts::Error(QWidget* parent, const QString& text) {
         box.setDetailedText(text);
     }
     box.exec();
+}
+
+bool TDialogPrompts::ConfirmReplace(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Cancel,
+                    parent);
+    QPushButton* replace = box.addButton(QObject::tr("&Replace"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 QString TDialogPrompts::PickFolder(QWidget* parent, const QString& title) {

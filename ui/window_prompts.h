@@ -21,6 +21,8 @@ public:
     virtual bool Question(QWidget* parent, const QString& caption, const QString& text) = 0;
     // An error box with the error's text.
     virtual void Error(QWidget* parent, const QString& text) = 0;
+    // Warning icon, Replace and Cancel buttons (Cancel the default); true for Replace.
+    virtual bool ConfirmReplace(QWidget* parent, const QString& text) = 0;
     // A folder, or empty when the user cancelled.
     virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
     // Files to fill an empty list with ("All File|*.*", several allowed); empty
@@ -43,6 +45,7 @@ public:
     void Information(QWidget* parent, const QString& caption, const QString& text) override;
     bool Question(QWidget* parent, const QString& caption, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
+    bool ConfirmReplace(QWidget* parent, const QString& text) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     QStringList PickFiles(QWidget* parent) override;
     void OpenUrl(const QUrl& url) override;

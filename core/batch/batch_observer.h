@@ -24,6 +24,10 @@ struct TRowResult {
     // language); empty when it did not fail. A copy the
     // rule asked for that could not be made keeps its status but carries an error.
     std::string Error;
+    // How the row was done when that differs from what the user may expect (a
+    // restored output that took a numbered name to keep an existing file), in the
+    // current language; empty otherwise.
+    std::string Note;
 };
 
 // How a batch talks to its front end (the progress dialog and the list of the window,

@@ -19,6 +19,11 @@ struct TBatchOptions {
     std::optional<int> ModeIdx;
     std::optional<int> KeyEncodingIdx;
     std::optional<int> PaddingModeIdx;
+    // An output whose name comes from its content's signature (restored after
+    // decryption) takes a numbered name instead of replacing a file that exists.
+    // Off by default: the command line replaces, as scripts expect; the window
+    // keeps what the user has.
+    bool KeepExistingOnRestore = false;
 };
 
 // A rule that cannot be run; the message names the rule. Raised before any file
@@ -46,6 +51,8 @@ struct TPlannedRow {
     std::string Output;
     TPlanAction Action = TPlanAction::Copy;
     std::int32_t EncryptMethod = kEncryptMethodWhole;
+    // A file of Output's name exists now: the run would replace it.
+    bool OutputExists = false;
 };
 
 const char* PlanActionName(TPlanAction Action);

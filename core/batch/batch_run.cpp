@@ -1,5 +1,7 @@
 #include "core/batch/batch_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 
@@ -112,7 +114,8 @@ TBatchRun::TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
     : m_direction(Direction),
       m_cipher(CipherArgsFrom(Settings)),
       m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix),
-      m_tree(DestPath) {
+      m_tree(DestPath),
+      m_keepExistingOnRestore(Settings.KeepExistingOnRestore) {
     for (const TFileRow& row : Rows) {
         m_names.AddSource(row.FileName);
     }
@@ -129,7 +132,10 @@ std::vector<TPlannedRow> TBatchRun::Plan(const std::vector<TFileRow>& Rows, cons
     plan.reserve(Rows.size());
     for (const TFileRow& row : Rows) {
         TRowWork work = PlanRow(row, Rule);
-        plan.push_back({row.FileName, std::move(work.Output), work.Decision.Action, Rule.EncryptMethod});
+        struct stat info {};
+        const bool exists = ::stat(work.Output.c_str(), &info) == 0;
+        plan.push_back(
+            {row.FileName, std::move(work.Output), work.Decision.Action, Rule.EncryptMethod, exists});
     }
     return plan;
 }
@@ -207,10 +213,14 @@ bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRu
     }
     const std::string ext = SignatureExt(output->Stream());
     if (!ext.empty() && IsOnTypeList(Rule.TypeList, ext)) {
-        const std::string restored = m_names.Reserve(Row.FileName, Row.BasePath, ext);
+        const std::string restored =
+            m_names.Reserve(Row.FileName, Row.BasePath, ext, m_keepExistingOnRestore);
         output->CommitAs(restored);
         Result.Status = done;
         Result.Output = restored;
+        if (!m_names.KeptExisting().empty()) {
+            Result.Note = FormatMsg(SCnLangFmtKeptExisting, {m_names.KeptExisting(), restored});
+        }
         return true;
     }
     // Content of no listed type: the file is passed on still encrypted.
@@ -245,7 +255,7 @@ TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view
         if (Rule.Variant == TBatchVariant::All && Log().MinLevel() <= TLogLevel::llDebug) {
             Log().DebugFmt(variantName + ": [%d/%d] %s -> %s", {done + 1, total, row.FileName, work.Output});
         }
-        TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}};
+        TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}, {}};
         try {
             if (!RunRow(row, work, Rule, result)) {
                 break;

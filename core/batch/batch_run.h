@@ -23,8 +23,9 @@ public:
     TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction, const std::vector<TFileRow>& Rows,
               const std::string& DestPath);
 
-    // What each row would become; writes nothing. An output restored by signature
-    // is shown under the name it has before its extension is known.
+    // What each row would become, and whether its output's name is held by a file
+    // now; writes nothing. An output restored by signature is shown under the name
+    // it has before its extension is known.
     std::vector<TPlannedRow> Plan(const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
 
     TBatchOutcome Run(const std::vector<TFileRow>& Rows, std::string_view Key, const TBatchRule& Rule,
@@ -53,6 +54,7 @@ private:
     // Set by m_progress when the observer stopped the current transform or copy.
     bool m_stopped = false;
     bool m_logCopies = false;
+    bool m_keepExistingOnRestore;
 };
 
 }  // namespace larkvault

@@ -34,6 +34,7 @@ TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& Rul
                            : TPaddingMode::ZeroPadding;
     settings.EncSuffix = Module.EncSuffix;
     settings.DecSuffix = Module.DecSuffix;
+    settings.KeepExistingOnRestore = Options.KeepExistingOnRestore;
     settings.RuleSection = RuleSection;
     if (!RuleSection.empty()) {
         settings.Rule = Module.GetRuleValue(RuleSection);

@@ -22,6 +22,8 @@ struct TBatchSettings {
     TPaddingMode Padding = TPaddingMode::ZeroPadding;
     std::string EncSuffix;
     std::string DecSuffix;
+    // TBatchOptions::KeepExistingOnRestore.
+    bool KeepExistingOnRestore = false;
     // The rule's name as chosen (empty: no rule, every file whole) and its values,
     // read once and checked, with the options applied.
     std::string RuleSection;

@@ -48,16 +48,19 @@ std::uint8_t& TDestNames::UseOf(const std::string& Path) {
     return (*m_namesInFolder)[std::string(FileNameOfPath(Path))];
 }
 
-bool TDestNames::IsSourceFile(const std::string& Candidate) {
+bool TDestNames::StatOnDisk(const std::string& Candidate, struct stat& Info) {
     const std::string_view folder = FolderOfPath(Candidate);
     if (folder != m_lookupFolder || m_lookupFolder.empty()) {
         m_lookupFolder = folder;
         m_lookupFolderFd = FileDescriptor(::open(m_lookupFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
+    return m_lookupFolderFd.Valid() &&
+           ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &Info, 0) == 0;
+}
+
+bool TDestNames::IsSourceFile(const std::string& Candidate) {
     struct stat candidate {};
-    if (!m_lookupFolderFd.Valid() ||
-        ::fstatat(m_lookupFolderFd.get(), std::string(FileNameOfPath(Candidate)).c_str(), &candidate, 0) !=
-            0) {
+    if (!StatOnDisk(Candidate, candidate)) {
         return false;
     }
     if (!m_sourceIdsTaken) {
@@ -74,9 +77,20 @@ bool TDestNames::IsSourceFile(const std::string& Candidate) {
     return m_sourceIds.contains({candidate.st_dev, candidate.st_ino});
 }
 
-bool TDestNames::TakeIfFree(const std::string& Candidate) {
+bool TDestNames::KeepsExisting(const std::string& Candidate, bool KeepExisting) {
+    struct stat info {};
+    if (!KeepExisting || !StatOnDisk(Candidate, info)) {
+        return false;
+    }
+    if (m_keptExisting.empty()) {
+        m_keptExisting = Candidate;
+    }
+    return true;
+}
+
+bool TDestNames::TakeIfFree(const std::string& Candidate, bool KeepExisting) {
     std::uint8_t& use = UseOf(Candidate);
-    if (use != 0 || IsSourceFile(Candidate)) {
+    if (use != 0 || IsSourceFile(Candidate) || KeepsExisting(Candidate, KeepExisting)) {
         return false;
     }
     use = NameIsTaken;
@@ -99,7 +113,7 @@ std::string TDestNames::OutputFolderOf(const std::string& File, const std::strin
 }
 
 std::string TDestNames::Reserve(const std::string& FileName, const std::string& BasePath,
-                                std::string_view NewExt) {
+                                std::string_view NewExt, bool KeepExisting) {
     const std::string file = NormalPathText(FileName);
     const std::string folder = OutputFolderOf(file, BasePath);
     const std::string_view name = FileNameOfPath(file);
@@ -109,8 +123,9 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     std::string candidate = JoinPath(folder, name);
     std::uint8_t& use = UseOf(candidate);
     const bool onSource = (use & NameIsSource) != 0 || IsSourceFile(candidate);
+    m_keptExisting.clear();
     const bool sameName = !onSource && NewExt.empty();
-    if (sameName && use == 0) {
+    if (sameName && use == 0 && !KeepsExisting(candidate, KeepExisting)) {
         use = NameIsTaken;
         return candidate;
     }
@@ -119,13 +134,13 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     // A name that is no source but was given out already goes straight to the numbers.
     if (!sameName) {
         candidate = JoinPath(folder, (onSource ? stem + m_suffix : stem) + ext);
-        if (TakeIfFree(candidate)) {
+        if (TakeIfFree(candidate, KeepExisting)) {
             return candidate;
         }
     }
     for (int number = 2;; ++number) {
         candidate = JoinPath(folder, stem + m_suffix + "_" + std::to_string(number) + ext);
-        if (TakeIfFree(candidate)) {
+        if (TakeIfFree(candidate, KeepExisting)) {
             return candidate;
         }
     }

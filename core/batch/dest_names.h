@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -31,18 +32,27 @@ public:
     // The output of FileName, mirroring its folder below BasePath (the folder the
     // file was added under, empty for a single file) under the output folder; a file
     // that does not lie below its BasePath goes straight into the output folder.
-    // NewExt, when not empty, replaces the output's extension. The name is given out
-    // for the rest of the batch.
+    // NewExt, when not empty, replaces the output's extension. KeepExisting: a name
+    // that a file on disk holds is passed over as a taken one is. The name is given
+    // out for the rest of the batch.
     std::string Reserve(const std::string& FileName, const std::string& BasePath,
-                        std::string_view NewExt = {});
+                        std::string_view NewExt = {}, bool KeepExisting = false);
+    // The first name the last Reserve passed over because a file on disk held it;
+    // empty when it passed over none.
+    const std::string& KeptExisting() const { return m_keptExisting; }
 
 private:
     enum TNameUse : std::uint8_t { NameIsSource = 1, NameIsTaken = 2 };
 
     // What the name Path is to the batch (TNameUse bits), to be read and set.
     std::uint8_t& UseOf(const std::string& Path);
-    // Gives Candidate out unless it is a source or taken already.
-    bool TakeIfFree(const std::string& Candidate);
+    // Gives Candidate out unless it is a source or taken already (or, KeepExisting,
+    // held by a file on disk).
+    bool TakeIfFree(const std::string& Candidate, bool KeepExisting);
+    // KeepExisting: whether a file on disk holds Candidate (noted as kept).
+    bool KeepsExisting(const std::string& Candidate, bool KeepExisting);
+    // The facts of the file named Candidate; false when there is none.
+    bool StatOnDisk(const std::string& Candidate, struct stat& Info);
     // Whether the file named Candidate, if there is one, is a source by identity.
     bool IsSourceFile(const std::string& Candidate);
     // The output folder of the normal path File.
@@ -50,6 +60,7 @@ private:
 
     std::string m_destPath;
     std::string m_suffix;
+    std::string m_keptExisting;
     // Every name the batch knows, with what it is, by folder and name in it. The rows
     // of a folder follow each other, so a row looks only at the small table of its
     // output folder, which stays in the cache, not at one spanning the whole batch.

@@ -60,13 +60,24 @@ int TOutputTree::OpenRoot(const std::string& DestFileName) {
     if (m_rootFd.Valid()) {
         return m_rootFd.get();
     }
+    std::error_code createError;
     if (m_createRoot) {
-        std::error_code ignored;
-        fs::create_directories(m_root, ignored);
+        fs::create_directories(m_root, createError);
     }
     m_rootFd = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_rootFd.Valid()) {
         const int error = errno;
+        // Why it is missing matters more than that opening it failed: a folder that
+        // could not be made (a read-only disk) says so.
+        if (createError) {
+            ThrowFolderError(DestFileName,
+                             "The output folder \"" + m_root + "\" does not exist and cannot be created. " +
+                                 createError.message(),
+                             createError.value());
+        }
+        if (error == ENOENT) {
+            ThrowFolderError(DestFileName, "The output folder \"" + m_root + "\" does not exist", error);
+        }
         ThrowFolderError(DestFileName, FileErrorText("open folder", m_root, error), error);
     }
     return m_rootFd.get();

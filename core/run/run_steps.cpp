@@ -107,4 +107,10 @@ void LogRunDone(TBatchDirection Direction, const std::string& DestPath, const TF
                   {DestPath, counts[0], counts[1], counts[2]});
 }
 
+void LogRunCancelled(TBatchDirection Direction, const std::string& DestPath, std::size_t Done,
+                     std::size_t NotDone) {
+    Log().WarnFmt("%s: cancelled, dest=%s done=%d notDone=%d",
+                  {OperationName(Direction), DestPath, Done, NotDone});
+}
+
 }  // namespace larkvault

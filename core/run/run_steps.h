@@ -39,5 +39,9 @@ void LogRunStart(TBatchDirection Direction, std::size_t Files, const std::string
 void LogRunNoDestination(TBatchDirection Direction);
 // "Encrypt: done, dest=%s ignored=%s encrypted=%s unencrypted=%s" (Decrypt: ...).
 void LogRunDone(TBatchDirection Direction, const std::string& DestPath, const TFileStat& FileStat);
+// "Encrypt: cancelled, dest=%s done=%d notDone=%d" (Decrypt: ...): Done rows were
+// finished before the stop, NotDone were not reached.
+void LogRunCancelled(TBatchDirection Direction, const std::string& DestPath, std::size_t Done,
+                     std::size_t NotDone);
 
 }  // namespace larkvault

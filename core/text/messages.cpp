@@ -46,6 +46,9 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangWnSettingsProblem, "Settings file: %s"},
     BuiltInMessage{SCnLangWnSettingsNotSaved,
                    "Settings cannot be saved (%s); changes are lost when the program closes."},
+    BuiltInMessage{SCnLangFmtNotDone, "%d file(s) not done"},
+    BuiltInMessage{SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
+    BuiltInMessage{SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

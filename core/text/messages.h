@@ -39,6 +39,9 @@ inline constexpr std::string_view SCnLangErrRuleBadMethod = "SCnLangErrRuleBadMe
 inline constexpr std::string_view SCnLangErrWrongPassword = "SCnLangErrWrongPassword";
 inline constexpr std::string_view SCnLangWnSettingsProblem = "SCnLangWnSettingsProblem";
 inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettingsNotSaved";
+inline constexpr std::string_view SCnLangFmtNotDone = "SCnLangFmtNotDone";
+inline constexpr std::string_view SCnLangWnReplace = "SCnLangWnReplace";
+inline constexpr std::string_view SCnLangFmtKeptExisting = "SCnLangFmtKeptExisting";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

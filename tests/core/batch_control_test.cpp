@@ -173,6 +173,7 @@ TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
         EXPECT_EQ(plan[i].Source, rows[i].FileName);
         EXPECT_EQ(plan[i].Action, actions[i]);
         EXPECT_EQ(plan[i].EncryptMethod, kEncryptMethodWhole);
+        EXPECT_FALSE(plan[i].OutputExists);
     }
     EXPECT_EQ(plan[0].Output, Out("new/sub/report.dat"));
 
@@ -183,6 +184,12 @@ TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
     ASSERT_EQ(observer.Rows.size(), plan.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(observer.Rows[i].Output, plan[i].Output);
+    }
+    // Planned again, every output is there: the run would replace each.
+    const auto again = PlanBatch(TBatchDirection::Encrypt, settings, rows, Out("new"));
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].Output, plan[i].Output);
+        EXPECT_TRUE(again[i].OutputExists) << again[i].Output;
     }
 
     const auto decryptPlan = PlanBatch(

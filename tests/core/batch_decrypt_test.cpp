@@ -183,6 +183,44 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
 }
 
+// A name found only by the signature replaces a file of that name as the command
+// line has always done, unless the batch is asked to keep existing files: then
+// the restored file takes a numbered name and its row says which file was kept.
+TEST_F(BatchDecrypt, ARestoredNameKeepsAnExistingFileWhenAsked) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat|.txt\n");
+    const std::string newer = "a newer archive of the same name";
+    const auto rows =
+        SingleRows({Source("arch.dat", Sealed(kZipContent)), Source("notes.txt", Sealed(kText))});
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep" : "replace");
+        fs::remove_all(Out());
+        fs::create_directories(Out());
+        WriteFileBytes(Out("arch.zip"), newer);
+        WriteFileBytes(Out("notes.txt"), "an older text");
+        TBatchOptions options;
+        options.KeepExistingOnRestore = keep;
+        TRecordingObserver observer;
+        EXPECT_EQ(Decrypt(rows, "Zip", &observer, options), (std::vector<std::string>{"0", "2", "0"}));
+        ASSERT_EQ(observer.Rows.size(), 2U);
+        // A name the rule gives without looking at the content replaces either way.
+        EXPECT_EQ(ReadFileBytes(Out("notes.txt")), kText);
+        EXPECT_EQ(observer.Rows[1].Note, "");
+        if (keep) {
+            EXPECT_EQ(ReadFileBytes(Out("arch.zip")), newer);
+            EXPECT_EQ(observer.Rows[0].Output, Out("arch_decpt_2.zip"));
+            EXPECT_EQ(ReadFileBytes(Out("arch_decpt_2.zip")), kZipContent);
+            EXPECT_EQ(observer.Rows[0].Note, Out("arch.zip") +
+                                                 " exists already and was kept; the restored file is " +
+                                                 Out("arch_decpt_2.zip"));
+        } else {
+            EXPECT_EQ(observer.Rows[0].Output, Out("arch.zip"));
+            EXPECT_EQ(ReadFileBytes(Out("arch.zip")), kZipContent);
+            EXPECT_EQ(observer.Rows[0].Note, "");
+        }
+        EXPECT_EQ(observer.Rows[0].StatusText, "Decrypted");
+    }
+}
+
 // Restore by signature meets files it cannot decrypt into anything with a
 // signature: never encrypted (not whole blocks, a padding that does not check, or
 // shorter than the head a Fast run takes), or decrypted into fewer bytes than a

@@ -68,6 +68,9 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangWnSettingsProblem, "Settings file: %s"},
         {SCnLangWnSettingsNotSaved,
          "Settings cannot be saved (%s); changes are lost when the program closes."},
+        {SCnLangFmtNotDone, "%d file(s) not done"},
+        {SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
+        {SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

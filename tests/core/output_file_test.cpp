@@ -172,6 +172,37 @@ TEST(OutputFile, AnOutputOutsideTheTreeIsRefused) {
     EXPECT_FALSE(fs::exists(folder.File("escaped")));
 }
 
+// An output folder that is missing is named as missing, not as a file that
+// could not be opened; one that cannot be made says why (a read-only disk
+// refuses it as a file in the way of its parent does here).
+TEST(OutputFile, AMissingOutputFolderIsNamedAsMissing) {
+    struct Case {
+        const char* root;
+        bool create;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"plain/out", true, "\" does not exist and cannot be created. Not a directory"},
+        {"missing/out", false, "\" does not exist"},
+    };
+    TScratchFolder folder;
+    WriteFileBytes(folder.File("src"), "content");
+    WriteFileBytes(folder.File("plain"), "a file where a folder should be");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        const std::string root = folder.File(c.root);
+        TOutputTree tree(root, c.create);
+        try {
+            MakeOutput(Kind::Copy, folder.File("src"), tree, root + "/a.txt");
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), HasSubstr("The output folder \"" + root + c.says));
+            EXPECT_THAT(error.what(), HasSubstr(root + "/a.txt"));
+        }
+        EXPECT_FALSE(fs::exists(root));
+    }
+}
+
 // Copies go in steps with a report after each; a stop before the end leaves
 // nothing and keeps the older destination.
 TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {

@@ -43,6 +43,10 @@ public:
     void Error(QWidget*, const QString& text) override {
         Shown.push_back({QStringLiteral("error"), QString(), text});
     }
+    bool ConfirmReplace(QWidget*, const QString& text) override {
+        Shown.push_back({QStringLiteral("replace"), QString(), text});
+        return ReplaceAnswer;
+    }
     QString PickFolder(QWidget*, const QString& title) override {
         Shown.push_back({QStringLiteral("folder"), title, QString()});
         return Folders.empty() ? QString() : Take(Folders);
@@ -70,6 +74,7 @@ public:
     }
 
     bool Answer = false;
+    bool ReplaceAnswer = false;
     std::deque<QString> Folders;
     std::deque<QStringList> Files;
     std::function<void(QDialog&)> OnDialog;

@@ -7,11 +7,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTreeView>
 
 #include "ui/list/file_list_model.h"
-#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/plan_model.h"
+#include "ui/run/preview_dialog.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -22,7 +23,8 @@ namespace {
 constexpr char kRules[] =
     "[Everything whole]\nEncryptMethod=0\n"
     "[Text only]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n"
-    "[Broken]\nEncryptMethod=7\n";
+    "[Broken]\nEncryptMethod=7\n"
+    "[Zip]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n";
 
 std::string Settings(int outputIndex, const std::string& customPath = {}) {
     return "[Configure]\nOutputIndex=" + std::to_string(outputIndex) + "\nCustomPath=" + customPath + "\n";
@@ -60,6 +62,34 @@ bool RunAndWait(TWindowFixture& f, const char* command) {
     f.Action(command)->trigger();
     return finished.wait(30000);
 }
+
+QString StatusTip(TfrmMain& window, int row) {
+    return window.Files()
+        .data(window.Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
+        .toString();
+}
+
+// How many boxes the window had shown when the progress dialog went out of sight.
+class TProgressHideWatch : public QObject {
+public:
+    explicit TProgressHideWatch(const TFakePrompts& prompts) : m_prompts(prompts) {
+        qApp->installEventFilter(this);
+    }
+    ~TProgressHideWatch() override { qApp->removeEventFilter(this); }
+
+    std::vector<std::size_t> ShownAtHide;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->objectName() == QLatin1String("frmProgress")) {
+            ShownAtHide.push_back(m_prompts.Shown.size());
+        }
+        return false;
+    }
+
+private:
+    const TFakePrompts& m_prompts;
+};
 
 void SetPassword(TWindowFixture& f, const QString& password) {
     f.Find<QLineEdit>("sedtPassword")->setText(password);
@@ -212,16 +242,35 @@ private slots:
         f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
         std::filesystem::remove(f.Files() / "d/a.txt");
         SetPassword(f, QStringLiteral("pw"));
+        TProgressHideWatch watch(f.Prompts);
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
         QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
         QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("a.txt")),
                  qPrintable(f.Prompts.Shown[0].Text));
+        // The progress dialog was gone before the error box came.
+        QCOMPARE(watch.ShownAtHide, std::vector<std::size_t>{0});
+        // The failing row shows that it failed and why; the row not reached is as it was.
+        QCOMPARE(Statuses(*f.Window), (QStringList{"Unencrypt", ""}));
+        QVERIFY2(StatusTip(*f.Window, 0).contains(QStringLiteral("a.txt")),
+                 qPrintable(StatusTip(*f.Window, 0)));
+        QCOMPARE(StatusTip(*f.Window, 1), QString());
         QCOMPARE(CountPanels(*f.Window), (QStringList{"", "", ""}));
         QVERIFY(f.Action("actEncryptFiles")->isEnabled());
     }
 
+    void ruleThatCannotRunIsShownBeforeAnyFile_data() {
+        QTest::addColumn<int>("outputIndex");
+        QTest::newRow("folder asked") << 0;
+        QTest::newRow("beside the sources") << 1;
+        QTest::newRow("fixed folder") << 2;
+    }
+
+    // The rule's error comes first: no folder is asked for a run that cannot start.
     void ruleThatCannotRunIsShownBeforeAnyFile() {
-        TWindowFixture f(Settings(1), kRules);
+        QFETCH(int, outputIndex);
+        const TScratchFolder out;
+        TWindowFixture f(Settings(outputIndex, out.Path().string()), kRules);
+        f.Prompts.Folders = {Q(out.Path())};
         f.MakeFile("d/a.txt", "a");
         f.Window->AddFolder(Q(f.Files() / "d"));
         f.Find<QComboBox>("scbbRule")->setCurrentIndex(2);
@@ -245,8 +294,8 @@ private slots:
         f.Action("actEncryptFiles")->trigger();
         QVERIFY(f.Window->IsRunning());
         for (const char* command :
-             {"actEncryptFiles", "actDecryptFiles", "actNew", "actRemove", "actAddFiles", "actPaste",
-              "actSetting", "actReadDefaultSettings", "actGetPassword"}) {
+             {"actEncryptFiles", "actDecryptFiles", "actPreview", "actNew", "actRemove", "actAddFiles",
+              "actPaste", "actSetting", "actReadDefaultSettings", "actGetPassword"}) {
             QVERIFY2(!f.Action(command)->isEnabled(), command);
         }
         QVERIFY(!f.Find<QLineEdit>("sedtPassword")->isEnabled());
@@ -258,10 +307,18 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "", ""}));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
+        // The file stopped in and the one not reached are not done, and the log says
+        // the run was cancelled.
+        QCOMPARE(f.Window->PanelText(10), QStringLiteral("2 file(s) not done"));
+        const std::string dest = (f.Files() / "d").string() + "/";
+        QVERIFY(f.Logged("Encrypt: cancelled, dest=" + dest + " done=1 notDone=2"));
+        const auto messages = f.LogMessages();
+        QVERIFY(std::none_of(messages.begin(), messages.end(),
+                             [](const std::string& line) { return line.starts_with("Encrypt: done"); }));
         QCOMPARE(Tree(f.Files() / "d"),
                  (std::vector<std::string>{"a.txt", "a_encpt.txt", "big.bin", "z.txt"}));
         for (const char* command :
-             {"actEncryptFiles", "actNew", "actAddFiles", "actPaste", "actGetPassword"}) {
+             {"actEncryptFiles", "actPreview", "actNew", "actAddFiles", "actPaste", "actGetPassword"}) {
             QVERIFY2(f.Action(command)->isEnabled(), command);
         }
         QVERIFY(f.Find<QLineEdit>("sedtPassword")->isEnabled());
@@ -288,16 +345,27 @@ private slots:
         TWindowFixture f(Settings(1), kRules);
         f.MakeFile("d/a.txt", "a");
         f.MakeFile("d/b.png", "b");
-        f.Window->AddFolder(Q(f.Files() / "d"));
+        // Left by an earlier run: the plan says the run replaces it.
+        f.MakeFile("d/a_decpt.txt", "an earlier output");
+        f.Window->AddPaths({Q(f.Files() / "d/a.txt"), Q(f.Files() / "d/b.png")});
         f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
         QStringList encryptPlan;
         QStringList decryptPlan;
         f.Prompts.OnDialog = [&](QDialog& dialog) {
             auto& preview = static_cast<TfrmPreview&>(dialog);
             const auto rows = [&] {
+                QSignalSpy shown(&preview, &TfrmPreview::PlanShown);
+                if (preview.IsPlanning()) {
+                    shown.wait(10000);
+                }
                 QStringList lines;
-                for (int i = 0; i < preview.RowCount(); ++i) {
-                    lines.append(preview.Cell(i, 1) + QLatin1Char(' ') + preview.Cell(i, 2));
+                const TPlanModel& plan = preview.Plan();
+                for (int i = 0; i < plan.rowCount(); ++i) {
+                    QStringList cells;
+                    for (int column = TPlanModel::ColAction; column < TPlanModel::ColumnCount; ++column) {
+                        cells.append(plan.index(i, column).data().toString());
+                    }
+                    lines.append(cells.join(QLatin1Char('|')));
                 }
                 return lines;
             };
@@ -307,10 +375,100 @@ private slots:
         };
         f.Action("actPreview")->trigger();
         const QString d = Q(f.Files() / "d");
-        QCOMPARE(encryptPlan, (QStringList{"Encrypt " + d + "/a_encpt.txt", "Copy " + d + "/b_encpt.png"}));
-        QCOMPARE(decryptPlan, (QStringList{"Decrypt " + d + "/a_decpt.txt", "Copy " + d + "/b_decpt.png"}));
-        QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"d/a.txt", "d/b.png"}));
+        QCOMPARE(encryptPlan, (QStringList{"Encrypt|" + d + "/a_encpt.txt|", "Copy|" + d + "/b_encpt.png|"}));
+        QCOMPARE(decryptPlan, (QStringList{"Decrypt|" + d + "/a_decpt.txt|Replaces a file",
+                                           "Copy|" + d + "/b_decpt.png|"}));
+        QCOMPARE(Tree(f.Files()), (std::vector<std::string>{"d/a.txt", "d/a_decpt.txt", "d/b.png"}));
+        QCOMPARE(ReadFileBytes(f.Files() / "d/a_decpt.txt"), std::string("an earlier output"));
         QCOMPARE(Statuses(*f.Window), (QStringList{"", ""}));
+    }
+
+    void runOverExistingOutputsAsksOnce_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replace") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    // Outputs that would replace files are asked about once, before anything starts.
+    void runOverExistingOutputsAsksOnce() {
+        QFETCH(bool, replace);
+        const TScratchFolder out;
+        TWindowFixture f(Settings(2, out.Path().string()), kRules);
+        f.MakeFile("d/a.txt", "a");
+        f.MakeFile("d/b.txt", "b");
+        f.MakeFile("d/c.txt", "c");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        WriteFileBytes(out.Path() / "a.txt", "kept unless replaced");
+        WriteFileBytes(out.Path() / "c.txt", "kept unless replaced");
+        SetPassword(f, QStringLiteral("pw"));
+        f.Prompts.ReplaceAnswer = replace;
+        QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
+        f.Action("actEncryptFiles")->trigger();
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"replace"});
+        QCOMPARE(f.Prompts.Shown[0].Text,
+                 QStringLiteral("2 output file(s) already exist in %1/. Replace them?").arg(Q(out.Path())));
+        if (replace) {
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Encrypted", "Encrypted"}));
+            QVERIFY(ReadFileBytes(out.Path() / "a.txt") != "kept unless replaced");
+        } else {
+            QVERIFY(!f.Window->IsRunning());
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(Statuses(*f.Window), (QStringList{"", "", ""}));
+            QCOMPARE(Tree(out.Path()), (std::vector<std::string>{"a.txt", "c.txt"}));
+            QCOMPARE(ReadFileBytes(out.Path() / "a.txt"), std::string("kept unless replaced"));
+        }
+    }
+
+    // A name that only the decrypted content gives never replaces a file: the
+    // restored file takes a numbered name and its row says which file was kept.
+    void restoredNameKeepsTheExistingFile() {
+        const TScratchFolder out;
+        TWindowFixture f(Settings(2, (out.Path() / "sealed").string()), kRules);
+        const std::string zip = std::string("PK\x03\x04", 4) + "the rest of an archive";
+        f.MakeFile("d/arch.zip", zip);
+        f.Window->AddPaths({Q(f.Files() / "d/arch.zip")});
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(3);
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(Tree(out.Path()), std::vector<std::string>{"sealed/arch.dat"});
+
+        const std::filesystem::path back = out.Path() / "back";
+        std::filesystem::create_directories(back);
+        WriteFileBytes(back / "arch.zip", "a newer archive");
+        f.Module.CustomPath = back.string();
+        f.Action("actNew")->trigger();
+        f.Window->AddPaths({Q(out.Path() / "sealed/arch.dat")});
+        QVERIFY(RunAndWait(f, "actDecryptFiles"));
+        QVERIFY(f.Prompts.Shown.empty());
+        QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});
+        QCOMPARE(ReadFileBytes(back / "arch.zip"), std::string("a newer archive"));
+        QCOMPARE(ReadFileBytes(back / "arch_decpt_2.zip"), zip);
+        QCOMPARE(StatusTip(*f.Window, 0), Q(back / "arch.zip") +
+                                              " exists already and was kept; the restored file is " +
+                                              Q(back / "arch_decpt_2.zip"));
+    }
+
+    // Disabling the password box for a run must not hand the focus to Remember,
+    // where a Space would toggle it; after the run the focus is back.
+    void focusStaysOffTheCheckBoxesDuringARun() {
+        TWindowFixture f(Settings(1), kRules);
+        MakeLargeFile(f.Files() / "d/big.bin", std::uintmax_t{1} << 30);
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        SetPassword(f, QStringLiteral("pw"));
+        f.Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        auto* password = f.Find<QLineEdit>("sedtPassword");
+        password->setFocus();
+        QTRY_COMPARE(f.Window->focusWidget(), password);
+
+        QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
+        f.Action("actEncryptFiles")->trigger();
+        QVERIFY(f.Window->IsRunning());
+        QCOMPARE(f.Window->focusWidget(), f.Find<QTreeView>("slstvwFiles"));
+        f.Window->Worker().Cancel();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(f.Window->focusWidget(), password);
     }
 };
 

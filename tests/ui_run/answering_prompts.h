@@ -22,6 +22,10 @@ public:
         return false;
     }
     void Error(QWidget*, const QString& text) override { Messages << text; }
+    bool ConfirmReplace(QWidget*, const QString& text) override {
+        Messages << text;
+        return true;
+    }
     QString PickFolder(QWidget*, const QString&) override { return Folder; }
     QStringList PickFiles(QWidget*) override { return {}; }
     void OpenUrl(const QUrl&) override {}

@@ -62,10 +62,11 @@ public:
         if (!Row.Error.empty()) {
             m_lastFailedSource = Row.Source;
         }
-        m_worker.Post(
-            [&worker = m_worker, index = static_cast<int>(Row.Index), status = ToQString(Row.StatusText),
-             output = ToQString(Row.Output),
-             error = ToQString(Row.Error)] { emit worker.RowFinished(index, status, output, error); });
+        m_worker.Post([&worker = m_worker, index = static_cast<int>(Row.Index),
+                       status = ToQString(Row.StatusText), output = ToQString(Row.Output),
+                       reason = ToQString(Row.Error.empty() ? Row.Note : Row.Error)] {
+            emit worker.RowFinished(index, status, output, reason);
+        });
     }
 
     void SetTaskMsg(const std::string& Msg) override {

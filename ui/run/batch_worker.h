@@ -59,6 +59,9 @@ public:
 
 signals:
     void BatchStarted(QString title, int style, int total);
+    // error: why the row failed, or else a note on how it was done (a restored file
+    // that took another name to keep an existing one); empty when neither.
+    // statusText is empty for the row a list batch stopped at.
     void RowFinished(int index, QString statusText, QString output, QString error);
     void TaskMessage(QString text);
     void FileMessage(QString text);

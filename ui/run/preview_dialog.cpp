@@ -2,40 +2,17 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "ui/run/plan_model.h"
+
 namespace larkvault {
-
-namespace {
-
-QString ActionText(const TPlannedRow& row) {
-    QString text;
-    switch (row.Action) {
-        case TPlanAction::Encrypt:
-            text = TfrmPreview::tr("Encrypt");
-            break;
-        case TPlanAction::Decrypt:
-            text = TfrmPreview::tr("Decrypt");
-            break;
-        case TPlanAction::Copy:
-            return TfrmPreview::tr("Copy");
-        case TPlanAction::RestoreBySignature:
-            text = TfrmPreview::tr("Decrypt, extension by content");
-            break;
-    }
-    return row.EncryptMethod == kEncryptMethodFast ? text + TfrmPreview::tr(" (fast)") : text;
-}
-
-QString UiPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-}  // namespace
 
 TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* parent)
     : QDialog(parent), m_planner(std::move(planner)) {
@@ -58,20 +35,26 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     top->addWidget(dest, 1);
     layout->addLayout(top);
 
-    m_table = new QTableWidget(0, 3, this);
+    m_model = new TPlanModel(this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("slstvwPlan"));
     m_table->setAccessibleName(tr("Plan"));
-    m_table->setHorizontalHeaderLabels({tr("Source"), tr("Action"), tr("Output")});
+    m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->setVisible(false);
+    // Rows of one height: the view never measures the rows of a long plan.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(0, 300);
-    m_table->setColumnWidth(1, 140);
+    m_table->setColumnWidth(TPlanModel::ColSource, 300);
+    m_table->setColumnWidth(TPlanModel::ColAction, 140);
+    m_table->setColumnWidth(TPlanModel::ColOutput, 300);
     layout->addWidget(m_table, 1);
 
     m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("slblSummary"));
     layout->addWidget(m_summary);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -80,7 +63,8 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     connect(m_direction, &QComboBox::currentIndexChanged, this, [this](int index) {
         ShowDirection(index == 1 ? TBatchDirection::Decrypt : TBatchDirection::Encrypt);
     });
-    resize(900, 480);
+    connect(&m_watcher, &QFutureWatcher<TPlanResult>::finished, this, &TfrmPreview::PlanDone);
+    resize(1000, 480);
 }
 
 void TfrmPreview::ShowDirection(TBatchDirection direction) {
@@ -90,31 +74,39 @@ void TfrmPreview::ShowDirection(TBatchDirection direction) {
         m_direction->setCurrentIndex(index);
         return;
     }
-    std::vector<TPlannedRow> plan;
-    try {
-        plan = m_planner(direction);
-    } catch (const std::exception& error) {
-        m_table->setRowCount(0);
-        m_summary->setText(QString::fromStdString(error.what()));
-        return;
-    }
-    m_table->setRowCount(static_cast<int>(plan.size()));
-    for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
-        m_table->setItem(i, 0, new QTableWidgetItem(UiPath(plan[i].Source)));
-        m_table->setItem(i, 1, new QTableWidgetItem(ActionText(plan[i])));
-        m_table->setItem(i, 2, new QTableWidgetItem(UiPath(plan[i].Output)));
-    }
-    m_summary->setText(
-        tr("%n file(s); nothing is written until you run.", nullptr, static_cast<int>(plan.size())));
+    m_planning = true;
+    m_summary->setText(tr("Planning..."));
+    // The plan works on copies: a dialog closed meanwhile drops its result.
+    m_watcher.setFuture(QtConcurrent::run([planner = m_planner, direction] {
+        TPlanResult result;
+        try {
+            result.Rows = planner(direction);
+        } catch (const std::exception& error) {
+            result.Error = QString::fromStdString(error.what());
+        }
+        return result;
+    }));
 }
 
-int TfrmPreview::RowCount() const {
-    return m_table->rowCount();
-}
-
-QString TfrmPreview::Cell(int row, int column) const {
-    const QTableWidgetItem* item = m_table->item(row, column);
-    return item != nullptr ? item->text() : QString();
+void TfrmPreview::PlanDone() {
+    // A newer setFuture() drops the older plan's finished(), so what ends here is
+    // the plan asked for last.
+    TPlanResult result = m_watcher.result();
+    m_planning = false;
+    if (!result.Error.isEmpty()) {
+        m_model->SetPlan({});
+        m_summary->setText(result.Error);
+    } else {
+        m_model->SetPlan(std::move(result.Rows));
+        const int rows = m_model->rowCount();
+        QString summary = tr("%n file(s); nothing is written until you run.", nullptr, rows);
+        if (m_model->ExistingCount() > 0) {
+            summary += QLatin1Char(' ') + tr("%n output(s) replace a file that is there now.", nullptr,
+                                             m_model->ExistingCount());
+        }
+        m_summary->setText(summary);
+    }
+    emit PlanShown();
 }
 
 }  // namespace larkvault

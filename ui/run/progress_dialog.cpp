@@ -151,6 +151,9 @@ void TfrmProgress::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmProgress::BatchFinished() {
+    if (m_done) {
+        return;
+    }
     m_done = true;
     m_timer.stop();
     Refresh();

@@ -33,6 +33,9 @@ public:
     // Moves both bars and the rate line to the given counts; the timer passes the
     // worker's, ElapsedMs since the batch began.
     void ShowProgress(const TBatchWorker::Progress& Progress, std::int64_t ElapsedMs);
+    // Shows the final counts and closes; the worker's finished() does it too, and
+    // the window calls it first when it has something to say about the run.
+    void BatchFinished();
 
 protected:
     // Escape and the window manager's close ask the batch to stop; the dialog goes
@@ -43,7 +46,6 @@ protected:
 private:
     void RequestCancel();
     void Refresh();
-    void BatchFinished();
     void PlaceLines(int taskTop);
 
     TBatchWorker& m_worker;
