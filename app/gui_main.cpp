@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/config/core_dumps.h"
 #include "core/data_module.h"
@@ -84,9 +85,10 @@ int main(int argc, char* argv[]) {
 
     larkvault::TfrmMain window(dataModule);
     window.show();
-    QStringList paths = QApplication::arguments();
-    paths.removeFirst();
-    if (!paths.isEmpty()) {
+    // The arguments as the system's bytes (Qt has taken out its own options): a name
+    // that is not UTF-8 would not survive a round trip through text.
+    const std::vector<std::string> paths(argv + 1, argv + argc);
+    if (!paths.empty()) {
         window.AddPaths(paths);
     }
     return QApplication::exec();

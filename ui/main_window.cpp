@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,9 +24,9 @@
 
 #include "core/data_module.h"
 #include "log/log.h"
+#include "ui/language_index.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/file_list_model.h"
-#include "ui/language_index.h"
 #include "ui/run/batch_worker.h"
 #include "ui/window_prompts.h"
 
@@ -59,6 +61,11 @@ constexpr std::array<TPanelLayout, TfrmMain::kPanelCount> kPanels{{
 }};
 
 constexpr std::array<int, TFileListModel::ColumnCount> kColumnWidths{150, 70, 60, 150, 150, 300};
+
+bool ClipboardHoldsTextOnly() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText() && MimeFileList(data).empty();
+}
 
 }  // namespace
 
@@ -399,7 +406,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sedtPassword && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll)) {
+        const bool paste = key->matches(QKeySequence::Paste);
+        // Text without files on the clipboard is what the user means to paste into
+        // the box; files go to the list.
+        const bool pasteIntoBox = paste && ClipboardHoldsTextOnly();
+        if (!pasteIntoBox && (paste || key->matches(QKeySequence::SelectAll))) {
             // Left unaccepted, the key goes to the window's shortcut.
             event->ignore();
             return true;
@@ -413,7 +424,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDropEvent*>(event);
-                if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).isEmpty()) {
+                if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).empty()) {
                     drag->acceptProposedAction();
                 } else {
                     drag->ignore();
@@ -422,8 +433,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                const QStringList paths = MimeFileList(drop->mimeData());
-                if (actAddFiles->isEnabled() && !paths.isEmpty()) {
+                const std::vector<std::string> paths = MimeFileList(drop->mimeData());
+                if (actAddFiles->isEnabled() && !paths.empty()) {
                     drop->acceptProposedAction();
                     AddPaths(paths);
                 }

@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 
 #include "core/batch/batch_settings.h"
@@ -9,10 +8,11 @@
 #include "core/run/run_steps.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
-#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
 #include "ui/window_prompts.h"
 
@@ -45,7 +45,7 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     if (m_files->Count() == 0) {
         const QStringList files = m_prompts->PickFiles(this);
         if (!files.isEmpty()) {
-            FillFileList(files);
+            FillFileList(PathBytes(files));
             m_srcPath.clear();
         }
     }
@@ -62,9 +62,7 @@ void TfrmMain::StartRun(TBatchDirection direction) {
 }
 
 std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
-    const auto pickFolder = [this] {
-        return QFile::encodeName(m_prompts->PickFolder(this, tr("Output folder"))).toStdString();
-    };
+    const auto pickFolder = [this] { return PathBytes(m_prompts->PickFolder(this, tr("Output folder"))); };
     return SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
 }
 
@@ -80,7 +78,7 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         LogRunNoDestination(direction);
         return;
     }
-    m_destPath = QFile::decodeName(QByteArray::fromStdString(*dest));
+    m_destPath = *dest;
 
     TBatchRequest request;
     try {
@@ -117,7 +115,7 @@ void TfrmMain::BatchFinished(bool /*cancelled*/, const TFileStat& fileStat, cons
         for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
             SetPanel(5 + 2 * static_cast<int>(i), QString::fromStdString(texts[i]));
         }
-        LogRunDone(m_runDirection, QFile::encodeName(m_destPath).toStdString(), fileStat);
+        LogRunDone(m_runDirection, m_destPath, fileStat);
     }
     emit RunFinished();
     if (m_closeAfterRun) {
@@ -156,7 +154,7 @@ void TfrmMain::actPreviewExecute() {
     auto planner = [settings, rows, destPath = *dest](TBatchDirection direction) {
         return PlanBatch(direction, settings, rows, destPath);
     };
-    TfrmPreview preview(planner, QFile::decodeName(QByteArray::fromStdString(*dest)), this);
+    TfrmPreview preview(planner, DisplayPath(*dest), this);
     preview.ShowDirection(TBatchDirection::Encrypt);
     m_prompts->ShowDialog(preview);
 }

@@ -2,12 +2,13 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "ui/list/display_path.h"
 
 namespace larkvault {
 
@@ -29,10 +30,6 @@ QString ActionText(const TPlannedRow& row) {
             break;
     }
     return row.EncryptMethod == kEncryptMethodFast ? text + TfrmPreview::tr(" (fast)") : text;
-}
-
-QString UiPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace
@@ -100,9 +97,9 @@ void TfrmPreview::ShowDirection(TBatchDirection direction) {
     }
     m_table->setRowCount(static_cast<int>(plan.size()));
     for (int i = 0; i < static_cast<int>(plan.size()); ++i) {
-        m_table->setItem(i, 0, new QTableWidgetItem(UiPath(plan[i].Source)));
+        m_table->setItem(i, 0, new QTableWidgetItem(DisplayPath(plan[i].Source)));
         m_table->setItem(i, 1, new QTableWidgetItem(ActionText(plan[i])));
-        m_table->setItem(i, 2, new QTableWidgetItem(UiPath(plan[i].Output)));
+        m_table->setItem(i, 2, new QTableWidgetItem(DisplayPath(plan[i].Output)));
     }
     m_summary->setText(
         tr("%n file(s); nothing is written until you run.", nullptr, static_cast<int>(plan.size())));
