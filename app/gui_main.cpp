@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/cli/usage_text.h"
 #include "app/display_check.h"
@@ -61,9 +62,10 @@ int main(int argc, char* argv[]) {
         window.ReportSettingsError(settingsError);
     }
     window.show();
-    QStringList paths = QApplication::arguments();
-    paths.removeFirst();
-    if (!paths.isEmpty()) {
+    // The arguments as the system's bytes (Qt has taken out its own options): a name
+    // that is not UTF-8 would not survive a round trip through text.
+    const std::vector<std::string> paths(argv + 1, argv + argc);
+    if (!paths.empty()) {
         window.AddPaths(paths);
     }
     return QApplication::exec();

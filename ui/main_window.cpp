@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -75,6 +77,11 @@ constexpr int kRuleMinChars = 14;
 bool IsRealFocusMove(Qt::FocusReason reason) {
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
            reason != Qt::MenuBarFocusReason;
+}
+
+bool ClipboardHoldsTextOnly() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText() && MimeFileList(data).empty();
 }
 
 }  // namespace
@@ -482,7 +489,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sedtPassword && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll)) {
+        const bool paste = key->matches(QKeySequence::Paste);
+        // Text without files on the clipboard is what the user means to paste into
+        // the box; files go to the list.
+        const bool pasteIntoBox = paste && ClipboardHoldsTextOnly();
+        if (!pasteIntoBox && (paste || key->matches(QKeySequence::SelectAll))) {
             // Left unaccepted, the key goes to the window's shortcut.
             event->ignore();
             return true;
@@ -497,7 +508,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDropEvent*>(event);
-                if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).isEmpty()) {
+                if (actAddFiles->isEnabled() && !MimeFileList(drag->mimeData()).empty()) {
                     drag->acceptProposedAction();
                 } else {
                     drag->ignore();
@@ -506,8 +517,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                const QStringList paths = MimeFileList(drop->mimeData());
-                if (actAddFiles->isEnabled() && !paths.isEmpty()) {
+                const std::vector<std::string> paths = MimeFileList(drop->mimeData());
+                if (actAddFiles->isEnabled() && !paths.empty()) {
                     drop->acceptProposedAction();
                     AddPaths(paths);
                 }

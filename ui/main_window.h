@@ -12,7 +12,7 @@
 
 #include "core/batch/batch_rule.h"
 #include "core/batch/file_row.h"
-#include "ui/list/file_facts.h"
+#include "ui/list/row_builder.h"
 
 class QAction;
 class QActionGroup;
@@ -48,19 +48,20 @@ public:
     explicit TfrmMain(TDMCommon& module, TWindowPrompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Adds a folder's files with the folder as their base, as Add Files does after
-    // its picker.
+    // Adds a folder's files with the folder as their base, as Add Files does with
+    // the folder its picker gives.
     void AddFolder(const QString& folder);
-    // Adds files (each on its own) and folders (each as a base folder), as a drop does.
-    void AddPaths(const QStringList& paths);
+    // Adds files (each on its own) and folders (each as a base folder), as a drop or
+    // the command line does; paths are the system's bytes.
+    void AddPaths(const std::vector<std::string>& paths);
     // Replaces the list with the given files and folders.
-    void FillFileList(const QStringList& paths);
+    void FillFileList(const std::vector<std::string>& paths);
 
     // Tells the user, in the notice above the list, that the settings cannot be
     // saved, with the error start-up met; the window runs on.
     void ReportSettingsError(const QString& error);
 
-    QString SrcPath() const { return m_srcPath; }
+    const std::string& SrcPath() const { return m_srcPath; }
     TFileListModel& Files() { return *m_files; }
     QString PanelText(int panel) const;
     bool IsRunning() const;
@@ -109,8 +110,8 @@ private:
 
     // Rows: appended for files and folders; the paths that could not be added are
     // named in one message afterwards.
-    int AppendPaths(const QStringList& paths, QStringList& failures);
-    void AppendFolder(const QString& folder, QStringList& failures);
+    int AppendPaths(const std::vector<std::string>& paths, QStringList& failures);
+    void AppendFolder(const std::string& folder, QStringList& failures);
     void ReportFailures(const QStringList& failures);
     void SetPanel(int panel, const QString& text);
 
@@ -137,11 +138,11 @@ private:
     std::unique_ptr<TWindowPrompts> m_ownPrompts;
     TWindowPrompts* m_prompts;
     TFileListModel* m_files = nullptr;
-    TFileFactsReader m_facts;
+    TRowBuilder m_rowBuilder;
     TBatchWorker* m_worker = nullptr;
 
-    QString m_srcPath;
-    QString m_destPath;
+    std::string m_srcPath;
+    std::string m_destPath;
     TBatchDirection m_runDirection = TBatchDirection::Encrypt;
     std::size_t m_runRowCount = 0;
     QPointer<TfrmProgress> m_progress;

@@ -2,18 +2,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QUrl>
+#include <filesystem>
+#include <system_error>
 
 #include "core/data_module.h"
 #include "core/files/folder_walk.h"
+#include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/list/clipboard_files.h"
+#include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/window_prompts.h"
@@ -25,35 +26,30 @@ namespace {
 // How many of the paths that could not be added one message names.
 constexpr int kFailuresShown = 20;
 
-std::string LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString UiPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-QString NormalFolder(const QString& folder) {
-    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 }  // namespace
 
-void TfrmMain::AppendFolder(const QString& folder, QStringList& failures) {
-    const TFolderWalk walk = WalkFolder(LocalPath(folder));
+void TfrmMain::AppendFolder(const std::string& folder, QStringList& failures) {
+    TFolderWalk walk = WalkFolder(folder);
+    // One base for every row of the folder, shared rather than copied.
+    const QByteArray basePath = QByteArray::fromStdString(folder);
     QVector<TListRow> rows;
     rows.reserve(static_cast<qsizetype>(walk.Files.size()));
     QString error;
-    for (const std::string& file : walk.Files) {
-        const QString path = UiPath(file);
-        if (std::optional<TListRow> row = BuildRow(m_facts, m_files->Icons(), path, folder, error)) {
+    for (std::string& file : walk.Files) {
+        if (std::optional<TListRow> row = m_rowBuilder.Build(std::move(file), basePath, error)) {
             rows.push_back(std::move(*row));
         } else {
             failures.append(error);
         }
     }
     for (const TWalkSkip& skip : walk.Unreadable) {
-        failures.append(QStringLiteral("%1: %2").arg(UiPath(skip.Path), UiPath(skip.Reason)));
+        failures.append(
+            QStringLiteral("%1: %2").arg(DisplayPath(skip.Path), QString::fromStdString(skip.Reason)));
     }
     // FIFOs, devices and links to folders are no files to process: left out quietly.
     for (const TWalkSkip& skip : walk.SpecialFiles) {
@@ -62,18 +58,18 @@ void TfrmMain::AppendFolder(const QString& folder, QStringList& failures) {
     m_files->Append(std::move(rows));
 }
 
-int TfrmMain::AppendPaths(const QStringList& paths, QStringList& failures) {
+int TfrmMain::AppendPaths(const std::vector<std::string>& paths, QStringList& failures) {
     const int before = m_files->Count();
     QVector<TListRow> rows;
     QString error;
-    for (const QString& given : paths) {
-        const QString path = QFileInfo(given).absoluteFilePath();
-        if (QFileInfo(path).isDir()) {
+    for (const std::string& given : paths) {
+        // An empty path stays empty, to be refused as no file, not taken as the current folder.
+        std::string path = given.empty() ? given : NormalPathText(given);
+        if (IsFolder(path)) {
             // Keep the list order: the files before the folder go in first.
             m_files->Append(std::exchange(rows, {}));
-            AppendFolder(NormalFolder(path), failures);
-        } else if (std::optional<TListRow> row =
-                       BuildRow(m_facts, m_files->Icons(), path, QString(), error)) {
+            AppendFolder(path, failures);
+        } else if (std::optional<TListRow> row = m_rowBuilder.Build(std::move(path), QByteArray(), error)) {
             rows.push_back(std::move(*row));
         } else {
             failures.append(error);
@@ -102,8 +98,8 @@ void TfrmMain::ReportFailures(const QStringList& failures) {
 }
 
 void TfrmMain::AddFolder(const QString& folder) {
-    m_srcPath = NormalFolder(folder);
-    Log().InfoFmt("AddFiles: source path %s", {m_srcPath.toStdString()});
+    m_srcPath = NormalPathText(PathBytes(folder));
+    Log().InfoFmt("AddFiles: source path %s", {m_srcPath});
     QStringList failures;
     const int before = m_files->Count();
     AppendFolder(m_srcPath, failures);
@@ -112,7 +108,7 @@ void TfrmMain::AddFolder(const QString& folder) {
     ReportFailures(failures);
 }
 
-void TfrmMain::AddPaths(const QStringList& paths) {
+void TfrmMain::AddPaths(const std::vector<std::string>& paths) {
     QStringList failures;
     const int added = AppendPaths(paths, failures);
     SetPanel(3, QString::number(m_files->Count()));
@@ -120,7 +116,7 @@ void TfrmMain::AddPaths(const QStringList& paths) {
     ReportFailures(failures);
 }
 
-void TfrmMain::FillFileList(const QStringList& paths) {
+void TfrmMain::FillFileList(const std::vector<std::string>& paths) {
     m_changingRows = true;
     m_files->Clear();
     m_changingRows = false;
@@ -138,9 +134,9 @@ void TfrmMain::actAddFilesExecute() {
 }
 
 void TfrmMain::actPasteExecute() {
-    const QStringList files = MimeFileList(QApplication::clipboard()->mimeData());
+    const std::vector<std::string> files = MimeFileList(QApplication::clipboard()->mimeData());
     Log().InfoFmt("Paste: %d file(s) from clipboard", {files.size()});
-    if (files.isEmpty()) {
+    if (files.empty()) {
         Log().Warn("Paste: clipboard contains no file list");
         return;
     }
@@ -200,7 +196,7 @@ void TfrmMain::btnCheckSumClick() {
     for (const QModelIndex& index : selected) {
         first = std::min(first, index.row());
     }
-    Log().InfoFmt("CheckSum: selected file %s", {m_files->Row(first).Path.toStdString()});
+    Log().InfoFmt("CheckSum: selected file %s", {m_files->Row(first).Path});
 }
 
 void TfrmMain::scbbRuleExit() {

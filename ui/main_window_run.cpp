@@ -1,6 +1,5 @@
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "core/run/run_steps.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/run/batch_worker.h"
@@ -47,7 +47,7 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     if (m_files->Count() == 0) {
         const QStringList files = m_prompts->PickFiles(this);
         if (!files.isEmpty()) {
-            FillFileList(files);
+            FillFileList(PathBytes(files));
             m_srcPath.clear();
         }
     }
@@ -65,9 +65,7 @@ void TfrmMain::StartRun(TBatchDirection direction) {
 }
 
 std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
-    const auto pickFolder = [this] {
-        return QFile::encodeName(m_prompts->PickFolder(this, tr("Output folder"))).toStdString();
-    };
+    const auto pickFolder = [this] { return PathBytes(m_prompts->PickFolder(this, tr("Output folder"))); };
     return SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
 }
 
@@ -93,7 +91,7 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         LogRunNoDestination(direction);
         return;
     }
-    m_destPath = QFile::decodeName(QByteArray::fromStdString(*dest));
+    m_destPath = *dest;
     if (!ConfirmReplacing(direction, request.Settings, rows, *dest)) {
         return;
     }
@@ -159,14 +157,13 @@ void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QS
         for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
             SetPanel(5 + 2 * static_cast<int>(i), QString::fromStdString(texts[i]));
         }
-        const std::string destPath = QFile::encodeName(m_destPath).toStdString();
-        if (cancelled) {
+                if (cancelled) {
             const auto done = static_cast<std::size_t>(fileStat.Ignored + fileStat.Done + fileStat.NotDone);
             const std::size_t notDone = m_runRowCount > done ? m_runRowCount - done : 0;
             SetPanel(10, QString::fromStdString(FormatMsg(SCnLangFmtNotDone, {notDone})));
-            LogRunCancelled(m_runDirection, destPath, done, notDone);
+            LogRunCancelled(m_runDirection, m_destPath, done, notDone);
         } else {
-            LogRunDone(m_runDirection, destPath, fileStat);
+            LogRunDone(m_runDirection, m_destPath, fileStat);
         }
     }
     emit RunFinished();
@@ -225,7 +222,7 @@ void TfrmMain::actPreviewExecute() {
     auto planner = [settings, rows, destPath = *dest](TBatchDirection direction) {
         return PlanBatch(direction, settings, rows, destPath);
     };
-    TfrmPreview preview(planner, QFile::decodeName(QByteArray::fromStdString(*dest)), this);
+    TfrmPreview preview(planner, DisplayPath(*dest), this);
     preview.ShowDirection(TBatchDirection::Encrypt);
     m_prompts->ShowDialog(preview);
 }

@@ -1,5 +1,6 @@
 // The texts and icons of the file list: size and date texts under different
-// locales, type names, the icon cache, and files that cannot be read.
+// locales, type names, the icon cache, rows and files that cannot be read, the
+// display text of path bytes, and the file lists of the clipboard.
 
 #include "ui/list/file_facts.h"
 
@@ -12,7 +13,8 @@
 
 #include "scratch_folder.h"
 #include "ui/list/clipboard_files.h"
-#include "ui/list/file_list_model.h"
+#include "ui/list/display_path.h"
+#include "ui/list/row_builder.h"
 
 using namespace larkvault;
 using larkvault::testing::TScratchFolder;
@@ -77,7 +79,7 @@ private slots:
         WriteFileBytes(file, std::string(2048, 'x'));
         TFileFactsReader reader;
         QString error;
-        const auto facts = reader.Read(QString::fromStdString(file), error);
+        const auto facts = reader.Read(file, error);
         QVERIFY(facts.has_value());
         QCOMPARE(facts->Size, SizeText(2048));
         QCOMPARE(facts->Type, QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).comment());
@@ -86,63 +88,106 @@ private slots:
     }
 
     void typeNames_data() {
-        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
         const QMimeDatabase types;
         const auto comment = [&](const char* mime) {
             return types.mimeTypeForName(QString::fromLatin1(mime)).comment();
         };
-        // Asked in this order of one reader, so that a cached answer for one name
-        // must not leak to another.
-        QTest::newRow("unknown extension") << QStringList{"/x/data.zqx"} << "ZQX File";
-        QTest::newRow("no dot") << QStringList{"/x.d/data", "/x/Makefile"} << "File";
-        QTest::newRow("double extension")
-            << QStringList{"/x/a.tar.gz", "/y/b.tar.gz"} << comment("application/x-compressed-tar");
-        QTest::newRow("single of a double") << QStringList{"/x/a.gz"} << comment("application/gzip");
-        QTest::newRow("case of the extension") << QStringList{"/x/a.PNG", "/x/b.png"} << comment("image/png");
+        QTest::newRow("known extension") << "photo.png" << comment("image/png");
+        QTest::newRow("extension in capitals") << "PHOTO.PNG" << comment("image/png");
+        QTest::newRow("last extension decides") << "backup.tar.gz" << comment("application/gzip");
+        QTest::newRow("whole name known to the database") << "CMakeLists.txt" << comment("text/plain");
+        QTest::newRow("unknown extension") << "data.zqx"
+                                           << "ZQX File";
+        QTest::newRow("no dot") << "Makefile"
+                                << "File";
+        QTest::newRow("dot in the folder only") << "/x.d/data"
+                                                << "File";
     }
     void typeNames() {
-        QFETCH(QStringList, paths);
+        QFETCH(QString, name);
         QFETCH(QString, type);
-        TFileFactsReader reader;
-        reader.TypeName(QStringLiteral("/x/first.gz"));
-        for (const QString& path : paths) {
-            QCOMPARE(reader.TypeName(path), type);
+        QCOMPARE(TFileFactsReader().TypeName(name.toStdString()), type);
+    }
+
+    // The type of a name must not depend on which names were typed before it.
+    void typeNameDoesNotDependOnTheNamesBefore_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        const struct {
+            const char* one;
+            const char* other;
+        } pairs[] = {
+            {"CMakeLists.txt", "notes.txt"}, {"a.tar.gz", "b.gz"},
+            {"meson.build", "x.build"},      {"main.C", "main.c"},
+            {"REPORT.PDF", "report.pdf"},    {"archive.tar.bz2", "single.bz2"},
+        };
+        for (const auto& pair : pairs) {
+            QTest::addRow("%s then %s", pair.one, pair.other) << pair.one << pair.other;
+            QTest::addRow("%s then %s", pair.other, pair.one) << pair.other << pair.one;
         }
+    }
+    void typeNameDoesNotDependOnTheNamesBefore() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QString alone = TFileFactsReader().TypeName(second.toStdString());
+        TFileFactsReader reader;
+        reader.TypeName(first.toStdString());
+        QCOMPARE(reader.TypeName(second.toStdString()), alone);
+        // And an extension's type is the same whatever the rest of the name.
+        const std::string extension(FileExtension(second.toStdString()));
+        QCOMPARE(alone, TFileFactsReader().TypeName("other" + extension));
     }
 
     void fileThatCannotBeReadGivesNoRowAndNamesTheFile() {
         TScratchFolder folder;
-        const QString missing = QString::fromStdString(folder.File("gone.txt"));
-        TFileFactsReader reader;
-        TIconList icons;
+        const std::string missing = folder.File("gone\xff.txt");
+        TRowBuilder rows;
         QString error;
-        QVERIFY(!BuildRow(reader, icons, missing, QString(), error).has_value());
-        QVERIFY2(error.contains(missing), qPrintable(error));
+        QVERIFY(!rows.Build(missing, QByteArray(), error).has_value());
+        QVERIFY2(error.contains(DisplayPath(missing)), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("No such file")), qPrintable(error));
         // A folder is no file either.
-        QVERIFY(!BuildRow(reader, icons, QString::fromStdString(folder.Path().string()), QString(), error)
-                     .has_value());
+        QVERIFY(!rows.Build(folder.Path().string(), QByteArray(), error).has_value());
+        QVERIFY2(error.contains(QStringLiteral("folder")), qPrintable(error));
+    }
+
+    void rowOfAFileKeepsItsBytesAndShowsItsName() {
+        TScratchFolder folder;
+        const std::string file = folder.File("caf\xe9 menu.PNG");
+        WriteFileBytes(file, "x");
+        const QByteArray base = QByteArray::fromStdString(folder.Path().string());
+        TRowBuilder rows;
+        QString error;
+        const std::optional<TListRow> row = rows.Build(file, base, error);
+        QVERIFY2(row.has_value(), qPrintable(error));
+        QCOMPARE(row->Path, file);
+        QCOMPARE(row->BasePath, base);
+        QCOMPARE(row->Name, QStringLiteral("caf\\xE9 menu.PNG"));
+        QCOMPARE(row->Size, QStringLiteral("1B"));
+        QCOMPARE(row->Type, TFileFactsReader().TypeName("other.png"));
+        QVERIFY(!row->Icon.isNull());
+        QVERIFY(row->Status.isEmpty());
     }
 
     void iconsAreCachedPerExtensionWithoutCase() {
         TIconList icons;
-        const int png = icons.IndexFor(QStringLiteral("a.png"));
-        QVERIFY(png >= 0);
-        QVERIFY(!icons.Icon(png).isNull());
-        QCOMPARE(icons.IndexFor(QStringLiteral("B.PNG")), png);
+        const QIcon png = icons.IconFor("a.png");
+        QVERIFY(!png.isNull());
+        QCOMPARE(icons.IconFor("/x/B.PNG").cacheKey(), png.cacheKey());
         QCOMPARE(icons.Count(), 1);
-        const int none = icons.IndexFor(QStringLiteral("Makefile"));
-        QVERIFY(none != png);
-        QCOMPARE(icons.IndexFor(QStringLiteral("README")), none);
+        const QIcon none = icons.IconFor("Makefile");
+        QVERIFY(!none.isNull());
+        QCOMPARE(icons.IconFor("/x.d/README").cacheKey(), none.cacheKey());
         QCOMPARE(icons.Count(), 2);
     }
 
-    void extensionKey_data() {
+    void fileExtension_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("extension");
         QTest::newRow("plain") << "report.DOCX"
-                               << ".docx";
+                               << ".DOCX";
         QTest::newRow("two dots") << "backup.tar.gz"
                                   << ".gz";
         QTest::newRow("none") << "Makefile"
@@ -152,37 +197,102 @@ private slots:
         QTest::newRow("hidden file") << ".bashrc"
                                      << ".bashrc";
     }
-    void extensionKey() {
+    void fileExtension() {
         QFETCH(QString, name);
-        QFETCH(QString, key);
-        QCOMPARE(ExtensionKey(name), key);
+        QFETCH(QString, extension);
+        QCOMPARE(QString::fromStdString(std::string(FileExtension(name.toStdString()))), extension);
+    }
+
+    void displayPath_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("/tmp/a b.txt") << QStringLiteral("/tmp/a b.txt");
+        QTest::newRow("utf-8") << QByteArray("/tmp/caf\xc3\xa9/\xe2\x82\xac.txt")
+                               << QStringLiteral("/tmp/caf\u00e9/\u20ac.txt");
+        QTest::newRow("four-byte utf-8")
+            << QByteArray("\xf0\x9f\x90\xa6.txt") << QString::fromUtf8("\xf0\x9f\x90\xa6.txt");
+        QTest::newRow("latin-1 byte")
+            << QByteArray("/tmp/bad\xff.txt") << QStringLiteral("/tmp/bad\\xFF.txt");
+        QTest::newRow("stray bytes each shown") << QByteArray("\xfe\xff") << QStringLiteral("\\xFE\\xFF");
+        QTest::newRow("stray continuation") << QByteArray(
+                                                   "a\x80"
+                                                   "b")
+                                            << QStringLiteral("a\\x80b");
+        QTest::newRow("cut-off sequence at the end") << QByteArray("a\xc3") << QStringLiteral("a\\xC3");
+        QTest::newRow("cut-off sequence before ascii")
+            << QByteArray("\xe2\x82x") << QStringLiteral("\\xE2\\x82x");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QStringLiteral("\\xC0\\xAF");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\\xED\\xA0\\x80");
+        QTest::newRow("beyond unicode")
+            << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xF4\\x90\\x80\\x80");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void displayPath() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DisplayPath(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+                 text);
+    }
+
+    void pathBytesOfTypedTextIsUtf8() {
+        QCOMPARE(PathBytes(QStringLiteral("/tmp/caf\u00e9.txt")), std::string("/tmp/caf\xc3\xa9.txt"));
+        QCOMPARE(PathBytes(QStringList{"/a", "/b"}), (std::vector<std::string>{"/a", "/b"}));
     }
 
     void clipboardFileList_data() {
-        QTest::addColumn<QString>("uriList");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("files");
-        QTest::newRow("files in order") << "file:///tmp/b.txt\r\nfile:///tmp/a%20b.txt\r\n"
-                                        << "" << QStringList{"/tmp/b.txt", "/tmp/a b.txt"};
-        QTest::newRow("folder without its slash") << "file:///tmp/dir/\r\n"
-                                                  << "" << QStringList{"/tmp/dir"};
-        QTest::newRow("web links left out") << "https://example.org/a.txt\r\nfile:///tmp/c\r\n"
-                                            << "" << QStringList{"/tmp/c"};
-        QTest::newRow("text only") << ""
-                                   << "/tmp/a.txt" << QStringList{};
+        QTest::addColumn<QList<QByteArray>>("files");
+        const QString uriList = QStringLiteral("text/uri-list");
+        const QString gnome = QStringLiteral("x-special/gnome-copied-files");
+        QTest::newRow("files in order")
+            << uriList << QByteArray("file:///tmp/b.txt\r\nfile:///tmp/a%20b.txt\r\n") << ""
+            << QList<QByteArray>{"/tmp/b.txt", "/tmp/a b.txt"};
+        QTest::newRow("name that is not utf-8") << uriList << QByteArray("file:///tmp/bad%FF%fe.txt\r\n")
+                                                << "" << QList<QByteArray>{"/tmp/bad\xff\xfe.txt"};
+        QTest::newRow("utf-8 name") << uriList << QByteArray("file:///tmp/caf%C3%A9\r\n") << ""
+                                    << QList<QByteArray>{"/tmp/caf\xc3\xa9"};
+        QTest::newRow("folder without its slash")
+            << uriList << QByteArray("file:///tmp/dir/\r\n") << "" << QList<QByteArray>{"/tmp/dir"};
+        QTest::newRow("local host and short form")
+            << uriList << QByteArray("file://localhost/tmp/x\r\nfile:/tmp/y\r\n# a comment\r\n") << ""
+            << QList<QByteArray>{"/tmp/x", "/tmp/y"};
+        QTest::newRow("web links and other hosts left out")
+            << uriList
+            << QByteArray("https://example.org/a.txt\r\nfile://far.example/tmp/d\r\nfile:///tmp/c\r\n") << ""
+            << QList<QByteArray>{"/tmp/c"};
+        QTest::newRow("gnome copy") << gnome << QByteArray("copy\nfile:///tmp/one%20a\nfile:///tmp/two%FF")
+                                    << "" << QList<QByteArray>{"/tmp/one a", "/tmp/two\xff"};
+        QTest::newRow("gnome cut") << gnome << QByteArray("cut\nfile:///tmp/moved\n") << ""
+                                   << QList<QByteArray>{"/tmp/moved"};
+        QTest::newRow("text only") << "" << QByteArray() << "/tmp/a.txt" << QList<QByteArray>{};
     }
     void clipboardFileList() {
-        QFETCH(QString, uriList);
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
         QFETCH(QString, text);
-        QFETCH(QStringList, files);
+        QFETCH(QList<QByteArray>, files);
         QMimeData data;
-        if (!uriList.isEmpty()) {
-            data.setData(QStringLiteral("text/uri-list"), uriList.toUtf8());
+        if (!format.isEmpty()) {
+            data.setData(format, content);
         }
         if (!text.isEmpty()) {
             data.setText(text);
         }
-        QCOMPARE(MimeFileList(&data), files);
+        std::vector<std::string> expected;
+        for (const QByteArray& file : files) {
+            expected.push_back(file.toStdString());
+        }
+        QCOMPARE(MimeFileList(&data), expected);
+    }
+
+    // Qt's own URI lists (a drag from a Qt program) carry the same bytes.
+    void clipboardFileListOfQtUrls() {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/caf\u00e9 1.txt")),
+                      QUrl(QStringLiteral("https://x.org/"))});
+        QCOMPARE(MimeFileList(&data), std::vector<std::string>{"/tmp/caf\xc3\xa9 1.txt"});
     }
 };
 

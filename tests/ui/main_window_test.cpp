@@ -343,11 +343,11 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColSize), (QStringList{"1B", "2B", "3K"}));
         QCOMPARE(Column(*f.Window, TFileListModel::ColStatus), (QStringList{"", "", ""}));
         const TListRow& png = f.Window->Files().Row(2);
-        QCOMPARE(png.BasePath, tree);
+        QCOMPARE(png.BasePath, tree.toUtf8());
         QVERIFY(!png.Type.isEmpty());
         QVERIFY(!png.Modified.isEmpty());
-        QVERIFY(png.Icon >= 0);
-        QCOMPARE(f.Window->SrcPath(), tree);
+        QVERIFY(!png.Icon.isNull());
+        QCOMPARE(f.Window->SrcPath(), tree.toStdString());
         QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
         QVERIFY(f.Logged("AddFiles: source path " + tree.toStdString()));
         QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 3"));
@@ -394,13 +394,13 @@ private slots:
         QCOMPARE(f.Window->Files().Count(), 2);
         QVERIFY(f.Logged("Paste: 0 file(s) from clipboard"));
         QVERIFY(f.Logged("Paste: clipboard contains no file list"));
-        QCOMPARE(f.Window->SrcPath(), Q(f.Files()));
+        QCOMPARE(f.Window->SrcPath(), f.Files().string());
 
         SetClipboardFiles({two, one, two});
         f.Action("actPaste")->trigger();
         QCOMPARE(Column(*f.Window, TFileListModel::ColPath), (QStringList{two, one, two}));
-        QCOMPARE(f.Window->Files().Row(0).BasePath, QString());
-        QCOMPARE(f.Window->SrcPath(), QString());
+        QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
+        QCOMPARE(f.Window->SrcPath(), std::string());
         QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
         QVERIFY(f.Logged("Paste: 3 file(s) from clipboard"));
     }
@@ -484,21 +484,21 @@ private slots:
         QCOMPARE(f.Find<QTreeView>("slstvwFiles")->selectionModel()->selectedRows().size(), 1);
         QVERIFY(!password->hasSelectedText());
 
-        // Text on the clipboard: nothing is pasted anywhere.
+        // Text without files on the clipboard goes into the box; the list stays.
         QApplication::clipboard()->setText(QStringLiteral("clip"));
         QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(password->text(), QStringLiteral("typed"));
+        QCOMPARE(password->text(), QStringLiteral("typedclip"));
         QCOMPARE(f.Window->Files().Count(), 1);
-        QVERIFY(f.Logged("Paste: clipboard contains no file list"));
+        QVERIFY(!f.Logged("Paste: clipboard contains no file list"));
 
         // Files on the clipboard replace the list.
         SetClipboardFiles({file, file});
         QTest::keyClick(password, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.Window->Files().Count(), 2);
-        QCOMPARE(password->text(), QStringLiteral("typed"));
+        QCOMPARE(password->text(), QStringLiteral("typedclip"));
         // Other keys still type.
         QTest::keyClicks(password, QStringLiteral("!"));
-        QCOMPARE(password->text(), QStringLiteral("typed!"));
+        QCOMPARE(password->text(), QStringLiteral("typedclip!"));
     }
 
     void deleteRemovesRowsOnlyFromTheList() {
@@ -587,8 +587,8 @@ private slots:
         QApplication::sendEvent(viewport, &drop);
         QVERIFY(drop.isAccepted());
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"alone.txt", "in.txt"}));
-        QCOMPARE(f.Window->Files().Row(0).BasePath, QString());
-        QCOMPARE(f.Window->Files().Row(1).BasePath, tree);
+        QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
+        QCOMPARE(f.Window->Files().Row(1).BasePath, tree.toUtf8());
         QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
 
         QMimeData text;

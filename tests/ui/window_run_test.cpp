@@ -116,7 +116,7 @@ private slots:
         f.Action("actEncryptFiles")->trigger();
 
         QCOMPARE(f.Window->Files().Count(), 2);
-        QCOMPARE(f.Window->SrcPath(), QString());
+        QCOMPARE(f.Window->SrcPath(), std::string());
         QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
         QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
         QCOMPARE(f.Prompts.Kinds(), (QStringList{"files", "information"}));
@@ -164,7 +164,7 @@ private slots:
         f.Module.OutputIndex = 2;
         f.Module.CustomPath = back.string();
         f.Action("actNew")->trigger();
-        f.Window->AddPaths({Q(f.Files() / "data/sub/a_encpt.txt")});
+        f.Window->AddPaths({(f.Files() / "data/sub/a_encpt.txt").string()});
         QVERIFY(RunAndWait(f, "actDecryptFiles"));
         QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});
         QCOMPARE(f.Window->PanelText(6), QStringLiteral("Decrypted"));
@@ -180,7 +180,7 @@ private slots:
         f.MakeFile("data/x/y/deep.txt", "deep");
         f.MakeFile("alone.txt", "alone");
         f.Window->AddFolder(Q(f.Files() / "data"));
-        f.Window->AddPaths({Q(f.Files() / "alone.txt")});
+        f.Window->AddPaths({(f.Files() / "alone.txt").string()});
         SetPassword(f, QStringLiteral("pw"));
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
         QCOMPARE(Tree(out.Path()), (std::vector<std::string>{"alone.txt", "x/y/deep.txt"}));

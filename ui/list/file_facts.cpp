@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QFileIconProvider>
 #include <QMimeType>
 #include <algorithm>
@@ -13,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "core/files/path_text.h"
+#include "ui/list/display_path.h"
 
 namespace larkvault {
 
@@ -109,12 +111,11 @@ QString DateText(const QDateTime& time, const QLocale& locale) {
 
 TFileFactsReader::TFileFactsReader() : m_timeSeparator(TimeSeparator(m_locale)) {}
 
-std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& error) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+std::optional<TFileFacts> TFileFactsReader::Read(const std::string& path, QString& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = QStringLiteral("Cannot open file \"%1\". %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(DisplayPath(path), QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
     struct stat info {};
@@ -123,79 +124,67 @@ std::optional<TFileFacts> TFileFactsReader::Read(const QString& path, QString& e
     ::close(fd);
     if (!statOk) {
         error = QStringLiteral("Cannot read the size of \"%1\". %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(statErrno)));
+                    .arg(DisplayPath(path), QString::fromLocal8Bit(std::strerror(statErrno)));
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) {
-        error = QStringLiteral("\"%1\" is a folder, not a file.").arg(path);
+        error = QStringLiteral("\"%1\" is a folder, not a file.").arg(DisplayPath(path));
         return std::nullopt;
     }
     TFileFacts facts;
     facts.Size = SizeText(info.st_size, m_locale);
-    facts.Type = TypeName(path);
+    facts.Type = TypeName(FileNameOfPath(path));
     facts.Modified = LocalTimeText(info.st_mtim.tv_sec, m_timeSeparator);
     return facts;
 }
 
-QString TFileFactsReader::TypeName(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.indexOf(QLatin1Char('.'), slash + 1);
-    if (dot < 0) {
-        // A name without any dot has no type, as in the file managers' type column.
+QString TFileFactsReader::TypeName(std::string_view fileName) {
+    const std::string_view extension = FileExtension(fileName);
+    if (extension.size() < 2) {
+        // A name without an extension has no type, as in the file managers' type column.
         return QStringLiteral("File");
     }
-    const QString suffix = path.mid(dot + 1);
-    auto known = m_bySuffix.constFind(suffix);
-    if (known == m_bySuffix.constEnd()) {
-        known = m_bySuffix.insert(suffix, TypeNameByDatabase(path));
+    auto known = m_byExtension.find(std::string(extension));
+    if (known != m_byExtension.end()) {
+        return known->second;
     }
-    return *known;
+    // The type by the extension alone, as for any file that carries it: whole
+    // names the database knows ("CMakeLists.txt") must not decide for the others.
+    const QString shown = DisplayPath(extension);
+    const QMimeType mime = m_mimes.mimeTypeForFile(QLatin1Char('x') + shown, QMimeDatabase::MatchExtension);
+    // As the file managers name a type they do not know: by its extension.
+    QString type = !mime.isValid() || mime.isDefault() ? shown.mid(1).toUpper() + QStringLiteral(" File")
+                                                       : mime.comment();
+    return m_byExtension.emplace(extension, std::move(type)).first->second;
 }
 
-QString TFileFactsReader::TypeNameByDatabase(const QString& path) {
-    const QMimeType mime = m_mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (!mime.isValid() || mime.isDefault()) {
-        // As the file managers name a type they do not know: by its extension.
-        const QString extension = ExtensionKey(path);
-        return extension.isEmpty() ? QStringLiteral("File")
-                                   : extension.mid(1).toUpper() + QStringLiteral(" File");
-    }
-    auto found = m_comments.constFind(mime.name());
-    if (found == m_comments.constEnd()) {
-        found = m_comments.insert(mime.name(), mime.comment());
-    }
-    return *found;
-}
-
-QString ExtensionKey(const QString& fileName) {
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash) {
+std::string_view FileExtension(std::string_view fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return {};
     }
-    return fileName.mid(dot).toLower();
+    return fileName.substr(dot);
 }
 
-int TIconList::IndexFor(const QString& fileName) {
-    const QString key = ExtensionKey(fileName);
-    const auto found = m_byExtension.constFind(key);
-    if (found != m_byExtension.constEnd()) {
-        return *found;
+QIcon TIconList::IconFor(std::string_view fileName) {
+    std::string key(FileExtension(fileName));
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
     }
-    const QIcon icon = LookUp(key);
-    if (icon.isNull()) {
-        return -1;
+    auto found = m_byExtension.find(key);
+    if (found == m_byExtension.end()) {
+        found = m_byExtension.emplace(key, LookUp(key)).first;
     }
-    m_icons.push_back(icon);
-    const int index = static_cast<int>(m_icons.size()) - 1;
-    m_byExtension.insert(key, index);
-    return index;
+    return found->second;
 }
 
-QIcon TIconList::LookUp(const QString& extension) {
+QIcon TIconList::LookUp(std::string_view extension) {
     // The type by the extension alone, as for a file that need not exist.
     const QMimeType mime =
-        m_mimes.mimeTypeForFile(QStringLiteral("x") + extension, QMimeDatabase::MatchExtension);
+        m_mimes.mimeTypeForFile(QLatin1Char('x') + DisplayPath(extension), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull()) {
         icon = QIcon::fromTheme(mime.genericIconName());

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QIcon>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QString>
-#include <QVector>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace larkvault {
 
@@ -32,48 +33,47 @@ struct TFileFacts {
 };
 
 // Reads the facts of files: each file is opened once for its size and time, its
-// type name comes from its name alone. Type names are cached per MIME type.
+// type name comes from its extension alone.
 class TFileFactsReader {
 public:
-    // The facts, or nothing with Error set to the reason naming the file.
     TFileFactsReader();
 
-    std::optional<TFileFacts> Read(const QString& path, QString& error);
+    // The facts of the file at path (the system's bytes), or nothing with error set
+    // to the reason naming the file.
+    std::optional<TFileFacts> Read(const std::string& path, QString& error);
 
-    // The type name of a file by its name ("PNG image"); "File" for a name without
-    // a dot and "XYZ File" for an extension of no known type.
-    QString TypeName(const QString& path);
+    // The type name of a file by its extension ("PNG image"), as for any file of
+    // that extension; "File" for a name without one and "XYZ File" for an extension
+    // of no known type.
+    QString TypeName(std::string_view fileName);
 
 private:
-    QString TypeNameByDatabase(const QString& path);
-
     QMimeDatabase m_mimes;
-    // Type names by the name's part from its first dot ("tar.gz", "txt"), which
-    // decides the type of most names: the type database matches patterns slowly.
-    QHash<QString, QString> m_bySuffix;
-    QHash<QString, QString> m_comments;
+    // Type names by extension as written: the type database tells some extensions
+    // apart by case (".C" and ".c"), and asking it is slow.
+    std::unordered_map<std::string, QString> m_byExtension;
     QLocale m_locale;
     QString m_timeSeparator;
 };
 
 // The small icon of a file type, one per extension (compared without case), kept
-// for the life of the list; the index is what a row stores.
+// for the life of the list.
 class TIconList {
 public:
-    // The index of the icon of the file's extension, asked for once per extension.
-    int IndexFor(const QString& fileName);
-    QIcon Icon(int index) const { return index >= 0 && index < m_icons.size() ? m_icons[index] : QIcon(); }
-    int Count() const { return static_cast<int>(m_icons.size()); }
+    // The icon of the file name's extension, asked for once per extension.
+    QIcon IconFor(std::string_view fileName);
+    // How many extensions have been asked for.
+    int Count() const { return static_cast<int>(m_byExtension.size()); }
 
 private:
-    QIcon LookUp(const QString& extension);
+    QIcon LookUp(std::string_view extension);
 
     QMimeDatabase m_mimes;
-    QHash<QString, int> m_byExtension;
-    QVector<QIcon> m_icons;
+    std::unordered_map<std::string, QIcon> m_byExtension;
 };
 
-// The extension of a file name with its dot, lower case; empty without one.
-QString ExtensionKey(const QString& fileName);
+// The extension of a file name or path with its dot, as written ("report.DOCX":
+// ".DOCX"); empty without one.
+std::string_view FileExtension(std::string_view fileName);
 
 }  // namespace larkvault

@@ -1,27 +1,10 @@
 #include "ui/list/file_list_model.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
-namespace larkvault {
+#include "ui/list/display_path.h"
 
-std::optional<TListRow> BuildRow(TFileFactsReader& facts, TIconList& icons, const QString& path,
-                                 const QString& basePath, QString& error) {
-    const std::optional<TFileFacts> read = facts.Read(path, error);
-    if (!read) {
-        return std::nullopt;
-    }
-    TListRow row;
-    row.Name = QFileInfo(path).fileName();
-    row.Size = read->Size;
-    row.Type = read->Type;
-    row.Modified = read->Modified;
-    row.Path = path;
-    row.BasePath = basePath;
-    row.Icon = icons.IndexFor(row.Name);
-    return row;
-}
+namespace larkvault {
 
 TFileListModel::TFileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -52,13 +35,13 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
                 case ColModified:
                     return row.Modified;
                 case ColPath:
-                    return row.Path;
+                    return DisplayPath(row.Path);
                 default:
                     return {};
             }
         case Qt::DecorationRole:
-            if (index.column() == ColName && row.Icon >= 0) {
-                return m_icons.Icon(row.Icon);
+            if (index.column() == ColName) {
+                return row.Icon;
             }
             return {};
         case Qt::ToolTipRole:
@@ -66,7 +49,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
                 return row.Error;
             }
             if (index.column() == ColPath || index.column() == ColName) {
-                return row.Path;
+                return DisplayPath(row.Path);
             }
             return {};
         case Qt::AccessibleDescriptionRole:
@@ -171,8 +154,7 @@ std::vector<TFileRow> TFileListModel::FileRows() const {
     std::vector<TFileRow> rows;
     rows.reserve(m_rows.size());
     for (const TListRow& row : m_rows) {
-        rows.push_back(TFileRow{QFile::encodeName(row.Path).toStdString(),
-                                QFile::encodeName(row.BasePath).toStdString()});
+        rows.push_back(TFileRow{row.Path, row.BasePath.toStdString()});
     }
     return rows;
 }

@@ -1,36 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QString>
 #include <QVector>
-#include <optional>
 #include <vector>
 
 #include "core/batch/file_row.h"
-#include "ui/list/file_facts.h"
+#include "ui/list/list_row.h"
 
 namespace larkvault {
-
-// One row of the file list: the name, then the five sub-items, plus the folder the
-// row was added under and the error of its last run.
-struct TListRow {
-    QString Name;
-    QString Status;
-    QString Size;
-    QString Type;
-    QString Modified;
-    QString Path;
-    // Empty for a file added on its own.
-    QString BasePath;
-    // Why the row failed in the last run; shown as the status cell's tooltip.
-    QString Error;
-    int Icon = -1;
-};
-
-// The facts of one file as a list row, or nothing with error naming the file when
-// it cannot be read (no half-built rows).
-std::optional<TListRow> BuildRow(TFileFactsReader& facts, TIconList& icons, const QString& path,
-                                 const QString& basePath, QString& error);
 
 // The rows of the file list, in list order, for a view with six columns.
 class TFileListModel : public QAbstractTableModel {
@@ -56,11 +33,8 @@ public:
     // The rows as a batch reads them.
     std::vector<TFileRow> FileRows() const;
 
-    TIconList& Icons() { return m_icons; }
-
 private:
     QVector<TListRow> m_rows;
-    TIconList m_icons;
 };
 
 }  // namespace larkvault

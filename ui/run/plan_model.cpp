@@ -1,6 +1,6 @@
 #include "ui/run/plan_model.h"
 
-#include <QFile>
+#include "ui/list/display_path.h"
 
 namespace larkvault {
 
@@ -22,10 +22,6 @@ QString ActionText(const TPlannedRow& row) {
             break;
     }
     return row.EncryptMethod == kEncryptMethodFast ? text + TPlanModel::tr(" (fast)") : text;
-}
-
-QString UiPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace
@@ -58,11 +54,11 @@ QVariant TPlanModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case ColSource:
-                return UiPath(row.Source);
+                return DisplayPath(row.Source);
             case ColAction:
                 return ActionText(row);
             case ColOutput:
-                return UiPath(row.Output);
+                return DisplayPath(row.Output);
             case ColExisting:
                 return row.OutputExists ? tr("Replaces a file") : QString();
             default:
