@@ -26,6 +26,7 @@
 #include "ui/list/file_list_model.h"
 #include "ui/language_index.h"
 #include "ui/run/batch_worker.h"
+#include "ui/secrets/remembered_password.h"
 #include "ui/window_prompts.h"
 
 // The pictures are compiled into this static library, whose resources are not
@@ -267,8 +268,8 @@ QWidget* TfrmMain::CreateTopPanel() {
     schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));
     schkbxShowPsw = new QCheckBox(tr("Show Password"), panel);
     schkbxShowPsw->setObjectName(QStringLiteral("schkbxShowPsw"));
-    connect(schkbxRemember, &QCheckBox::clicked, this, &TfrmMain::schkbxRememberClick);
-    connect(schkbxShowPsw, &QCheckBox::clicked, this, &TfrmMain::schkbxShowPswClick);
+    m_rememberedPassword =
+        new TRememberedPassword(m_module, *sedtPassword, *schkbxRemember, *schkbxShowPsw, *m_prompts, *this);
 
     auto* ruleLabel = new QLabel(tr("&Rule:"), panel);
     ruleLabel->setObjectName(QStringLiteral("slblRule"));
@@ -358,13 +359,7 @@ void TfrmMain::ApplyShownState() {
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    bool remember = false;
-    bool showPsw = false;
-    m_module.GetIniFrmMain(remember, showPsw);
-    LoadRememberedPassword(remember);
-    schkbxRemember->setChecked(remember);
-    schkbxShowPsw->setChecked(showPsw);
-    sedtPassword->setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
+    m_rememberedPassword->Load();
 
     std::vector<std::string> rules;
     m_module.GetRuleList(rules);

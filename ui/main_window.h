@@ -30,6 +30,7 @@ class TDMCommon;
 class TFileListModel;
 class TWindowPrompts;
 class TBatchWorker;
+class TRememberedPassword;
 struct TFileStat;
 
 // The main window: the file list, the password and rule for the next run, the
@@ -86,8 +87,6 @@ private:
     void actSelectAllExecute();
     void btnCheckSumClick();
     void actGetPasswordExecute();
-    void schkbxRememberClick();
-    void schkbxShowPswClick();
     void scbbRuleExit();
     void actReadDefaultSettingsExecute();
     void actHelpExecute();
@@ -115,15 +114,13 @@ private:
     void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
     void SetInputEnabled(bool enabled);
 
-    // Remembered password.
-    void LoadRememberedPassword(bool remember);
-
     TDMCommon& m_module;
     std::unique_ptr<TWindowPrompts> m_ownPrompts;
     TWindowPrompts* m_prompts;
     TFileListModel* m_files = nullptr;
     TFileFactsReader m_facts;
     TBatchWorker* m_worker = nullptr;
+    TRememberedPassword* m_rememberedPassword = nullptr;
 
     QString m_srcPath;
     QString m_destPath;
