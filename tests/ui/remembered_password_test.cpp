@@ -150,9 +150,10 @@ private slots:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("ownEntry");
-        QTest::addRow("Remember on: moved to the data folder's entry")
-            << "[Configure]\nRememberPsw=1\n" << "shared secret" << true;
-        QTest::addRow("Remember off: deleted") << "[Configure]\nRememberPsw=0\n" << "" << false;
+        QTest::addRow("Remember on: moved to the data folder's entry") << "[Configure]\nRememberPsw=1\n"
+                                                                       << "shared secret" << true;
+        QTest::addRow("Remember off: deleted") << "[Configure]\nRememberPsw=0\n"
+                                               << "" << false;
     }
     void theEntryAllDataFoldersSharedMovesOrGoes() {
         QFETCH(QString, settings);
@@ -178,12 +179,18 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("rememberAfter");
-        QTest::addRow("Remember on: moved") << "1" << "working" << "legacy-secret" << true << true;
-        QTest::addRow("Remember off: deleted") << "0" << "working" << "" << false << false;
-        QTest::addRow("Remember on, the store fails: this session only")
-            << "1" << "failing" << "legacy-secret" << false << false;
-        QTest::addRow("Remember on, no store: this session only")
-            << "1" << "none" << "legacy-secret" << false << false;
+        QTest::addRow("Remember on: moved") << "1"
+                                            << "working"
+                                            << "legacy-secret" << true << true;
+        QTest::addRow("Remember off: deleted") << "0"
+                                               << "working"
+                                               << "" << false << false;
+        QTest::addRow("Remember on, the store fails: this session only") << "1"
+                                                                         << "failing"
+                                                                         << "legacy-secret" << false << false;
+        QTest::addRow("Remember on, no store: this session only") << "1"
+                                                                  << "none"
+                                                                  << "legacy-secret" << false << false;
     }
     void aPasswordInAnOldSettingsFile() {
         QFETCH(QString, rememberPsw);

@@ -99,9 +99,7 @@ class KeychainSecretStoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        qputenv(kMarkName, QByteArray::number(QCoreApplication::applicationPid()));
-    }
+    void initTestCase() { qputenv(kMarkName, QByteArray::number(QCoreApplication::applicationPid())); }
 
     // In a private session with an unlocked keyring: the password goes into the store
     // and comes back, also to another store object, and is gone after erasing.
@@ -147,7 +145,8 @@ private slots:
             QSKIP("needs a private secret service (LARKVAULT_TEST_SECRET_STORE=real)");
         }
         TKeychainSecretStore store;
-        for (const auto& [key, password] : {std::pair{kKey, "first folder's"}, {kOtherKey, "second folder's"}}) {
+        for (const auto& [key, password] :
+             {std::pair{kKey, "first folder's"}, {kOtherKey, "second folder's"}}) {
             const TWriteAnswer written = Await([&](auto done) { store.WritePassword(key, password, done); });
             QVERIFY2(written.answered && written.error.empty(), written.error.c_str());
         }

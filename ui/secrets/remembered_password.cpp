@@ -88,8 +88,9 @@ void TRememberedPassword::Load() {
     PutIntoPasswordBox(legacy);
     if (store == nullptr) {
         WipeText(moved);
-        Log().Warn("Remember: no secret store takes the password from the settings file; it is kept for "
-                   "this session only");
+        Log().Warn(
+            "Remember: no secret store takes the password from the settings file; it is kept for "
+            "this session only");
         SetRememberBox(false);
         m_remembered = false;
         m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
@@ -128,7 +129,8 @@ void TRememberedPassword::ReadOwnEntry() {
 void TRememberedPassword::ReadSharedEntry() {
     QPointer<TRememberedPassword> self(this);
     m_module.SecretStore->ReadPassword(
-        std::string(kSharedPasswordKey), [self](std::optional<std::string> password, const std::string& error) {
+        std::string(kSharedPasswordKey),
+        [self](std::optional<std::string> password, const std::string& error) {
             if (self == nullptr) {
                 if (password) {
                     WipeText(*password);
@@ -168,8 +170,9 @@ void TRememberedPassword::MovePassword(std::string& password, const char* from, 
                 done();
             } else {
                 // It stays in the box for this session; nothing remembers it any more.
-                Log().WarnFmt("Remember: the password from %s could not be moved, the secret store failed: %s",
-                              {from, error});
+                Log().WarnFmt(
+                    "Remember: the password from %s could not be moved, the secret store failed: %s",
+                    {from, error});
                 self->SetRememberBox(false);
                 self->m_remembered = false;
                 self->m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
