@@ -62,11 +62,13 @@ public:
     // gives the defaults.
     void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
     // A password an older version kept in the settings file (Configure/Password),
-    // or empty; the window moves it into SecretStore, then removes it from the file.
+    // or empty; the window removes it from the file, and moves it into SecretStore
+    // only while the password is remembered.
     std::string LegacyPassword() const;
     void RemoveLegacyPassword();
-    // Writes one key and lets no error out; Configure/Password goes to SecretStore
-    // (an empty value erases it), whose failure is logged without the password.
+    // Writes one key and lets no error out; Configure/Password goes to SecretStore,
+    // to the data folder's own entry (an empty value erases it), whose failure is
+    // logged without the password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
     void SaveIniSetting();
     void SaveIniASEOption();

@@ -31,6 +31,7 @@
 #include "ui/list/file_list_model.h"
 #include "ui/notice_bar.h"
 #include "ui/run/batch_worker.h"
+#include "ui/secrets/remembered_password.h"
 #include "ui/status_panel.h"
 #include "ui/window_geometry.h"
 #include "ui/window_prompts.h"
@@ -313,8 +314,8 @@ QWidget* TfrmMain::CreateTopPanel() {
     schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));
     schkbxShowPsw = new QCheckBox(tr("Show Password"), panel);
     schkbxShowPsw->setObjectName(QStringLiteral("schkbxShowPsw"));
-    connect(schkbxRemember, &QCheckBox::clicked, this, &TfrmMain::schkbxRememberClick);
-    connect(schkbxShowPsw, &QCheckBox::clicked, this, &TfrmMain::schkbxShowPswClick);
+    m_rememberedPassword =
+        new TRememberedPassword(m_module, *sedtPassword, *schkbxRemember, *schkbxShowPsw, *m_prompts, *this);
 
     auto* ruleLabel = new QLabel(tr("&Rule:"), panel);
     ruleLabel->setObjectName(QStringLiteral("slblRule"));
@@ -439,13 +440,7 @@ void TfrmMain::ApplyShownState() {
         setGeometry(FitToScreen(size(), minimumSize(), margins, screen->availableGeometry()));
     }
 
-    bool remember = false;
-    bool showPsw = false;
-    m_module.GetIniFrmMain(remember, showPsw);
-    LoadRememberedPassword(remember);
-    schkbxRemember->setChecked(remember);
-    schkbxShowPsw->setChecked(showPsw);
-    sedtPassword->setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
+    m_rememberedPassword->Load();
 
     std::vector<std::string> rules;
     m_module.GetRuleList(rules);

@@ -32,6 +32,7 @@ class TFileListModel;
 class TNoticeBar;
 class TWindowPrompts;
 class TBatchWorker;
+class TRememberedPassword;
 class TfrmProgress;
 struct TBatchSettings;
 struct TFileStat;
@@ -98,8 +99,6 @@ private:
     void actSelectAllExecute();
     void btnCheckSumClick();
     void actGetPasswordExecute();
-    void schkbxRememberClick();
-    void schkbxShowPswClick();
     void scbbRuleExit();
     void actReadDefaultSettingsExecute();
     void actHelpExecute();
@@ -131,15 +130,13 @@ private:
     void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
     void SetInputEnabled(bool enabled);
 
-    // Remembered password.
-    void LoadRememberedPassword(bool remember);
-
     TDMCommon& m_module;
     std::unique_ptr<TWindowPrompts> m_ownPrompts;
     TWindowPrompts* m_prompts;
     TFileListModel* m_files = nullptr;
     TRowBuilder m_rowBuilder;
     TBatchWorker* m_worker = nullptr;
+    TRememberedPassword* m_rememberedPassword = nullptr;
 
     std::string m_srcPath;
     std::string m_destPath;

@@ -17,6 +17,7 @@
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
+#include "ui/secrets/remembered_password.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {
@@ -210,6 +211,7 @@ void TfrmMain::actReadDefaultSettingsExecute() {
     if (m_prompts->Question(this, QString::fromStdString(Msg(SCnLangWarning)),
                             QString::fromStdString(Msg(SCnLangWnRestoreSetting)))) {
         Log().Warn("Restore: user confirmed restore default settings");
+        m_rememberedPassword->Forget();
         m_module.SetIniDefault();
         Log().Info("Restore: default settings applied");
     } else {

@@ -16,6 +16,7 @@
 #include "ui/run/batch_worker.h"
 #include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
+#include "ui/secrets/secret_text.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {
@@ -99,7 +100,8 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
     request.Direction = direction;
     request.Rows = std::move(rows);
     request.DestPath = *dest;
-    request.Key = sedtPassword->text().toStdString();
+    // The box's own buffer is Qt's, which frees it unwiped; the batch wipes this copy.
+    ToUtf8Secret(sedtPassword->text(), request.Key);
     m_runDirection = direction;
     m_runRowCount = request.Rows.size();
     if (!m_worker->Start(std::move(request))) {

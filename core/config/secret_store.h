@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace larkvault {
 
@@ -16,7 +17,11 @@ namespace larkvault {
 // once, and calls Done when the job finishes, on the thread that called it. So
 // the window never spins a nested event loop to wait for the store, and a store
 // that answers at once may call Done before returning. Done is called exactly
-// once; it must not be called after the store is destroyed.
+// once; it must not be called after the store is destroyed. Operations on one
+// store run in the order they were asked for.
+//
+// Key names the entry: each data folder remembers its own password
+// (RememberedPasswordKey).
 class TSecretStore {
 public:
     virtual ~TSecretStore() = default;
@@ -25,9 +30,23 @@ public:
     using TReadDone = std::function<void(std::optional<std::string> Password, std::string Error)>;
     // Error: empty when the store did what was asked.
     using TWriteDone = std::function<void(std::string Error)>;
-    virtual void ReadPassword(TReadDone Done) = 0;
-    virtual void WritePassword(const std::string& Password, TWriteDone Done) = 0;
-    virtual void ErasePassword(TWriteDone Done) = 0;
+    virtual void ReadPassword(const std::string& Key, TReadDone Done) = 0;
+    virtual void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) = 0;
+    virtual void ErasePassword(const std::string& Key, TWriteDone Done) = 0;
 };
+
+// The entry that every data folder shared before each had its own: moved to the
+// data folder's own entry, or deleted, when a data folder starts.
+inline constexpr std::string_view kSharedPasswordKey = "Password";
+
+// The entry of the password remembered for DataFolder (an absolute path, with or
+// without its closing separator), so that two data folders never overwrite each
+// other's password.
+inline std::string RememberedPasswordKey(std::string_view DataFolder) {
+    while (DataFolder.size() > 1 && DataFolder.ends_with('/')) {
+        DataFolder.remove_suffix(1);
+    }
+    return std::string(kSharedPasswordKey) + ":" + std::string(DataFolder);
+}
 
 }  // namespace larkvault

@@ -269,10 +269,11 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
                                       {Section, Ident, Error});
                     }
                 };
+                const std::string key = RememberedPasswordKey(AppDataPath);
                 if (Value.empty()) {
-                    SecretStore->ErasePassword(done);
+                    SecretStore->ErasePassword(key, done);
                 } else {
-                    SecretStore->WritePassword(Value, done);
+                    SecretStore->WritePassword(key, Value, done);
                 }
             }
         } else {

@@ -33,12 +33,16 @@ public:
     std::optional<std::string> Stored;
     std::string Failure;
     int Reads = 0;
+    // The entry of the last call.
+    std::string Key;
 
-    void ReadPassword(TReadDone Done) override {
+    void ReadPassword(const std::string& key, TReadDone Done) override {
         ++Reads;
+        Key = key;
         m_pending.push_back([this, Done] { Done(Failure.empty() ? Stored : std::nullopt, Failure); });
     }
-    void WritePassword(const std::string& Password, TWriteDone Done) override {
+    void WritePassword(const std::string& key, const std::string& Password, TWriteDone Done) override {
+        Key = key;
         m_pending.push_back([this, Password, Done] {
             if (Failure.empty()) {
                 Stored = Password;
@@ -46,7 +50,8 @@ public:
             Done(Failure);
         });
     }
-    void ErasePassword(TWriteDone Done) override {
+    void ErasePassword(const std::string& key, TWriteDone Done) override {
+        Key = key;
         m_pending.push_back([this, Done] {
             if (Failure.empty()) {
                 Stored.reset();
@@ -434,12 +439,14 @@ TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndT
     const std::string secret = "s3cr3t-Pa55w0rd";
     TFakeSecretStore store;
     m_dm.SecretStore = &store;
+    m_dm.AppDataPath = "/srv/data/one/";
     m_dm.LoadIniSetting();
 
     m_dm.SaveIniValue("Configure", "RuleIndex", "-1");
     m_dm.SaveIniValue("Configure", "Password", secret);
     EXPECT_EQ(store.Answer(), 1U);
     EXPECT_EQ(store.Stored, secret);
+    EXPECT_EQ(store.Key, "Password:/srv/data/one") << "the data folder's own entry";
     m_dm.SaveIniValue("configure", "PASSWORD", "");
     EXPECT_EQ(store.Answer(), 1U);
     EXPECT_EQ(store.Stored, std::nullopt);

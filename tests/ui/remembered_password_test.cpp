@@ -1,7 +1,12 @@
-// The remembered password: kept in the secret store, never in the settings file;
-// a store that fails or is missing is said so and leaves Remember unticked; a
-// password an older version left in the settings file moves into the store.
+// The remembered password: kept in the secret store under the data folder's own
+// entry, never in the settings file; given up for good when Remember is unticked
+// or the defaults are restored; a store that fails or is missing is said so and
+// leaves Remember unticked; what an older version left behind (a password in the
+// settings file, the entry all data folders shared) moves while Remember is on and
+// goes otherwise. Both boxes react to every way of toggling them.
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -16,7 +21,66 @@ bool SettingsFileHas(const TWindowFixture& f, const std::string& text) {
     return ReadFileBytes(f.DataFolder() / "Larkvault.ini").find(text) != std::string::npos;
 }
 
+std::optional<std::string> OwnEntry(const TFakeSecretStore& store, const TWindowFixture& f) {
+    return store.Entry(RememberedPasswordKey(f.Module.AppDataPath));
+}
+
+const std::string kShared(kSharedPasswordKey);
+
+QCheckBox* Remember(const TWindowFixture& f) {
+    return f.Find<QCheckBox>("schkbxRemember");
+}
+
+QCheckBox* ShowPsw(const TWindowFixture& f) {
+    return f.Find<QCheckBox>("schkbxShowPsw");
+}
+
+QLineEdit* PasswordBox(const TWindowFixture& f) {
+    return f.Find<QLineEdit>("sedtPassword");
+}
+
+// The window closed and opened again on the same data folder, as at the next start.
+void Restart(TWindowFixture& f) {
+    f.Window.reset();
+    f.Window = std::make_unique<TfrmMain>(f.Module, &f.Prompts);
+    f.Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.Window.get()));
+}
+
+void RememberNow(TWindowFixture& f, TFakeSecretStore& store, const QString& password) {
+    PasswordBox(f)->setText(password);
+    Remember(f)->click();
+    QTRY_COMPARE(OwnEntry(store, f), std::optional<std::string>(password.toStdString()));
+    QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string("1"));
+}
+
+enum class TToggleWay { MouseClick, SpaceKey, AccessibleToggle };
+
+void Toggle(TWindowFixture& f, QCheckBox* box, TToggleWay way) {
+    switch (way) {
+        case TToggleWay::MouseClick:
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            break;
+        case TToggleWay::SpaceKey:
+            f.Window->activateWindow();
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_Space);
+            break;
+        case TToggleWay::AccessibleToggle: {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible != nullptr && accessible->actionInterface() != nullptr);
+            QVERIFY(accessible->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction()));
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(TToggleWay)
 
 class RememberedPasswordTest : public QObject {
     Q_OBJECT
@@ -24,22 +88,18 @@ private slots:
     void rememberKeepsThePasswordInTheStoreOnly() {
         TFakeSecretStore store;
         TWindowFixture f({}, {}, &store);
-        f.Find<QLineEdit>("sedtPassword")->setText(QStringLiteral("Tr0ub4dor&3"));
-        auto* remember = f.Find<QCheckBox>("schkbxRemember");
-        remember->click();
-        QTRY_COMPARE(store.Stored, std::optional<std::string>("Tr0ub4dor&3"));
-        QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string("1"));
-        QVERIFY(remember->isChecked());
+        RememberNow(f, store, QStringLiteral("Tr0ub4dor&3"));
+        QVERIFY(Remember(f)->isChecked());
         QVERIFY(f.Logged("Remember: password saved to config (content not logged)"));
         QVERIFY(!SettingsFileHas(f, "Tr0ub4dor"));
         QVERIFY(ReadLogText(f.DataFolder() / "logs").find("Tr0ub4dor") == std::string::npos);
         // Later edits of the box are not remembered.
-        f.Find<QLineEdit>("sedtPassword")->setText(QStringLiteral("changed"));
+        PasswordBox(f)->setText(QStringLiteral("changed"));
         QTest::qWait(10);
-        QCOMPARE(store.Stored, std::optional<std::string>("Tr0ub4dor&3"));
+        QCOMPARE(OwnEntry(store, f), std::optional<std::string>("Tr0ub4dor&3"));
 
-        remember->click();
-        QTRY_VERIFY(!store.Stored.has_value());
+        Remember(f)->click();
+        QTRY_VERIFY(store.Entries.empty());
         QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
         QVERIFY(f.Logged("Remember: saved password cleared"));
         QVERIFY(f.Prompts.Shown.empty());
@@ -49,53 +109,194 @@ private slots:
         TFakeSecretStore store;
         store.Failure = "The name org.freedesktop.secrets was not provided by any .service files";
         TWindowFixture f({}, {}, &store);
-        f.Find<QLineEdit>("sedtPassword")->setText(QStringLiteral("pw"));
-        auto* remember = f.Find<QCheckBox>("schkbxRemember");
-        remember->click();
+        PasswordBox(f)->setText(QStringLiteral("pw"));
+        Remember(f)->click();
         QTRY_COMPARE(f.Prompts.Kinds(), QStringList{"information"});
-        QVERIFY(!remember->isChecked());
-        QVERIFY(remember->isEnabled());
+        QVERIFY(!Remember(f)->isChecked());
+        QVERIFY(Remember(f)->isEnabled());
         QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("org.freedesktop.secrets")),
                  qPrintable(f.Prompts.Shown[0].Text));
         QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
     }
 
-    void theRememberedPasswordFillsTheBoxAtStart() {
+    void theRememberedPasswordFillsTheBoxAtTheNextStart() {
         TFakeSecretStore store;
-        store.Stored = "from the store";
-        TWindowFixture f("[Configure]\nRememberPsw=1\n", {}, &store);
-        QTRY_COMPARE(f.Find<QLineEdit>("sedtPassword")->text(), QStringLiteral("from the store"));
-        QVERIFY(f.Find<QCheckBox>("schkbxRemember")->isChecked());
-
-        TFakeSecretStore unused;
-        unused.Stored = "not asked for";
-        TWindowFixture off("[Configure]\nRememberPsw=0\n", {}, &unused);
-        QTest::qWait(10);
-        QCOMPARE(off.Find<QLineEdit>("sedtPassword")->text(), QString());
+        TWindowFixture f({}, {}, &store);
+        RememberNow(f, store, QStringLiteral("from the store"));
+        Restart(f);
+        QTRY_COMPARE(PasswordBox(f)->text(), QStringLiteral("from the store"));
+        QVERIFY(Remember(f)->isChecked());
     }
 
-    void aPasswordInAnOldSettingsFileMovesIntoTheStore() {
-        const std::string old = "[Configure]\nRememberPsw=1\nPassword=legacy-secret\nShowPsw=0\n";
+    // Two data folders on one machine share the secret store, not their passwords.
+    void eachDataFolderRemembersItsOwnPassword() {
         TFakeSecretStore store;
-        TWindowFixture f(old, {}, &store);
-        QCOMPARE(f.Find<QLineEdit>("sedtPassword")->text(), QStringLiteral("legacy-secret"));
-        QTRY_COMPARE(store.Stored, std::optional<std::string>("legacy-secret"));
-        QTRY_VERIFY(!SettingsFileHas(f, "legacy-secret"));
+        TWindowFixture first({}, {}, &store);
+        TWindowFixture second({}, {}, &store);
+        RememberNow(first, store, QStringLiteral("first folder's"));
+        RememberNow(second, store, QStringLiteral("second folder's"));
+        Restart(first);
+        Restart(second);
+        QTRY_COMPARE(PasswordBox(first)->text(), QStringLiteral("first folder's"));
+        QTRY_COMPARE(PasswordBox(second)->text(), QStringLiteral("second folder's"));
+
+        // Unticking in one folder leaves the other's password alone.
+        Remember(first)->click();
+        QTRY_COMPARE(OwnEntry(store, first), std::nullopt);
+        QCOMPARE(OwnEntry(store, second), std::optional<std::string>("second folder's"));
+    }
+
+    void theEntryAllDataFoldersSharedMovesOrGoes_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("ownEntry");
+        QTest::addRow("Remember on: moved to the data folder's entry") << "[Configure]\nRememberPsw=1\n"
+                                                                       << "shared secret" << true;
+        QTest::addRow("Remember off: deleted") << "[Configure]\nRememberPsw=0\n"
+                                               << "" << false;
+    }
+    void theEntryAllDataFoldersSharedMovesOrGoes() {
+        QFETCH(QString, settings);
+        QFETCH(QString, box);
+        QFETCH(bool, ownEntry);
+        TFakeSecretStore store;
+        store.Entries[kShared] = "shared secret";
+        TWindowFixture f(settings.toStdString(), {}, &store);
+        QTRY_VERIFY(!store.Entry(kShared).has_value());
+        QTRY_COMPARE(OwnEntry(store, f).has_value(), ownEntry);
+        if (ownEntry) {
+            QCOMPARE(*OwnEntry(store, f), std::string("shared secret"));
+        }
+        QCOMPARE(PasswordBox(f)->text(), box);
+        QCOMPARE(Remember(f)->isChecked(), ownEntry);
+    }
+
+    // The settings file never keeps a password: one left there by an older version
+    // moves into the store only while Remember is on and where a store takes it.
+    void aPasswordInAnOldSettingsFile_data() {
+        QTest::addColumn<QString>("rememberPsw");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("rememberAfter");
+        QTest::addRow("Remember on: moved") << "1"
+                                            << "working"
+                                            << "legacy-secret" << true << true;
+        QTest::addRow("Remember off: deleted") << "0"
+                                               << "working"
+                                               << "" << false << false;
+        QTest::addRow("Remember on, the store fails: this session only") << "1"
+                                                                         << "failing"
+                                                                         << "legacy-secret" << false << false;
+        QTest::addRow("Remember on, no store: this session only") << "1"
+                                                                  << "none"
+                                                                  << "legacy-secret" << false << false;
+    }
+    void aPasswordInAnOldSettingsFile() {
+        QFETCH(QString, rememberPsw);
+        QFETCH(QString, store);
+        QFETCH(QString, box);
+        QFETCH(bool, stored);
+        QFETCH(bool, rememberAfter);
+        TFakeSecretStore fake;
+        if (store == QLatin1String("failing")) {
+            fake.Failure = "locked";
+        }
+        const std::string old =
+            "[Configure]\nRememberPsw=" + rememberPsw.toStdString() + "\nPassword=legacy-secret\nShowPsw=0\n";
+        TWindowFixture f(old, {}, store == QLatin1String("none") ? nullptr : &fake);
+        QCOMPARE(PasswordBox(f)->text(), box);
+        QVERIFY(!SettingsFileHas(f, "legacy-secret"));
         QVERIFY(!SettingsFileHas(f, "Password="));
         QCOMPARE(f.Setting("Configure", "ShowPsw"), std::string("0"));
+        QTRY_COMPARE(Remember(f)->isChecked(), rememberAfter);
+        QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string(rememberAfter ? "1" : "0"));
+        QTRY_COMPARE(OwnEntry(fake, f), stored ? std::optional<std::string>("legacy-secret") : std::nullopt);
+        QVERIFY(ReadLogText(f.DataFolder() / "logs").find("legacy-secret") == std::string::npos);
+        QVERIFY(f.Prompts.Shown.empty());
+    }
 
-        // Without a store to take it, it stays where it is rather than being lost.
-        TWindowFixture kept(old);
+    void readDefaultSettingsForgetsThePassword() {
+        TFakeSecretStore store;
+        TWindowFixture f({}, {}, &store);
+        RememberNow(f, store, QStringLiteral("given up"));
+        f.Prompts.Answer = true;
+        f.Action("actReadDefaultSettings")->trigger();
+        QTRY_VERIFY(store.Entries.empty());
+        QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
+        QVERIFY(!Remember(f)->isChecked());
+        Restart(f);
         QTest::qWait(10);
-        QVERIFY(SettingsFileHas(kept, "Password=legacy-secret"));
-        QCOMPARE(kept.Find<QLineEdit>("sedtPassword")->text(), QStringLiteral("legacy-secret"));
+        QCOMPARE(PasswordBox(f)->text(), QString());
+    }
 
-        // A store that fails keeps it in the file too.
-        TFakeSecretStore failing;
-        failing.Failure = "locked";
-        TWindowFixture stays(old, {}, &failing);
-        QTest::qWait(10);
-        QVERIFY(SettingsFileHas(stays, "Password=legacy-secret"));
+    // Mouse, keyboard and assistive technology all tick and untick through the same
+    // logic: Remember stores and logs, Show Password unmasks, and both are stored.
+    void everyWayOfTogglingActs_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<TToggleWay>("way");
+        for (const char* box : {"schkbxRemember", "schkbxShowPsw"}) {
+            QTest::addRow("%s by mouse", box) << box << TToggleWay::MouseClick;
+            QTest::addRow("%s by Space", box) << box << TToggleWay::SpaceKey;
+            QTest::addRow("%s by the accessible toggle action", box) << box << TToggleWay::AccessibleToggle;
+        }
+    }
+    void everyWayOfTogglingActs() {
+        QFETCH(QString, box);
+        QFETCH(TToggleWay, way);
+        TFakeSecretStore store;
+        TWindowFixture f({}, {}, &store);
+        PasswordBox(f)->setText(QStringLiteral("typed"));
+        auto* target = f.Find<QCheckBox>(qPrintable(box));
+        const bool remember = target == Remember(f);
+
+        Toggle(f, target, way);
+        QVERIFY(target->isChecked());
+        if (remember) {
+            QTRY_COMPARE(OwnEntry(store, f), std::optional<std::string>("typed"));
+            QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string("1"));
+            QVERIFY(f.Logged("Remember: password saved to config (content not logged)"));
+        } else {
+            QCOMPARE(PasswordBox(f)->echoMode(), QLineEdit::Normal);
+            QCOMPARE(f.Setting("Configure", "ShowPsw"), std::string("1"));
+        }
+
+        Toggle(f, target, way);
+        QVERIFY(!target->isChecked());
+        if (remember) {
+            QTRY_VERIFY(store.Entries.empty());
+            QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
+            QVERIFY(f.Logged("Remember: saved password cleared"));
+        } else {
+            QCOMPARE(PasswordBox(f)->echoMode(), QLineEdit::Password);
+            QCOMPARE(f.Setting("Configure", "ShowPsw"), std::string("0"));
+        }
+    }
+
+    // While the store works the Remember box keeps the focus, so a second Space
+    // unticks Remember again and never reaches Show Password.
+    void spaceTwiceOnRememberStaysOnRemember() {
+        TFakeSecretStore store;
+        TWindowFixture f({}, {}, &store);
+        PasswordBox(f)->setText(QStringLiteral("typed"));
+        f.Window->activateWindow();
+        Remember(f)->setFocus();
+        QTRY_VERIFY(Remember(f)->hasFocus());
+        store.Hold();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(Remember(f)->hasFocus());
+        QVERIFY(!ShowPsw(f)->isChecked());
+        QCOMPARE(PasswordBox(f)->echoMode(), QLineEdit::Password);
+        QVERIFY(!Remember(f)->isChecked());
+
+        // The untick waits for the store, then gives the password up.
+        store.Release();
+        QTRY_VERIFY(f.Logged("Remember: saved password cleared"));
+        QTRY_VERIFY(store.Entries.empty());
+        QCOMPARE(f.Setting("Configure", "RememberPsw"), std::string("0"));
+        QVERIFY(!Remember(f)->isChecked());
+        QVERIFY(Remember(f)->hasFocus());
     }
 };
 

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,35 +92,58 @@ private:
     }
 };
 
-// The remembered password in memory; answers later on the event loop, as the
-// operating system's store does, or fails with Failure when it is set.
+// The remembered passwords in memory, by entry; answers later on the event loop,
+// in the order asked, as the operating system's store does, or fails with Failure
+// when it is set. Between Hold() and Release() it answers nothing.
 class TFakeSecretStore final : public TSecretStore {
 public:
-    void ReadPassword(TReadDone Done) override {
-        Later([this, Done] { Done(Failure.empty() ? Stored : std::nullopt, Failure); });
+    void ReadPassword(const std::string& Key, TReadDone Done) override {
+        Later([this, Key, Done] { Done(Failure.empty() ? Entry(Key) : std::nullopt, Failure); });
     }
-    void WritePassword(const std::string& Password, TWriteDone Done) override {
-        Later([this, Password, Done] {
+    void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) override {
+        Later([this, Key, Password, Done] {
             if (Failure.empty()) {
-                Stored = Password;
+                Entries[Key] = Password;
             }
             Done(Failure);
         });
     }
-    void ErasePassword(TWriteDone Done) override {
-        Later([this, Done] {
+    void ErasePassword(const std::string& Key, TWriteDone Done) override {
+        Later([this, Key, Done] {
             if (Failure.empty()) {
-                Stored.reset();
+                Entries.erase(Key);
             }
             Done(Failure);
         });
     }
 
-    std::optional<std::string> Stored;
+    std::optional<std::string> Entry(const std::string& key) const {
+        const auto found = Entries.find(key);
+        return found == Entries.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void Hold() { m_held = true; }
+    void Release() {
+        m_held = false;
+        for (auto& call : m_waiting) {
+            QTimer::singleShot(0, std::move(call));
+        }
+        m_waiting.clear();
+    }
+
+    std::map<std::string, std::string> Entries;
     std::string Failure;
 
 private:
-    static void Later(std::function<void()> call) { QTimer::singleShot(0, std::move(call)); }
+    void Later(std::function<void()> call) {
+        if (m_held) {
+            m_waiting.push_back(std::move(call));
+        } else {
+            QTimer::singleShot(0, std::move(call));
+        }
+    }
+
+    bool m_held = false;
+    std::vector<std::function<void()>> m_waiting;
 };
 
 // A data folder of its own with the settings and rule file, the data module

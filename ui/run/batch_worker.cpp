@@ -10,20 +10,11 @@
 
 #include "core/batch/run_batch.h"
 #include "log/log.h"
+#include "ui/secrets/secret_text.h"
 
 namespace larkvault {
 
 namespace {
-
-// Overwrites the whole buffer, the bytes a moved-from short string may keep included.
-void Wipe(std::string& text) {
-    text.resize(text.capacity());
-    volatile char* bytes = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = 0;
-    }
-    text.clear();
-}
 
 std::int64_t SizeOf(const std::string& fileName) {
     std::error_code error;
@@ -129,7 +120,7 @@ bool TBatchWorker::Start(TBatchRequest request) {
     // On the heap, so that the key's bytes stay in one place until run() wipes them,
     // however often the thread's function is moved.
     auto owned = std::make_shared<TBatchRequest>(std::move(request));
-    Wipe(request.Key);
+    WipeText(request.Key);
     m_thread.reset(QThread::create([this, owned] { Run(*owned); }));
     m_thread->setObjectName(QStringLiteral("batch"));
     m_thread->start();
@@ -196,7 +187,7 @@ void TBatchWorker::Run(TBatchRequest& request) {
         Log().LogException(nullptr, stopContext);
         failed = QStringLiteral("unknown error");
     }
-    Wipe(request.Key);
+    WipeText(request.Key);
     Post([this, cancelled, fileStat, failed] {
         m_running = false;
         emit Finished(cancelled, fileStat, failed);

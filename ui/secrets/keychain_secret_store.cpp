@@ -1,8 +1,14 @@
 #include "ui/secrets/keychain_secret_store.h"
 
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QtGlobal>
 #include <utility>
 
 #include <qt6keychain/keychain.h>
+
+#include "ui/secrets/secret_text.h"
 
 namespace larkvault {
 
@@ -12,22 +18,51 @@ QString ServiceName() {
     return QString::fromLatin1(TKeychainSecretStore::kService);
 }
 
-void Wipe(QString& text) {
-    text.fill(QChar(0));
-    text.clear();
+// Why no secret store can be reached, or empty when one may be. On Linux the store
+// is a D-Bus service; without a session bus, the D-Bus library would auto-launch a
+// bus of its own (dbus-launch, left running) or wait for one for half a minute, so
+// the answer is given before any job starts.
+std::string NoSessionBusReason() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return {};
+    }
+    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat socketFacts {};
+    if (!runtimeFolder.isEmpty() && ::stat((runtimeFolder + "/bus").constData(), &socketFacts) == 0 &&
+        S_ISSOCK(socketFacts.st_mode)) {
+        return {};
+    }
+    return "no D-Bus session bus is running (DBUS_SESSION_BUS_ADDRESS is not set and there is no "
+           "$XDG_RUNTIME_DIR/bus), so the secret service cannot be reached";
+#else
+    return {};
+#endif
 }
 
 }  // namespace
 
-TKeychainSecretStore::TKeychainSecretStore(QObject* parent, QString key)
-    : QObject(parent), m_key(std::move(key)) {}
+TKeychainSecretStore::TKeychainSecretStore(QObject* parent) : QObject(parent) {}
 
-void TKeychainSecretStore::Run(QKeychain::Job* job, const char* failedWhat,
+void TKeychainSecretStore::Run(QKeychain::Job* job, const std::string& key, const char* failedWhat,
                                std::function<void(QKeychain::Job&, std::string)> Finished) {
+    const std::string noBus = NoSessionBusReason();
+    if (!noBus.empty()) {
+        // Queued on this object, so the answer comes after the call returned and never
+        // after the store is gone.
+        QMetaObject::invokeMethod(
+            this,
+            [job, failedWhat, noBus, Finished = std::move(Finished)] {
+                Finished(*job, std::string(failedWhat) + ": " + noBus);
+                delete job;
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Deleted here once answered: a job that deletes itself could be gone before
     // the queued answer is read.
     job->setAutoDelete(false);
-    job->setKey(m_key);
+    job->setKey(QString::fromStdString(key));
     // Never a plain-text file in place of the secret store.
     job->setInsecureFallback(false);
     // Queued, so that a store that fails at once still answers after the call returned.
@@ -45,39 +80,46 @@ void TKeychainSecretStore::Run(QKeychain::Job* job, const char* failedWhat,
     job->start();
 }
 
-void TKeychainSecretStore::ReadPassword(TReadDone Done) {
+void TKeychainSecretStore::ReadPassword(const std::string& Key, TReadDone Done) {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName(), this);
-    Run(job, "Could not read the remembered password from the system's secret store",
+    Run(job, Key, "Could not read the remembered password from the system's secret store",
         [Done = std::move(Done)](QKeychain::Job& finished, std::string error) {
             if (!error.empty() || finished.error() == QKeychain::EntryNotFound) {
                 Done(std::nullopt, std::move(error));
                 return;
             }
+            // The job's own bytes go with the job, unwiped: QtKeychain holds them.
             QString text = static_cast<QKeychain::ReadPasswordJob&>(finished).textData();
-            std::string password = text.toStdString();
-            Wipe(text);
+            std::optional<std::string> password(std::in_place);
+            ToUtf8Secret(text, *password);
+            WipeText(text);
             Done(std::move(password), {});
+            // What a short text leaves behind in a moved-from string.
+            WipeText(*password);
         });
 }
 
-void TKeychainSecretStore::WritePassword(const std::string& Password, TWriteDone Done) {
+void TKeychainSecretStore::WritePassword(const std::string& Key, const std::string& Password,
+                                         TWriteDone Done) {
     auto* job = new QKeychain::WritePasswordJob(ServiceName(), this);
     QString text = QString::fromStdString(Password);
+    // The job keeps a copy of its own, which QtKeychain frees unwiped.
     job->setTextData(text);
-    Wipe(text);
-    Run(job, "Could not store the password in the system's secret store",
+    WipeText(text);
+    Run(job, Key, "Could not store the password in the system's secret store",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 
-void TKeychainSecretStore::ErasePassword(TWriteDone Done) {
+void TKeychainSecretStore::ErasePassword(const std::string& Key, TWriteDone Done) {
     auto* job = new QKeychain::DeletePasswordJob(ServiceName(), this);
-    Run(job, "Could not remove the remembered password from the system's secret store",
+    Run(job, Key, "Could not remove the remembered password from the system's secret store",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 
 void TKeychainSecretStore::CheckAvailable(TWriteDone Done) {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName(), this);
-    Run(job, "The system's secret store is not available, so no password can be remembered",
+    Run(job, std::string(kSharedPasswordKey),
+        "The system's secret store is not available, so no password can be remembered",
         [Done = std::move(Done)](QKeychain::Job&, std::string error) { Done(std::move(error)); });
 }
 

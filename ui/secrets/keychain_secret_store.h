@@ -22,24 +22,24 @@ class TKeychainSecretStore : public QObject, public TSecretStore {
 public:
     static constexpr const char* kService = "Larkvault";
 
-    explicit TKeychainSecretStore(QObject* parent = nullptr, QString key = QStringLiteral("Password"));
+    explicit TKeychainSecretStore(QObject* parent = nullptr);
 
-    void ReadPassword(TReadDone Done) override;
-    void WritePassword(const std::string& Password, TWriteDone Done) override;
-    void ErasePassword(TWriteDone Done) override;
+    void ReadPassword(const std::string& Key, TReadDone Done) override;
+    void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) override;
+    void ErasePassword(const std::string& Key, TWriteDone Done) override;
 
     // Whether a secret store answers: Done gets an empty text when one does, or the
-    // reason, ready for the user, when none does (no secret service running, locked
-    // out, ...). Reads nothing the caller gets to see.
+    // reason, ready for the user, when none does (no session bus, no secret service
+    // running, locked out, ...). Reads nothing the caller gets to see.
     void CheckAvailable(TWriteDone Done);
 
 private:
-    // Starts job; Finished runs with its error text, failedWhat and the store's reason
-    // (empty: success, or no entry for a read, which is not a failure).
-    void Run(QKeychain::Job* job, const char* failedWhat,
+    // Starts job for the entry key; Finished runs with its error text, failedWhat and
+    // the store's reason (empty: success, or no entry for a read, which is not a
+    // failure). Without a session bus the job never starts and Finished gets the
+    // reason on the next turn of the event loop.
+    void Run(QKeychain::Job* job, const std::string& key, const char* failedWhat,
              std::function<void(QKeychain::Job&, std::string)> Finished);
-
-    QString m_key;
 };
 
 }  // namespace larkvault

@@ -1,0 +1,285 @@
+#include "ui/secrets/remembered_password.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <utility>
+
+#include "core/data_module.h"
+#include "core/text/messages.h"
+#include "log/log.h"
+#include "ui/secrets/secret_text.h"
+#include "ui/window_prompts.h"
+
+namespace larkvault {
+
+namespace {
+
+constexpr char kConfigure[] = "Configure";
+
+}  // namespace
+
+TRememberedPassword::TRememberedPassword(TDMCommon& module, QLineEdit& passwordBox, QCheckBox& rememberBox,
+                                         QCheckBox& showBox, TWindowPrompts& prompts, QWidget& window)
+    : QObject(&window),
+      m_module(module),
+      m_passwordBox(passwordBox),
+      m_rememberBox(rememberBox),
+      m_showBox(showBox),
+      m_prompts(prompts),
+      m_window(window) {
+    // toggled, not clicked: an assistive technology's toggle action clicks nothing.
+    connect(&m_rememberBox, &QCheckBox::toggled, this, &TRememberedPassword::RememberToggled);
+    connect(&m_showBox, &QCheckBox::toggled, this, &TRememberedPassword::ShowToggled);
+}
+
+std::string TRememberedPassword::OwnKey() const {
+    return RememberedPasswordKey(m_module.AppDataPath);
+}
+
+void TRememberedPassword::SetRememberBox(bool checked) {
+    const QSignalBlocker quiet(m_rememberBox);
+    m_rememberBox.setChecked(checked);
+}
+
+void TRememberedPassword::PutIntoPasswordBox(std::string& password) {
+    // The box keeps the text in a buffer of Qt's own, which it frees unwiped.
+    if (m_passwordBox.text().isEmpty()) {
+        m_passwordBox.setText(QString::fromStdString(password));
+    }
+    WipeText(password);
+}
+
+void TRememberedPassword::Load() {
+    bool remember = false;
+    bool showPsw = false;
+    m_module.GetIniFrmMain(remember, showPsw);
+    SetRememberBox(remember);
+    m_remembered = remember;
+    {
+        const QSignalBlocker quiet(m_showBox);
+        m_showBox.setChecked(showPsw);
+    }
+    m_passwordBox.setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
+    if (!showPsw) {
+        m_module.SaveIniValue(kConfigure, "ShowPsw", "0");
+    }
+
+    std::string legacy = m_module.LegacyPassword();
+    if (!legacy.empty()) {
+        // Whatever becomes of it, the settings file no longer keeps it.
+        m_module.RemoveLegacyPassword();
+    }
+    TSecretStore* store = m_module.SecretStore;
+    if (!remember) {
+        if (!legacy.empty()) {
+            WipeText(legacy);
+            Log().Info("Remember: a password left in the settings file was deleted, as Remember is off");
+        }
+        EraseSharedEntry();
+        return;
+    }
+    if (legacy.empty()) {
+        ReadOwnEntry();
+        return;
+    }
+    std::string moved = legacy;
+    PutIntoPasswordBox(legacy);
+    if (store == nullptr) {
+        WipeText(moved);
+        Log().Warn(
+            "Remember: no secret store takes the password from the settings file; it is kept for "
+            "this session only");
+        SetRememberBox(false);
+        m_remembered = false;
+        m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+        return;
+    }
+    MovePassword(moved, "the settings file", [] {});
+}
+
+void TRememberedPassword::ReadOwnEntry() {
+    TSecretStore* store = m_module.SecretStore;
+    if (store == nullptr) {
+        return;
+    }
+    m_busy = true;
+    QPointer<TRememberedPassword> self(this);
+    store->ReadPassword(OwnKey(), [self](std::optional<std::string> password, const std::string& error) {
+        if (self == nullptr) {
+            if (password) {
+                WipeText(*password);
+            }
+            return;
+        }
+        if (password) {
+            self->PutIntoPasswordBox(*password);
+        } else if (error.empty()) {
+            self->ReadSharedEntry();
+            return;
+        } else {
+            Log().WarnFmt("Remember: the secret store failed: %s", {error});
+        }
+        self->m_busy = false;
+        self->Settle();
+    });
+}
+
+void TRememberedPassword::ReadSharedEntry() {
+    QPointer<TRememberedPassword> self(this);
+    m_module.SecretStore->ReadPassword(
+        std::string(kSharedPasswordKey),
+        [self](std::optional<std::string> password, const std::string& error) {
+            if (self == nullptr) {
+                if (password) {
+                    WipeText(*password);
+                }
+                return;
+            }
+            if (!password) {
+                if (!error.empty()) {
+                    Log().WarnFmt("Remember: the secret store failed: %s", {error});
+                }
+                self->m_busy = false;
+                self->Settle();
+                return;
+            }
+            std::string moved = *password;
+            self->PutIntoPasswordBox(*password);
+            self->MovePassword(moved, "the entry all data folders shared", [self] {
+                if (self != nullptr) {
+                    self->EraseSharedEntry();
+                }
+            });
+        });
+}
+
+void TRememberedPassword::MovePassword(std::string& password, const char* from, std::function<void()> done) {
+    m_busy = true;
+    QPointer<TRememberedPassword> self(this);
+    m_module.SecretStore->WritePassword(
+        OwnKey(), password, [self, from, done = std::move(done)](const std::string& error) {
+            if (self == nullptr) {
+                return;
+            }
+            self->m_busy = false;
+            if (error.empty()) {
+                Log().InfoFmt("Remember: password moved from %s to the secret store (content not logged)",
+                              {from});
+                done();
+            } else {
+                // It stays in the box for this session; nothing remembers it any more.
+                Log().WarnFmt(
+                    "Remember: the password from %s could not be moved, the secret store failed: %s",
+                    {from, error});
+                self->SetRememberBox(false);
+                self->m_remembered = false;
+                self->m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+            }
+            self->Settle();
+        });
+    WipeText(password);
+}
+
+void TRememberedPassword::EraseSharedEntry() {
+    TSecretStore* store = m_module.SecretStore;
+    if (store == nullptr) {
+        return;
+    }
+    // Nobody asked for this, so a store that cannot be reached is no news worth a warning.
+    store->ErasePassword(std::string(kSharedPasswordKey), [](const std::string& error) {
+        if (!error.empty()) {
+            Log().DebugFmt("Remember: the entry all data folders shared is left, the secret store failed: %s",
+                           {error});
+        }
+    });
+}
+
+void TRememberedPassword::Forget() {
+    SetRememberBox(false);
+    if (!m_busy) {
+        Unremember();
+    }
+}
+
+void TRememberedPassword::RememberToggled(bool /*checked*/) {
+    if (!m_busy) {
+        Settle();
+    }
+}
+
+void TRememberedPassword::Settle() {
+    if (m_rememberBox.isChecked() && !m_remembered) {
+        Remember();
+    } else if (!m_rememberBox.isChecked() && m_remembered) {
+        Unremember();
+    }
+}
+
+void TRememberedPassword::Remember() {
+    TSecretStore* store = m_module.SecretStore;
+    if (store == nullptr) {
+        Refuse(tr("this system has none"));
+        return;
+    }
+    // The text at the moment of ticking is what is remembered; Remember is not on
+    // for good until the store has it.
+    m_busy = true;
+    std::string password;
+    ToUtf8Secret(m_passwordBox.text(), password);
+    QPointer<TRememberedPassword> self(this);
+    store->WritePassword(OwnKey(), password, [self](const std::string& error) {
+        if (self == nullptr) {
+            return;
+        }
+        self->m_busy = false;
+        if (!error.empty()) {
+            self->Refuse(QString::fromStdString(error));
+            return;
+        }
+        self->m_remembered = true;
+        self->m_module.SaveIniValue(kConfigure, "RememberPsw", "1");
+        Log().Info("Remember: password saved to config (content not logged)");
+        self->Settle();
+    });
+    WipeText(password);
+}
+
+void TRememberedPassword::Unremember() {
+    m_remembered = false;
+    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    Log().Info("Remember: saved password cleared");
+    TSecretStore* store = m_module.SecretStore;
+    if (store == nullptr) {
+        return;
+    }
+    m_busy = true;
+    QPointer<TRememberedPassword> self(this);
+    store->ErasePassword(OwnKey(), [self](const std::string& error) {
+        if (!error.empty()) {
+            Log().WarnFmt("Remember: the secret store failed: %s", {error});
+        }
+        if (self != nullptr) {
+            self->m_busy = false;
+            self->Settle();
+        }
+    });
+}
+
+void TRememberedPassword::Refuse(const QString& reason) {
+    SetRememberBox(false);
+    m_remembered = false;
+    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
+    m_prompts.Information(
+        &m_window, QString::fromStdString(Msg(SCnLangInformation)),
+        tr("The password cannot be remembered: no secret store is available (%1).").arg(reason));
+}
+
+void TRememberedPassword::ShowToggled(bool checked) {
+    m_passwordBox.setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password);
+    m_module.SaveIniValue(kConfigure, "ShowPsw", checked ? "1" : "0");
+}
+
+}  // namespace larkvault
