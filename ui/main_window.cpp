@@ -27,6 +27,7 @@
 #include "log/log.h"
 #include "ui/elided_label.h"
 #include "ui/language_index.h"
+#include "ui/list/display_path.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/file_list_model.h"
 #include "ui/notice_bar.h"
@@ -388,8 +389,9 @@ void TfrmMain::UpdateDetails() {
         return;
     }
     const TListRow& row = m_files->Row(current.row());
-    slblDetails->setText(row.Error.isEmpty() ? row.Path
-                                             : tr("%1: %2 \u2014 %3").arg(row.Status, row.Error, row.Path));
+    const QString path = DisplayPath(row.Path);
+    slblDetails->setText(row.Error.isEmpty() ? path
+                                             : tr("%1: %2 \u2014 %3").arg(row.Status, row.Error, path));
 }
 
 void TfrmMain::CreateStatusBar() {

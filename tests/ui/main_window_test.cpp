@@ -536,7 +536,7 @@ private slots:
         TWindowFixture f;
         const QString good = Q(f.MakeFile("good.txt", "g"));
         const QString bad = Q(f.MakeFile("bad.txt", "b"));
-        f.Window->FillFileList({good, bad});
+        f.Window->FillFileList({good.toStdString(), bad.toStdString()});
         TFileListModel& files = f.Window->Files();
         files.SetResult(0, QStringLiteral("Decrypted"), QString());
         files.SetResult(1, QStringLiteral("Undecrypt"), QStringLiteral("wrong password or damaged file"));

@@ -347,7 +347,7 @@ private slots:
         f.MakeFile("d/b.png", "b");
         // Left by an earlier run: the plan says the run replaces it.
         f.MakeFile("d/a_decpt.txt", "an earlier output");
-        f.Window->AddPaths({Q(f.Files() / "d/a.txt"), Q(f.Files() / "d/b.png")});
+        f.Window->AddPaths({(f.Files() / "d/a.txt").string(), (f.Files() / "d/b.png").string()});
         f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
         QStringList encryptPlan;
         QStringList decryptPlan;
@@ -427,7 +427,7 @@ private slots:
         TWindowFixture f(Settings(2, (out.Path() / "sealed").string()), kRules);
         const std::string zip = std::string("PK\x03\x04", 4) + "the rest of an archive";
         f.MakeFile("d/arch.zip", zip);
-        f.Window->AddPaths({Q(f.Files() / "d/arch.zip")});
+        f.Window->AddPaths({(f.Files() / "d/arch.zip").string()});
         f.Find<QComboBox>("scbbRule")->setCurrentIndex(3);
         SetPassword(f, QStringLiteral("pw"));
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
@@ -438,7 +438,7 @@ private slots:
         WriteFileBytes(back / "arch.zip", "a newer archive");
         f.Module.CustomPath = back.string();
         f.Action("actNew")->trigger();
-        f.Window->AddPaths({Q(out.Path() / "sealed/arch.dat")});
+        f.Window->AddPaths({(out.Path() / "sealed/arch.dat").string()});
         QVERIFY(RunAndWait(f, "actDecryptFiles"));
         QVERIFY(f.Prompts.Shown.empty());
         QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});

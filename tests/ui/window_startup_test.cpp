@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -156,7 +155,7 @@ private slots:
 
         // Every later write fails too; the user has been told, once.
         w.Find<QCheckBox>("schkbxShowPsw")->click();
-        w.Find<QPushButton>("sbtnGet")->click();
+        w.Find<QToolButton>("sbtnGet")->click();
         QCoreApplication::processEvents();
         QCOMPARE(w.Find<QLineEdit>("sedtPassword")->text().size(), 16);
         QCOMPARE(w.Notice()->Notices().size(), 1);
@@ -208,7 +207,7 @@ private slots:
         });
         auto* password = w.Find<QLineEdit>("sedtPassword");
         password->setText(QStringLiteral("typed"));
-        w.Find<QPushButton>("sbtnGet")->click();
+        w.Find<QToolButton>("sbtnGet")->click();
         QCOMPARE(password->text(), QStringLiteral("typed"));
         QCOMPARE(w.Prompts.Kinds(), QStringList{"information"});
         QCOMPARE(w.Prompts.Shown[0].Caption, QStringLiteral("Information"));
