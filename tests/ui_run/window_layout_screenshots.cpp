@@ -1,13 +1,17 @@
 // Pictures of the main window's layout, taken on the X server it runs on: at its
-// default size, at its minimum size, and with a failed row made current so that
-// the line under the list shows the reason. Run it with QT_SCALE_FACTOR=2 too; the
+// default size, at its minimum size, with a failed row made current so that the
+// line under the list shows the reason, and after a run by a list rule that
+// stopped at a file that had gone. Run it with QT_SCALE_FACTOR=2 too; the
 // pictures then carry "-2x" in their names.
 //
 //   window_layout_screenshots OUTPUT_DIR
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
@@ -57,9 +61,15 @@ int main(int argc, char** argv) {
         WriteFileBytes(folder / name, name);
     }
 
+    WriteFileBytes(data.Path() / "Rule.ini",
+                   "[Everything whole]\nEncryptMethod=0\n"
+                   "[Text only]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n");
+    TScratchFolder outputs;
+
     TDMCommon module;
     module.DataModuleCreate(data.Path().string());
     TAnsweringPrompts prompts;
+    prompts.Folder = QString::fromStdString(outputs.Path().string());
     TfrmMain window(module, &prompts);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -80,5 +90,21 @@ int main(int argc, char** argv) {
     QTest::qWait(100);
     window.resize(1, 1);
     saved = Save(window, prefix + QStringLiteral("-narrow.png")) && saved;
+
+    window.resize(window.sizeHint().expandedTo(QSize(944, 600)));
+    window.findChild<QComboBox*>(QStringLiteral("scbbRule"))->setCurrentIndex(1);
+    std::filesystem::remove(folder / "Notes.txt");
+    QSignalSpy finished(&window, &TfrmMain::RunFinished);
+    window.findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
+    if (!finished.wait(30000)) {
+        std::fprintf(stderr, "window_layout_screenshots: the run did not end\n");
+        return 1;
+    }
+    for (int row = 0; row < window.Files().Count(); ++row) {
+        if (window.Files().Row(row).Name == QStringLiteral("Notes.txt")) {
+            view->setCurrentIndex(window.Files().index(row, 0));
+        }
+    }
+    saved = Save(window, prefix + QStringLiteral("-stopped.png")) && saved;
     return saved ? 0 : 1;
 }
