@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/cipher_errors.h"
+#include "io/write_all.h"
 
 namespace larkvault {
 
@@ -42,22 +43,8 @@ std::string FileErrorText(const char* What, const std::string& FileName, int Err
 
 void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
               const std::string& FileName) {
-    const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
-    std::size_t done = 0;
-    while (done < Count) {
-        const ssize_t n = ::pwrite(Fd, bytes + done, Count - done, static_cast<off_t>(Offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            throw EStreamError(FileErrorText("write", FileName, error), error);
-        }
-        if (n == 0) {
-            // A write that takes nothing and names no reason: the device is full.
-            throw EStreamError(FileErrorText("write", FileName, ENOSPC), ENOSPC);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = TryWriteAll(Fd, Buffer, Count, Offset)) {
+        throw EStreamError(FileErrorText("write", FileName, error), error);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "io/write_all.h"
 #include "log/log.h"
 
 namespace larkvault {
@@ -29,20 +30,6 @@ std::string ProgramFolder() {
 bool PathTaken(const std::string& APath) {
     struct stat info {};
     return ::lstat(APath.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-bool WriteAll(int AFd, std::string_view AData) {
-    while (!AData.empty()) {
-        const ssize_t written = ::write(AFd, AData.data(), AData.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        AData.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -126,7 +113,8 @@ void TLog::WriteUtf8(std::string_view AText) {
         data.append(kByteOrderMark);
     }
     data.append(AText);
-    WriteAll(m_fd, data);
+    // A line the disk refuses is lost: the log has nowhere to report it.
+    TryWriteAll(m_fd, data.data(), data.size());
 }
 
 }  // namespace larkvault

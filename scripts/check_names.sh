@@ -15,7 +15,7 @@ ninja -C "$build" "${generated[@]}" >/dev/null
 
 mapfile -t sources < <(cd "$root" && git ls-files '*.cpp')
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
-  -header-filter="^$root/(app|bench|cipher|core|log|tests|ui)/" \
+  -header-filter="^$root/(app|bench|cipher|core|io|log|tests|ui)/" \
   "${sources[@]/#/$root/}" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' | grep -E 'readability-identifier-naming' | sort -u >"$build/names.txt" || true
 if [ -s "$build/names.txt" ]; then
