@@ -22,9 +22,9 @@
 
 #include "core/data_module.h"
 #include "log/log.h"
+#include "ui/language_index.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/file_list_model.h"
-#include "ui/language_index.h"
 #include "ui/run/batch_worker.h"
 #include "ui/window_prompts.h"
 

@@ -11,8 +11,8 @@
 #include "log/log.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
-#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
 #include "ui/window_prompts.h"
 

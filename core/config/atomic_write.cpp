@@ -34,7 +34,8 @@ bool ReplaceFileAtomically(const std::string& fileName, std::string_view content
     if (fd < 0) {
         return false;
     }
-    const bool written = KeepPermissions(fd, fileName) && TryWriteAll(fd, content.data(), content.size()) == 0 && ::fsync(fd) == 0;
+    const bool written = KeepPermissions(fd, fileName) &&
+                         TryWriteAll(fd, content.data(), content.size()) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && std::rename(tempName.data(), fileName.c_str()) == 0) {
         return true;

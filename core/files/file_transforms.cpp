@@ -1,4 +1,6 @@
 // The four single-file transforms of the data module.
+#include "core/files/file_transforms.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -7,7 +9,6 @@
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
-#include "core/files/file_transforms.h"
 #include "log/format.h"
 #include "log/log.h"
 

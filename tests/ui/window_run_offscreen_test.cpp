@@ -11,8 +11,8 @@
 
 #include "large_file.h"
 #include "ui/list/file_list_model.h"
-#include "ui/run/preview_dialog.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/preview_dialog.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
