@@ -37,13 +37,13 @@ int FileDescriptor::Close() {
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-std::string FileErrorText(const char* What, const std::string& FileName, int Error) {
-    return std::string("Cannot ") + What + " file \"" + FileName + "\". " + std::strerror(Error);
+std::string FileErrorText(const char* what, const std::string& FileName, int error) {
+    return std::string("Cannot ") + what + " file \"" + FileName + "\". " + std::strerror(error);
 }
 
-void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
+void WriteAll(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
               const std::string& FileName) {
-    if (const int error = TryWriteAll(Fd, Buffer, Count, Offset)) {
+    if (const int error = TryWriteAll(fd, buffer, count, offset)) {
         throw EStreamError(FileErrorText("write", FileName, error), error);
     }
 }

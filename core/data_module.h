@@ -102,7 +102,7 @@ public:
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
     std::string GetPassword() const;
-    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled, bool NumEnabled);
+    static std::string MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled);
 
     // ==== File encryption (files/file_transforms.cpp, files/file_signatures.cpp,
     //      batch/dest_names.cpp, batch/batch_entries.cpp, files/md5.cpp) ====
