@@ -1,6 +1,6 @@
 // One whole-file encrypt run the way the window does it: the batch on the worker's
 // thread, the progress dialog on screen reading its counters on a timer. Prints the
-// wall time from start() to finished() on standard error; the script around it
+// wall time from Start() to Finished() on standard error; the script around it
 // times the whole process, as it times larkvault-cli.
 //
 //   run_worker_bench DATA_DIR PASSWORD_FILE OUTPUT_DIR FILE...

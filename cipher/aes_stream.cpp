@@ -96,29 +96,29 @@ void WithRoundKeys(TKeySize keySize, Run&& run) {
 void AESEncryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval) {
+                      std::uint64_t progressInterval) {
     CheckStreams(InStream, OutStream);
-    CheckSettings(KeySize, Padding, Mode, ProgressInterval);
+    CheckSettings(KeySize, Padding, Mode, progressInterval);
     const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = MakeIVBlock(IVText);
     WithRoundKeys(KeySize, [&]<class RoundKeys>(std::type_identity<RoundKeys>) {
         EncryptWith<RoundKeys>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                               ProgressInterval);
+                               progressInterval);
     });
 }
 
 void AESDecryptStream(ByteStream* InStream, ByteStream* OutStream, std::string_view KeyText,
                       TKeyEncoding KeyEncoding, TKeySize KeySize, std::string_view IVText,
                       TPaddingMode Padding, TChainingMode Mode, const TAESProgressEvent& OnProgress,
-                      std::uint64_t ProgressInterval) {
+                      std::uint64_t progressInterval) {
     CheckStreams(InStream, OutStream);
-    CheckSettings(KeySize, Padding, Mode, ProgressInterval);
+    CheckSettings(KeySize, Padding, Mode, progressInterval);
     const SecureBuffer<std::uint8_t> keyBlock = MakeKeyBlock(KeyText, KeyEncoding, KeySize);
     const TAESBlock iv = MakeIVBlock(IVText);
     const std::uint64_t start = OutStream->position();
     WithRoundKeys(KeySize, [&]<class RoundKeys>(std::type_identity<RoundKeys>) {
         DecryptWith<RoundKeys>(*InStream, *OutStream, keyBlock, iv, Padding, Mode, OnProgress,
-                               ProgressInterval);
+                               progressInterval);
     });
     if (Padding == TPaddingMode::ZeroPadding) {
         TrimZeroPadding(*OutStream, start);

@@ -21,14 +21,14 @@ class ChunkWriter final {
 public:
     ChunkWriter(ByteStream& out, std::size_t chunkBytes, bool behind);
     // Waits for a write under way; a failure of it is dropped, as only a run that is
-    // already failing leaves without finish().
+    // already failing leaves without Finish().
     ~ChunkWriter();
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
     // A buffer of chunkBytes to fill: no write from it is still under way.
     std::uint8_t* Fresh();
-    // Writes `bytes` from `data`, which lies in the buffer fresh() gave last. Raises
+    // Writes `bytes` from `data`, which lies in the buffer Fresh() gave last. Raises
     // what an earlier write raised, or EStreamError for a short write.
     void write(const std::uint8_t* data, std::size_t bytes);
     // Waits until everything is written; raises what a write raised.

@@ -20,13 +20,13 @@ public:
     EAESWrongPassword() : EAESError("Wrong password or cipher settings") {}
 };
 
-// A stream that could not deliver or accept the bytes asked of it. Code is the
+// A stream that could not deliver or accept the bytes asked of it. code is the
 // system's error number behind it (errno), 0 when there is none; it is taken when
 // the error is raised, as later calls may change errno.
 class EStreamError : public std::runtime_error {
 public:
-    explicit EStreamError(const std::string& Message, int Code = 0)
-        : std::runtime_error(Message), m_code(Code) {}
+    explicit EStreamError(const std::string& message, int code = 0)
+        : std::runtime_error(message), m_code(code) {}
     int Code() const { return m_code; }
 
 private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/cipher_errors.h"
+#include "io/write_all.h"
 
 namespace larkvault {
 
@@ -36,28 +37,14 @@ int FileDescriptor::Close() {
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-std::string FileErrorText(const char* What, const std::string& FileName, int Error) {
-    return std::string("Cannot ") + What + " file \"" + FileName + "\". " + std::strerror(Error);
+std::string FileErrorText(const char* what, const std::string& FileName, int error) {
+    return std::string("Cannot ") + what + " file \"" + FileName + "\". " + std::strerror(error);
 }
 
-void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
+void WriteAll(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
               const std::string& FileName) {
-    const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
-    std::size_t done = 0;
-    while (done < Count) {
-        const ssize_t n = ::pwrite(Fd, bytes + done, Count - done, static_cast<off_t>(Offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            throw EStreamError(FileErrorText("write", FileName, error), error);
-        }
-        if (n == 0) {
-            // A write that takes nothing and names no reason: the device is full.
-            throw EStreamError(FileErrorText("write", FileName, ENOSPC), ENOSPC);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = TryWriteAll(fd, buffer, count, offset)) {
+        throw EStreamError(FileErrorText("write", FileName, error), error);
     }
 }
 

@@ -30,11 +30,11 @@ private:
 };
 
 // "Cannot <what> file "<name>". <system's reason>", the text of every file error.
-std::string FileErrorText(const char* What, const std::string& FileName, int Error);
+std::string FileErrorText(const char* what, const std::string& FileName, int error);
 
-// Writes all Count bytes at Offset, retrying short and interrupted writes. A failure
+// Writes all count bytes at offset, retrying short and interrupted writes. A failure
 // raises EStreamError with FileName, the system's reason and its code.
-void WriteAll(int Fd, const void* Buffer, std::size_t Count, std::uint64_t Offset,
+void WriteAll(int fd, const void* buffer, std::size_t count, std::uint64_t offset,
               const std::string& FileName);
 
 }  // namespace larkvault

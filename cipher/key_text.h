@@ -25,7 +25,7 @@ std::vector<std::uint8_t> EncodeKeyText(std::string_view keyText, TKeyEncoding e
 std::size_t KeyBlockLength(TKeySize keySize);
 
 // How many key bytes a password gives before the key block cuts it: only the first
-// keyBlockLength() of them count.
+// KeyBlockLength() of them count.
 std::size_t KeyTextLength(std::string_view keyText, TKeyEncoding encoding);
 
 // The key block for a key size: the first bytes of the password, cut or zero-filled.

@@ -21,7 +21,7 @@ namespace larkvault {
 // Its methods are defined in one source file per subject.
 class TDMCommon {
 public:
-    // ---- Settings fields (settings.cpp); initial values 0, empty, false ----
+    // ---- Settings fields (config/settings.cpp); initial values 0, empty, false ----
     int KeyBitIdx = 0;
     int ModeIdx = 0;
     int KeyEncodingIdx = 0;
@@ -38,7 +38,7 @@ public:
     bool PswNum = false;
     bool PswUpper = false;
 
-    // ---- Settings file (settings.cpp) ----
+    // ---- Settings file (config/settings.cpp) ----
     // Where the remembered password is kept instead of the settings file; not
     // owned. Null in the command line, which remembers no password.
     TSecretStore* SecretStore = nullptr;
@@ -75,7 +75,7 @@ public:
     void SetIniDefault();
     const std::string& GetAUInfoFileURL() const { return AUInfoFileURL; }
 
-    // ---- Folders and files (startup.cpp) ----
+    // ---- Folders and files (config/startup.cpp) ----
     std::string AppPath;
     std::string AppDataPath;
     std::string AppIniFileName;
@@ -91,7 +91,7 @@ public:
     // The program's four-part version, major.minor.release.build.
     static std::string GetBuildInfo();
 
-    // ---- Rule file (rules.cpp) ----
+    // ---- Rule file (rules/rules.cpp) ----
     // AppRuleFileName when it exists, otherwise the default rule file installed
     // with the program.
     std::string RuleFileToRead() const;
@@ -102,14 +102,14 @@ public:
     // rule without it would encrypt what the rule says to leave alone.
     TRuleValues GetRuleValue(const std::string& Section) const;
 
-    // ---- Password generator (password_generator.cpp) ----
+    // ---- Password generator (password/password_generator.cpp) ----
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
     std::string GetPassword() const;
-    static std::string MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled, bool NumEnabled);
+    static std::string MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled);
 
-    // ==== File encryption (transforms.cpp, file_signatures.cpp, dest_names.cpp,
-    //      batch_entries.cpp, md5.cpp) ====
+    // ==== File encryption (files/file_transforms.cpp, files/file_signatures.cpp,
+    //      batch/dest_names.cpp, batch/batch_entries.cpp, files/md5.cpp) ====
 
     // The IV text of every file transform; CBC chains every file (and every Fast
     // head) from it afresh.

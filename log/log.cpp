@@ -61,20 +61,20 @@ void TLog::ErrorFmt(std::string_view AFmt, std::initializer_list<FormatArg> AArg
     WriteFormatted(TLogLevel::llError, AFmt, AArgs);
 }
 
-void TLog::WriteFormatted(TLogLevel ALevel, std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
+void TLog::WriteFormatted(TLogLevel level, std::string_view AFmt, std::initializer_list<FormatArg> AArgs) {
     // A line below the level is not even formatted: per-file lines are many.
-    if (ALevel == TLogLevel::llNone || ALevel < m_minLevel.load()) {
+    if (level == TLogLevel::llNone || level < m_minLevel.load()) {
         return;
     }
     try {
-        WriteEntry(ALevel, FormatOrMark(AFmt, AArgs));
+        WriteEntry(level, FormatOrMark(AFmt, AArgs));
     } catch (...) {
         // Logging never fails towards its caller; the line is lost.
     }
 }
 
-void TLog::WriteEntry(TLogLevel ALevel, std::string_view AText) {
-    if (ALevel == TLogLevel::llNone || ALevel < m_minLevel.load()) {
+void TLog::WriteEntry(TLogLevel level, std::string_view text) {
+    if (level == TLogLevel::llNone || level < m_minLevel.load()) {
         return;
     }
     try {
@@ -83,7 +83,7 @@ void TLog::WriteEntry(TLogLevel ALevel, std::string_view AText) {
         EnsureStream(stamp.date);
         RotateIfTooLarge();
         EnsureStream(stamp.date);
-        const std::string line = BuildLine(stamp, ALevel, AText);
+        const std::string line = BuildLine(stamp, level, text);
         WriteUtf8(line);
         if (m_toIDE.load()) {
             // No debugger channel on this platform: standard error is what an IDE shows.
@@ -142,11 +142,11 @@ std::string TLog::LogDir() const {
     return m_logDir;
 }
 
-void TLog::SetLogDir(const std::string& ADir) {
+void TLog::SetLogDir(const std::string& dir) {
     try {
         const std::lock_guard lock(m_cs);
         CloseStream();
-        m_logDir = ADir;
+        m_logDir = dir;
     } catch (...) {
         // Logging never fails towards its caller.
     }
@@ -156,24 +156,24 @@ TLogLevel TLog::MinLevel() const {
     return m_minLevel.load();
 }
 
-void TLog::SetMinLevel(TLogLevel ALevel) {
-    m_minLevel.store(ALevel);
+void TLog::SetMinLevel(TLogLevel level) {
+    m_minLevel.store(level);
 }
 
 std::int64_t TLog::MaxFileSize() const {
     return m_maxFileSize.load();
 }
 
-void TLog::SetMaxFileSize(std::int64_t ABytes) {
-    m_maxFileSize.store(ABytes);
+void TLog::SetMaxFileSize(std::int64_t bytes) {
+    m_maxFileSize.store(bytes);
 }
 
 bool TLog::ToIDE() const {
     return m_toIDE.load();
 }
 
-void TLog::SetToIDE(bool AValue) {
-    m_toIDE.store(AValue);
+void TLog::SetToIDE(bool value) {
+    m_toIDE.store(value);
 }
 
 std::string TLog::CurrentFileName() const {
@@ -181,9 +181,9 @@ std::string TLog::CurrentFileName() const {
     return m_fileName;
 }
 
-void TLog::SetClock(Clock AClock) {
+void TLog::SetClock(Clock clock) {
     const std::lock_guard lock(m_cs);
-    m_clock = AClock ? std::move(AClock) : SystemClock;
+    m_clock = clock ? std::move(clock) : SystemClock;
 }
 
 TLog& Log() {

@@ -44,17 +44,17 @@ public:
     void SetLevelName(std::string_view AName);
 
     std::string LogDir() const;
-    void SetLogDir(const std::string& ADir);
+    void SetLogDir(const std::string& dir);
     TLogLevel MinLevel() const;
-    void SetMinLevel(TLogLevel ALevel);
+    void SetMinLevel(TLogLevel level);
     std::int64_t MaxFileSize() const;
-    void SetMaxFileSize(std::int64_t ABytes);
+    void SetMaxFileSize(std::int64_t bytes);
     bool ToIDE() const;
-    void SetToIDE(bool AValue);
+    void SetToIDE(bool value);
     std::string CurrentFileName() const;
 
     // Tests replace the local clock to cross midnight.
-    void SetClock(Clock AClock);
+    void SetClock(Clock clock);
 
 private:
     struct Timestamp {
@@ -62,15 +62,15 @@ private:
         std::string time;  // hh:nn:ss.zzz
     };
 
-    void WriteEntry(TLogLevel ALevel, std::string_view AText);
-    void WriteFormatted(TLogLevel ALevel, std::string_view AFmt, std::initializer_list<FormatArg> AArgs);
+    void WriteEntry(TLogLevel level, std::string_view text);
+    void WriteFormatted(TLogLevel level, std::string_view AFmt, std::initializer_list<FormatArg> AArgs);
     std::string ResolveLogDir() const;
     void CloseStream();
-    void EnsureStream(const std::string& ADate);
+    void EnsureStream(const std::string& date);
     void RotateIfTooLarge();
-    static Timestamp MakeTimestamp(std::chrono::system_clock::time_point ANow);
-    static std::string BuildLine(const Timestamp& AStamp, TLogLevel ALevel, std::string_view AText);
-    void WriteUtf8(std::string_view AText);
+    static Timestamp MakeTimestamp(std::chrono::system_clock::time_point now);
+    static std::string BuildLine(const Timestamp& stamp, TLogLevel level, std::string_view text);
+    void WriteUtf8(std::string_view text);
 
     // Guards the file, the names and the clock: every file operation runs under it.
     mutable std::mutex m_cs;

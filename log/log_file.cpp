@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "io/write_all.h"
 #include "log/log.h"
 
 namespace larkvault {
@@ -26,23 +27,9 @@ std::string ProgramFolder() {
 }
 
 // A name we cannot check counts as taken, so it is never overwritten.
-bool PathTaken(const std::string& APath) {
+bool PathTaken(const std::string& path) {
     struct stat info {};
-    return ::lstat(APath.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-bool WriteAll(int AFd, std::string_view AData) {
-    while (!AData.empty()) {
-        const ssize_t written = ::write(AFd, AData.data(), AData.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        AData.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
 }  // namespace
@@ -64,8 +51,8 @@ void TLog::CloseStream() {
     m_fileDate.clear();
 }
 
-void TLog::EnsureStream(const std::string& ADate) {
-    if (m_fd >= 0 && m_fileDate == ADate) {
+void TLog::EnsureStream(const std::string& date) {
+    if (m_fd >= 0 && m_fileDate == date) {
         return;
     }
     CloseStream();
@@ -73,14 +60,14 @@ void TLog::EnsureStream(const std::string& ADate) {
     std::error_code error;
     // A folder that cannot be made shows up as a failed open just below.
     std::filesystem::create_directories(dir, error);
-    const std::string name = dir + "/larkvault-" + ADate + std::string(kLogExtension);
+    const std::string name = dir + "/larkvault-" + date + std::string(kLogExtension);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;
     }
     m_fd = fd;
     m_fileName = name;
-    m_fileDate = ADate;
+    m_fileDate = date;
 }
 
 void TLog::RotateIfTooLarge() {
@@ -111,8 +98,8 @@ void TLog::RotateIfTooLarge() {
     ::unlink(name.c_str());
 }
 
-void TLog::WriteUtf8(std::string_view AText) {
-    if (m_fd < 0 || AText.empty()) {
+void TLog::WriteUtf8(std::string_view text) {
+    if (m_fd < 0 || text.empty()) {
         return;
     }
     struct stat info {};
@@ -125,8 +112,9 @@ void TLog::WriteUtf8(std::string_view AText) {
     if (info.st_size == 0) {
         data.append(kByteOrderMark);
     }
-    data.append(AText);
-    WriteAll(m_fd, data);
+    data.append(text);
+    // A line the disk refuses is lost: the log has nowhere to report it.
+    TryWriteAll(m_fd, data.data(), data.size());
 }
 
 }  // namespace larkvault

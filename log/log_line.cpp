@@ -33,9 +33,9 @@ std::string ExceptionClassName(const std::exception& E) {
 
 }  // namespace
 
-TLog::Timestamp TLog::MakeTimestamp(std::chrono::system_clock::time_point ANow) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(ANow);
-    const auto sinceEpoch = ANow.time_since_epoch();
+TLog::Timestamp TLog::MakeTimestamp(std::chrono::system_clock::time_point now) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto sinceEpoch = now.time_since_epoch();
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
         sinceEpoch - std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch));
     std::tm local{};
@@ -45,15 +45,15 @@ TLog::Timestamp TLog::MakeTimestamp(std::chrono::system_clock::time_point ANow) 
             FormatText("%.2d:%.2d:%.2d.%.3d", {local.tm_hour, local.tm_min, local.tm_sec, millis.count()})};
 }
 
-std::string TLog::BuildLine(const Timestamp& AStamp, TLogLevel ALevel, std::string_view AText) {
+std::string TLog::BuildLine(const Timestamp& stamp, TLogLevel level, std::string_view text) {
     std::string line;
-    line.reserve(AStamp.date.size() + AStamp.time.size() + AText.size() + 32);
-    line.append(AStamp.date).append(" ").append(AStamp.time);
-    line.append(" [").append(kLevelNames.at(static_cast<std::size_t>(ALevel))).append("]");
+    line.reserve(stamp.date.size() + stamp.time.size() + text.size() + 32);
+    line.append(stamp.date).append(" ").append(stamp.time);
+    line.append(" [").append(kLevelNames.at(static_cast<std::size_t>(level))).append("]");
     line.append(" [T").append(std::to_string(::gettid())).append("] ");
     // Messages carry file names, rule names and settings values: none of them may
     // end the line early or forge one of its own.
-    line.append(PrintableText(AText)).append("\r\n");
+    line.append(PrintableText(text)).append("\r\n");
     return line;
 }
 

@@ -14,12 +14,21 @@ mapfile -t generated < <(ninja -C "$build" -t targets all | grep -oE '^[A-Za-z0-
 ninja -C "$build" "${generated[@]}" >/dev/null
 
 mapfile -t sources < <(cd "$root" && git ls-files '*.cpp')
+# clang-tidy fails both for a name that breaks the rule and for a file it cannot
+# read (a compile error); the first are listed, the second shown whole.
+status=0
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
-  -header-filter="^$root/(app|bench|cipher|core|log|tests|ui)/" \
-  "${sources[@]/#/$root/}" 2>&1 |
-  sed 's/\x1b\[[0-9;]*m//g' | grep -E 'readability-identifier-naming' | sort -u >"$build/names.txt" || true
+  -header-filter="^$root/(app|bench|cipher|core|io|log|tests|ui)/" \
+  "${sources[@]/#/$root/}" >"$build/tidy.txt" 2>&1 || status=$?
+sed -i 's/\x1b\[[0-9;]*m//g' "$build/tidy.txt"
+grep -E 'readability-identifier-naming' "$build/tidy.txt" | sort -u >"$build/names.txt" || true
 if [ -s "$build/names.txt" ]; then
   cat "$build/names.txt"
   exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  grep -E 'error:|Error' "$build/tidy.txt" >&2 || cat "$build/tidy.txt" >&2
+  echo "names: clang-tidy failed (exit status $status); see above" >&2
+  exit "$status"
 fi
 echo "names: all functions and methods follow the rule"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the packages, builds, and runs every test: the release build (warnings
-# are errors) first, then the tests of the core and the command line under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency tests
-# under ThreadSanitizer.
+# Installs the packages, checks the format, builds, and runs every test: the
+# release build (warnings are errors) first, then every test, the window's
+# included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# concurrency tests (the window's batch worker among them) under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
+./scripts/check_format.sh
 jobs=$(nproc)
 
 for preset in ci asan tsan; do

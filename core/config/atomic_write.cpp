@@ -8,23 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "io/write_all.h"
+
 namespace larkvault {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Copies the permission bits of an existing target so that replacing a file
 // neither opens it to others nor locks its owner out.
@@ -46,7 +34,8 @@ bool ReplaceFileAtomically(const std::string& fileName, std::string_view content
     if (fd < 0) {
         return false;
     }
-    const bool written = KeepPermissions(fd, fileName) && WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = KeepPermissions(fd, fileName) &&
+                         TryWriteAll(fd, content.data(), content.size()) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && std::rename(tempName.data(), fileName.c_str()) == 0) {
         return true;

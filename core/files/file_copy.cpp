@@ -96,10 +96,10 @@ private:
 
 }  // namespace
 
-bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
+bool CopyFileTail(FileStream& source, std::uint64_t inOffset, int outFd, std::uint64_t outOffset,
                   const std::string& DestFileName, const TAESProgressEvent& OnProgress) {
-    const std::uint64_t end = Source.size();
-    const std::uint64_t total = end > InOffset ? end - InOffset : 0;
+    const std::uint64_t end = source.size();
+    const std::uint64_t total = end > inOffset ? end - inOffset : 0;
     bool cancel = false;
     const auto report = [&](std::uint64_t done) {
         if (OnProgress) {
@@ -110,12 +110,12 @@ bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::ui
     if (!report(0)) {
         return false;
     }
-    if (const std::vector<std::uint8_t>* content = Source.ContentInMemory()) {
-        WriteAll(OutFd, content->data() + std::min<std::uint64_t>(InOffset, content->size()), total,
-                 OutOffset, DestFileName);
+    if (const std::vector<std::uint8_t>* content = source.ContentInMemory()) {
+        WriteAll(outFd, content->data() + std::min<std::uint64_t>(inOffset, content->size()), total,
+                 outOffset, DestFileName);
         return report(total);
     }
-    TStepCopier copier(Source, static_cast<off_t>(InOffset), OutFd, static_cast<off_t>(OutOffset),
+    TStepCopier copier(source, static_cast<off_t>(inOffset), outFd, static_cast<off_t>(outOffset),
                        DestFileName);
     for (std::uint64_t done = 0; done < total;) {
         const std::uint64_t step = std::min(kCopyStepBytes, total - done);
@@ -128,11 +128,11 @@ bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::ui
     return true;
 }
 
-bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& Tree, const std::string& DestFileName,
+bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
                    const TAESProgressEvent& OnProgress) {
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
-        TOutputFile output(Tree.FolderOf(DestFileName), DestFileName, source);
+        TOutputFile output(tree.FolderOf(DestFileName), DestFileName, source);
         if (!CopyFileTail(source, 0, output.Stream().Handle(), 0, DestFileName, OnProgress)) {
             return false;
         }

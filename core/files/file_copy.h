@@ -20,20 +20,20 @@ public:
 // stop after each, so that Cancel on a huge file takes effect at once.
 inline constexpr std::uint64_t kCopyStepBytes = std::uint64_t{8} << 20;
 
-// Copies Source from InOffset to its end, as it was when it was opened, into OutFd
-// at OutOffset, inside the kernel (copy_file_range) where the file systems allow it.
+// Copies source from inOffset to its end, as it was when it was opened, into outFd
+// at outOffset, inside the kernel (copy_file_range) where the file systems allow it.
 // OnProgress, when given, is called with Position 0, after every step and at the end
 // with the bytes copied of Max, the bytes to copy; a Cancel before the end stops the
 // copy and returns false. A source that shrinks meanwhile raises "changed while
 // being read"; other failures raise ECopyError naming both files.
-bool CopyFileTail(FileStream& Source, std::uint64_t InOffset, int OutFd, std::uint64_t OutOffset,
+bool CopyFileTail(FileStream& source, std::uint64_t inOffset, int outFd, std::uint64_t outOffset,
                   const std::string& DestFileName, const TAESProgressEvent& OnProgress);
 
-// A whole-file copy to DestFileName, a file of Tree (TOutputFile). The
+// A whole-file copy to DestFileName, a file of tree (TOutputFile). The
 // source is only read; an older DestFileName is replaced when the copy is done.
 // Returns false when OnProgress stopped it, which leaves nothing. Every failure
 // raises ECopyError with the text and code of the error behind it.
-bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& Tree, const std::string& DestFileName,
+bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
                    const TAESProgressEvent& OnProgress);
 
 }  // namespace larkvault

@@ -30,16 +30,16 @@ public:
     ESourceShorterThanHead() : EStreamError("Stream read error") {}
 };
 
-// Opens the source, creates the output of DestFileName (a file of Tree) and runs
+// Opens the source, creates the output of DestFileName (a file of tree) and runs
 // the transform into it, leaving the caller to commit it (under DestFileName or
 // another name in its folder) or to drop it, which leaves nothing behind. A caller
 // whose OnProgress stops the run must drop the output: it is incomplete. OnProgress
-// is called every ProgressInterval bytes, as AESEncryptStream calls it; for Fast
+// is called every progressInterval bytes, as AESEncryptStream calls it; for Fast
 // transforms it follows the copy of the plain rest in steps of CopyStepBytes. A
 // source that changed while it was read fails. Every failure raises.
-std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
-                                           TOutputTree& Tree, const std::string& DestFileName,
-                                           const TCipherArgs& Args, const TAESProgressEvent& OnProgress,
-                                           std::uint64_t ProgressInterval = kAesProgressEveryBlock);
+std::unique_ptr<TOutputFile> TransformInto(TTransformKind kind, const std::string& SrcFileName,
+                                           TOutputTree& tree, const std::string& DestFileName,
+                                           const TCipherArgs& args, const TAESProgressEvent& OnProgress,
+                                           std::uint64_t progressInterval = kAesProgressEveryBlock);
 
 }  // namespace larkvault

@@ -19,20 +19,20 @@ namespace {
 
 // What a temporary output is named while a transform writes it: "." + name + tag +
 // ".lvtmp". Another run's unfinished output is no source.
-bool IsUnfinishedOutput(std::string_view Name) {
-    return Name.starts_with('.') && Name.ends_with(".lvtmp");
+bool IsUnfinishedOutput(std::string_view name) {
+    return name.starts_with('.') && name.ends_with(".lvtmp");
 }
 
-std::string SystemError(int Error) {
-    return std::strerror(Error);
+std::string SystemError(int error) {
+    return std::strerror(error);
 }
 
-std::string Joined(const std::string& Folder, const char* Name) {
-    std::string path = Folder;
+std::string Joined(const std::string& folder, const char* name) {
+    std::string path = folder;
     if (path.empty() || path.back() != '/') {
         path += '/';
     }
-    return path.append(Name);
+    return path.append(name);
 }
 
 // The kind of a file that is neither a folder nor a regular file.
@@ -51,11 +51,11 @@ const char* SpecialKind(mode_t Mode) {
 
 class TWalker {
 public:
-    TWalker(TFolderWalk& Result, const std::string& ExcludeFolder) : m_result(Result) {
+    TWalker(TFolderWalk& result, const std::string& excludeFolder) : m_result(result) {
         // Compared by identity, so that any spelling of the folder (a link, "..")
         // is left out; a folder that does not exist yet holds nothing to leave out.
         struct stat facts {};
-        m_hasExclude = !ExcludeFolder.empty() && ::stat(ExcludeFolder.c_str(), &facts) == 0;
+        m_hasExclude = !excludeFolder.empty() && ::stat(excludeFolder.c_str(), &facts) == 0;
         m_excludeDevice = facts.st_dev;
         m_excludeInode = facts.st_ino;
     }
@@ -63,15 +63,15 @@ public:
     // The entries are looked at relative to their open folder, with no path lookup
     // from the root each; the folder is closed before the walk goes down, so a deep
     // tree holds no descriptor per level.
-    void Walk(const std::string& Folder) {
+    void Walk(const std::string& folder) {
         std::vector<TEntry> entries;
         {
-            FileDescriptor folderFd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!folderFd.Valid()) {
-                m_result.Unreadable.push_back({Folder, SystemError(errno)});
+                m_result.Unreadable.push_back({folder, SystemError(errno)});
                 return;
             }
-            for (std::string& name : SortedNames(folderFd.get(), Folder)) {
+            for (std::string& name : SortedNames(folderFd.get(), folder)) {
                 if (IsUnfinishedOutput(name)) {
                     continue;
                 }
@@ -83,7 +83,7 @@ public:
             }
         }
         for (const TEntry& entry : entries) {
-            Visit(entry, Joined(Folder, entry.Name.c_str()));
+            Visit(entry, Joined(folder, entry.Name.c_str()));
         }
     }
 
@@ -95,15 +95,15 @@ private:
         int Error;
     };
 
-    // The entries of Folder, open as FolderFd; one it cannot read, wholly or from
+    // The entries of folder, open as folderFd; one it cannot read, wholly or from
     // some entry on, is reported and walked as far as it was read.
-    std::vector<std::string> SortedNames(int FolderFd, const std::string& Folder) {
+    std::vector<std::string> SortedNames(int folderFd, const std::string& folder) {
         std::vector<std::string> names;
         // A descriptor of its own, which closedir closes.
-        const int listFd = ::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* const dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (dir == nullptr) {
-            m_result.Unreadable.push_back({Folder, SystemError(errno)});
+            m_result.Unreadable.push_back({folder, SystemError(errno)});
             if (listFd >= 0) {
                 ::close(listFd);
             }
@@ -114,7 +114,7 @@ private:
             const dirent* const entry = ::readdir(dir);
             if (entry == nullptr) {
                 if (errno != 0) {
-                    m_result.Unreadable.push_back({Folder, SystemError(errno)});
+                    m_result.Unreadable.push_back({folder, SystemError(errno)});
                 }
                 break;
             }
@@ -128,56 +128,56 @@ private:
         return names;
     }
 
-    void Visit(const TEntry& Entry, const std::string& Path) {
-        if (Entry.Error != 0) {
+    void Visit(const TEntry& entry, const std::string& path) {
+        if (entry.Error != 0) {
             // Typically the entry vanished since the folder was listed.
-            m_result.Unreadable.push_back({Path, SystemError(Entry.Error)});
+            m_result.Unreadable.push_back({path, SystemError(entry.Error)});
             return;
         }
-        const struct stat& facts = Entry.Facts;
+        const struct stat& facts = entry.Facts;
         if (S_ISDIR(facts.st_mode)) {
             if (!IsExcluded(facts)) {
-                Walk(Path);
+                Walk(path);
             }
             return;
         }
         if (S_ISREG(facts.st_mode)) {
-            m_result.Files.push_back(Path);
+            m_result.Files.push_back(path);
             return;
         }
         if (S_ISLNK(facts.st_mode)) {
-            VisitLink(Path);
+            VisitLink(path);
             return;
         }
-        m_result.SpecialFiles.push_back({Path, SpecialKind(facts.st_mode)});
+        m_result.SpecialFiles.push_back({path, SpecialKind(facts.st_mode)});
     }
 
     // A link counts as what it points to, except that a folder is not entered: a
     // walk never loops or leaves the tree.
-    void VisitLink(const std::string& Path) {
+    void VisitLink(const std::string& path) {
         struct stat target {};
-        if (::stat(Path.c_str(), &target) != 0) {
+        if (::stat(path.c_str(), &target) != 0) {
             const int error = errno;
             if (error == ELOOP) {
-                m_result.SpecialFiles.push_back({Path, "symbolic link loop"});
+                m_result.SpecialFiles.push_back({path, "symbolic link loop"});
             } else if (error == ENOENT) {
-                m_result.SpecialFiles.push_back({Path, "symbolic link to nothing"});
+                m_result.SpecialFiles.push_back({path, "symbolic link to nothing"});
             } else {
-                m_result.Unreadable.push_back({Path, SystemError(error)});
+                m_result.Unreadable.push_back({path, SystemError(error)});
             }
             return;
         }
         if (S_ISREG(target.st_mode)) {
-            m_result.Files.push_back(Path);
+            m_result.Files.push_back(path);
         } else if (S_ISDIR(target.st_mode)) {
-            m_result.SpecialFiles.push_back({Path, "symbolic link to a folder"});
+            m_result.SpecialFiles.push_back({path, "symbolic link to a folder"});
         } else {
-            m_result.SpecialFiles.push_back({Path, SpecialKind(target.st_mode)});
+            m_result.SpecialFiles.push_back({path, SpecialKind(target.st_mode)});
         }
     }
 
-    bool IsExcluded(const struct stat& Facts) const {
-        return m_hasExclude && Facts.st_dev == m_excludeDevice && Facts.st_ino == m_excludeInode;
+    bool IsExcluded(const struct stat& facts) const {
+        return m_hasExclude && facts.st_dev == m_excludeDevice && facts.st_ino == m_excludeInode;
     }
 
     TFolderWalk& m_result;
@@ -186,9 +186,9 @@ private:
     ino_t m_excludeInode = 0;
 };
 
-std::string AbsoluteFolder(const std::string& Folder) {
+std::string AbsoluteFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(Folder, error).lexically_normal();
+    std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
     // "photos/" would otherwise give "photos//a.jpg".
     if (!path.has_filename() && path != path.root_path()) {
         path = path.parent_path();
@@ -198,14 +198,14 @@ std::string AbsoluteFolder(const std::string& Folder) {
 
 }  // namespace
 
-TFolderWalk WalkFolder(const std::string& Folder, const std::string& ExcludeFolder) {
+TFolderWalk WalkFolder(const std::string& folder, const std::string& excludeFolder) {
     TFolderWalk result;
     try {
-        const std::string root = AbsoluteFolder(Folder);
-        TWalker(result, ExcludeFolder.empty() ? std::string() : AbsoluteFolder(ExcludeFolder)).Walk(root);
+        const std::string root = AbsoluteFolder(folder);
+        TWalker(result, excludeFolder.empty() ? std::string() : AbsoluteFolder(excludeFolder)).Walk(root);
     } catch (const std::exception& error) {
         // Out of memory, or a folder name the system cannot take: the walk ends here.
-        result.Unreadable.push_back({Folder, error.what()});
+        result.Unreadable.push_back({folder, error.what()});
     }
     return result;
 }

@@ -25,13 +25,13 @@ struct TFolderWalk {
     std::vector<TWalkSkip> Unreadable;
 };
 
-// Every file below Folder, sub-folders included, hidden files too: the entries of
+// Every file below folder, sub-folders included, hidden files too: the entries of
 // a folder in name order, a sub-folder's files where the sub-folder comes. Links
 // to folders are not followed, so a walk never loops or leaves the tree; a link to
-// a file counts as that file. ExcludeFolder (a run's output folder lying inside
-// Folder) and everything below it are left out, and so are the program's own
-// unfinished output files. Raises nothing: a Folder that cannot be read at all is
+// a file counts as that file. excludeFolder (a run's output folder lying inside
+// folder) and everything below it are left out, and so are the program's own
+// unfinished output files. Raises nothing: a folder that cannot be read at all is
 // one Unreadable entry.
-TFolderWalk WalkFolder(const std::string& Folder, const std::string& ExcludeFolder = {});
+TFolderWalk WalkFolder(const std::string& folder, const std::string& excludeFolder = {});
 
 }  // namespace larkvault

@@ -66,22 +66,22 @@ bool CanLinkAnonymousFiles() {
     return kAvailable && !g_namedOnly.load(std::memory_order_relaxed);
 }
 
-// Links the nameless file Fd into FolderFd as Name; 0 or the errno. AT_EMPTY_PATH
+// Links the nameless file fd into folderFd as name; 0 or the errno. AT_EMPTY_PATH
 // takes the file straight from its descriptor, which the kernel allows a process
 // with CAP_DAC_READ_SEARCH (and, since Linux 6.10, the one that opened the file);
 // otherwise the file's /proc entry serves, at the price of a longer path lookup.
-int LinkAnonymousFile(int Fd, int FolderFd, const char* Name) {
+int LinkAnonymousFile(int fd, int folderFd, const char* name) {
     static std::atomic<bool> emptyPathWorks{true};
     if (emptyPathWorks.load(std::memory_order_relaxed)) {
-        if (::linkat(Fd, "", FolderFd, Name, AT_EMPTY_PATH) == 0) {
+        if (::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0) {
             return 0;
         }
         if (errno != ENOENT && errno != EPERM) {
             return errno;
         }
     }
-    const std::string source = "/proc/self/fd/" + std::to_string(Fd);
-    if (::linkat(AT_FDCWD, source.c_str(), FolderFd, Name, AT_SYMLINK_FOLLOW) != 0) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, source.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) != 0) {
         return errno;
     }
     emptyPathWorks.store(false, std::memory_order_relaxed);
@@ -130,12 +130,12 @@ pid_t PidOfTemporaryName(std::string_view name) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source)
-    : m_folderFd(FolderFd),
+TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source)
+    : m_folderFd(folderFd),
       m_destFileName(std::move(DestFileName)),
-      m_sourceDevice(Source.Device()),
-      m_sourceInode(Source.Inode()) {
-    const unsigned permissions = Source.Permissions();
+      m_sourceDevice(source.Device()),
+      m_sourceInode(source.Inode()) {
+    const unsigned permissions = source.Permissions();
     if (CanLinkAnonymousFiles()) {
         // Read access too: removing zero padding reads back what was written. The
         // mode is applied with the umask, as for any new file.
@@ -152,7 +152,7 @@ TOutputFile::TOutputFile(int FolderFd, std::string DestFileName, const FileStrea
     CreateNamed(permissions);
 }
 
-void TOutputFile::CreateNamed(unsigned Permissions) {
+void TOutputFile::CreateNamed(unsigned permissions) {
     const std::string name(FileNameOfPath(m_destFileName));
     // O_EXCL keeps us off a file someone else made; a name clash just draws again.
     // Private until complete: others cannot open it while it is written.
@@ -162,7 +162,7 @@ void TOutputFile::CreateNamed(unsigned Permissions) {
                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.Valid()) {
             m_tempName = std::move(candidate);
-            const mode_t wanted = Permissions & ~ProcessUmask();
+            const mode_t wanted = permissions & ~ProcessUmask();
             if (wanted != 0600 && ::fchmod(fd.get(), wanted) != 0) {
                 const int error = errno;
                 ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
@@ -202,16 +202,16 @@ void TOutputFile::LinkUnderTemporaryName() {
     }
 }
 
-void TOutputFile::RefuseSource(const std::string& FinalFileName, const std::string& Name) const {
+void TOutputFile::RefuseSource(const std::string& finalFileName, const std::string& name) const {
     struct stat dest {};
-    if (::fstatat(m_folderFd, Name.c_str(), &dest, 0) == 0 && dest.st_dev == m_sourceDevice &&
+    if (::fstatat(m_folderFd, name.c_str(), &dest, 0) == 0 && dest.st_dev == m_sourceDevice &&
         dest.st_ino == m_sourceInode) {
-        throw EFCreateError("Cannot create file \"" + FinalFileName + "\". It is the source file itself");
+        throw EFCreateError("Cannot create file \"" + finalFileName + "\". It is the source file itself");
     }
 }
 
-void TOutputFile::CommitAs(const std::string& FinalFileName) {
-    const std::string name(FileNameOfPath(FinalFileName));
+void TOutputFile::CommitAs(const std::string& finalFileName) {
+    const std::string name(FileNameOfPath(finalFileName));
     if (m_tempName.empty()) {
         // A new name takes the file in one step; a name in use is replaced by a rename,
         // which never leaves the name missing.
@@ -220,35 +220,35 @@ void TOutputFile::CommitAs(const std::string& FinalFileName) {
             const int closeError = m_stream->Close();
             if (closeError != 0) {
                 ::unlinkat(m_folderFd, name.c_str(), 0);
-                ThrowCreateError(FinalFileName, closeError);
+                ThrowCreateError(finalFileName, closeError);
             }
             m_committed = true;
             return;
         }
         if (error != EEXIST) {
-            ThrowCreateError(FinalFileName, error);
+            ThrowCreateError(finalFileName, error);
         }
-        RefuseSource(FinalFileName, name);
+        RefuseSource(finalFileName, name);
         LinkUnderTemporaryName();
     } else {
-        RefuseSource(FinalFileName, name);
+        RefuseSource(finalFileName, name);
     }
     const int closeError = m_stream->Close();
     if (closeError != 0) {
-        ThrowCreateError(FinalFileName, closeError);
+        ThrowCreateError(finalFileName, closeError);
     }
     if (::renameat(m_folderFd, m_tempName.c_str(), m_folderFd, name.c_str()) != 0) {
-        ThrowCreateError(FinalFileName, errno);
+        ThrowCreateError(finalFileName, errno);
     }
     m_committed = true;
 }
 
-void UseNamedTemporaryFiles(bool Named) {
-    g_namedOnly.store(Named, std::memory_order_relaxed);
+void UseNamedTemporaryFiles(bool named) {
+    g_namedOnly.store(named, std::memory_order_relaxed);
 }
 
-void RemoveStaleTemporaryFiles(int FolderFd) {
-    FileDescriptor fd(::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void RemoveStaleTemporaryFiles(int folderFd) {
+    FileDescriptor fd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* const folder = fd.Valid() ? ::fdopendir(fd.get()) : nullptr;
     if (folder == nullptr) {
         return;
@@ -258,7 +258,7 @@ void RemoveStaleTemporaryFiles(int FolderFd) {
     while (const dirent* entry = ::readdir(folder)) {
         const pid_t pid = PidOfTemporaryName(entry->d_name);
         if (pid > 0 && pid != self && ::kill(pid, 0) != 0 && errno == ESRCH) {
-            ::unlinkat(FolderFd, entry->d_name, 0);
+            ::unlinkat(folderFd, entry->d_name, 0);
         }
     }
     ::closedir(folder);

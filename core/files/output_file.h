@@ -23,10 +23,10 @@ namespace larkvault {
 // have them, so that plaintext is never easier to read than its source.
 class TOutputFile final {
 public:
-    // Creates the output of DestFileName in FolderFd, the open folder DestFileName
+    // Creates the output of DestFileName in folderFd, the open folder DestFileName
     // names; the descriptor must stay open while the output lives. Raises
     // EFCreateError naming DestFileName when the output cannot be made.
-    TOutputFile(int FolderFd, std::string DestFileName, const FileStream& Source);
+    TOutputFile(int folderFd, std::string DestFileName, const FileStream& source);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -37,16 +37,16 @@ public:
     // Closes the file and puts it in place as DestFileName, replacing a file of that
     // name; raises EFCreateError naming DestFileName when that fails (a failed close
     // too: it can be the first report of a write the disk refused) and when the file
-    // of that name is the Source itself under another name, which stays as it was.
+    // of that name is the source itself under another name, which stays as it was.
     // A name not in use is never the source, so only a name in use is looked at.
     void Commit() { CommitAs(m_destFileName); }
     // The same under another name, which must lie in the destination's folder.
-    void CommitAs(const std::string& FinalFileName);
+    void CommitAs(const std::string& finalFileName);
 
 private:
-    void CreateNamed(unsigned Permissions);
+    void CreateNamed(unsigned permissions);
     void LinkUnderTemporaryName();
-    void RefuseSource(const std::string& FinalFileName, const std::string& Name) const;
+    void RefuseSource(const std::string& finalFileName, const std::string& name) const;
 
     int m_folderFd;
     std::string m_destFileName;
@@ -61,10 +61,10 @@ private:
 
 // Makes every output a named temporary file first, as on file systems that cannot
 // make a file without a name; tests use it to run that path on any file system.
-void UseNamedTemporaryFiles(bool Named);
+void UseNamedTemporaryFiles(bool named);
 
-// Removes from FolderFd the temporary outputs (".*.<pid>.<random>.lvtmp") of
+// Removes from folderFd the temporary outputs (".*.<pid>.<random>.lvtmp") of
 // processes that no longer run; those of this process and of live ones stay.
-void RemoveStaleTemporaryFiles(int FolderFd);
+void RemoveStaleTemporaryFiles(int folderFd);
 
 }  // namespace larkvault

@@ -11,7 +11,7 @@ namespace larkvault {
 // works from the encrypt list (EncryptFileSW), an empty entry in
 // EncryptFileType. Only the first problem is reported. EncryptMethod is the
 // method the run will use.
-std::optional<std::string> CheckRule(const std::string& RuleName, std::int32_t EncryptMethod,
+std::optional<std::string> CheckRule(const std::string& ruleName, std::int32_t EncryptMethod,
                                      bool EncryptFileSW, const std::string& EncryptFileType);
 
 }  // namespace larkvault

@@ -8,21 +8,21 @@
 
 namespace larkvault {
 
-std::optional<std::string> FindRule(const TDMCommon& Module, const std::string& RuleName) {
+std::optional<std::string> FindRule(const TDMCommon& module, const std::string& ruleName) {
     std::vector<std::string> rules;
-    Module.GetRuleList(rules);
+    module.GetRuleList(rules);
     for (const std::string& name : rules) {
-        if (SameTextIgnoringCase(name, RuleName)) {
+        if (SameTextIgnoringCase(name, ruleName)) {
             return name;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> RuleProblem(const TDMCommon& Module, const std::string& RuleName,
-                                       std::optional<std::int32_t> Method) {
-    const TRuleValues values = Module.GetRuleValue(RuleName);
-    return CheckRule(RuleName, Method.value_or(values.EncryptMethod), values.EncryptFileSW,
+std::optional<std::string> RuleProblem(const TDMCommon& module, const std::string& ruleName,
+                                       std::optional<std::int32_t> method) {
+    const TRuleValues values = module.GetRuleValue(ruleName);
+    return CheckRule(ruleName, method.value_or(values.EncryptMethod), values.EncryptFileSW,
                      values.EncryptFileType);
 }
 

@@ -2,11 +2,11 @@
 
 namespace larkvault {
 
-std::string ToHex(std::span<const std::uint8_t> Bytes) {
+std::string ToHex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
-    hex.reserve(Bytes.size() * 2);
-    for (const std::uint8_t byte : Bytes) {
+    hex.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
         hex += kDigits[byte >> 4];
         hex += kDigits[byte & 0x0F];
     }

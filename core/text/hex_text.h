@@ -7,6 +7,6 @@
 namespace larkvault {
 
 // The bytes as upper-case hexadecimal, two digits a byte, in order.
-std::string ToHex(std::span<const std::uint8_t> Bytes);
+std::string ToHex(std::span<const std::uint8_t> bytes);
 
 }  // namespace larkvault

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "large_file.h"
 
 namespace larkvault::test {
 namespace {
@@ -285,9 +286,7 @@ class StopTest : public BatchRunTest, public ::testing::WithParamInterface<StopC
 // its output folder: neither the unfinished output nor a temporary file.
 TEST_P(StopTest, AStoppedOrKilledRunLeavesNoOutput) {
     const StopCase& c = GetParam();
-    // Sparse: a source that costs no disk space and takes long to encrypt or copy.
-    WriteFile("big.bin", "");
-    fs::resize_file(Path("big.bin"), std::uintmax_t{1} << 30);
+    larkvault::testing::MakeLargeFile(Path("big.bin"), std::uintmax_t{1} << 30);
     std::vector<std::string> arguments{"--data-dir", DataDir(),   "encrypt",
                                        "-o",         Path("out"), "--password-stdin"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());

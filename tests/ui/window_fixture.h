@@ -20,8 +20,8 @@
 #include "core/config/ini_file.h"
 #include "core/config/secret_store.h"
 #include "core/data_module.h"
+#include "log_capture.h"
 #include "scratch_folder.h"
-#include "tests/core/log_capture.h"
 #include "ui/main_window.h"
 #include "ui/window_prompts.h"
 

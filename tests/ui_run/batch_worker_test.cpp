@@ -98,7 +98,7 @@ private slots:
     }
 
     // A list batch that fails on a file stops there: the failed row is reported with
-    // its error, the rows after it are not, and finished() names the file.
+    // its error, the rows after it are not, and Finished() names the file.
     void listBatchStopsAtFailingFile() {
         TScratchFolder sources;
         TScratchFolder dest;
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(!signalled);
     }
 
-    // waitForFinished() returns with every report delivered; a second batch may follow
+    // WaitForFinished() returns with every report delivered; a second batch may follow
     // at once, and no second batch starts while one runs.
     void oneBatchAtATime() {
         TScratchFolder sources;

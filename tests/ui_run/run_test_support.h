@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/batch/batch_settings.h"
+#include "large_file.h"
 #include "scratch_folder.h"
 #include "ui/run/batch_worker.h"
 
@@ -47,13 +48,6 @@ inline TBatchRequest MakeRequest(std::vector<TFileRow> rows, const TScratchFolde
     request.DestPath = dest.Path().string() + "/";
     request.Key = "correct horse";
     return request;
-}
-
-// A file of Size zero bytes that takes no disk space; the cipher still works
-// through every block of it.
-inline void MakeLargeFile(const std::string& fileName, std::int64_t size) {
-    WriteFileBytes(fileName, {});
-    std::filesystem::resize_file(fileName, static_cast<std::uintmax_t>(size));
 }
 
 // Spins on the worker's counters (no events) until the cipher has reported a first

@@ -106,7 +106,7 @@ bool TBatchWorker::Start(TBatchRequest request) {
         return false;
     }
     if (m_thread) {
-        // The last batch has emitted finished(); its thread is ending or gone.
+        // The last batch has emitted Finished(); its thread is ending or gone.
         m_thread->wait();
     }
     m_running = true;
@@ -117,7 +117,7 @@ bool TBatchWorker::Start(TBatchRequest request) {
     m_bytesTotal.store(0);
     m_rowsDone.store(0);
     m_rowsTotal.store(static_cast<int>(request.Rows.size()));
-    // On the heap, so that the key's bytes stay in one place until run() wipes them,
+    // On the heap, so that the key's bytes stay in one place until Run() wipes them,
     // however often the thread's function is moved.
     auto owned = std::make_shared<TBatchRequest>(std::move(request));
     WipeText(request.Key);

@@ -31,7 +31,7 @@ struct TBatchRequest {
 // Runs one batch at a time on its own thread, one file after another in list order.
 // Every signal is emitted on the thread that owns the worker (the UI thread), in the
 // order the batch produced them, so handlers may touch widgets; the per-block
-// progress stays in atomics that progress() reads.
+// progress stays in atomics that CurrentProgress() reads.
 class TBatchWorker : public QObject {
     Q_OBJECT
 public:
@@ -44,14 +44,14 @@ public:
     // Asks a running batch to stop and waits for it; its signals are not emitted.
     ~TBatchWorker() override;
 
-    // False when a batch is running (from start() until finished() was emitted).
+    // False when a batch is running (from Start() until Finished() was emitted).
     bool Start(TBatchRequest request);
     // Stops after the current block: the unfinished output is removed, the rows not
-    // reached keep their state, finished() reports the counts so far.
+    // reached keep their state, Finished() reports the counts so far.
     void Cancel();
     bool IsRunning() const;
     // Blocks until the batch's thread has ended, then emits the signals it left
-    // behind (finished() last). Returns at once when nothing runs.
+    // behind (Finished() last). Returns at once when nothing runs.
     void WaitForFinished();
 
     // Cheap enough for a timer; the values of one call may lag each other slightly.
@@ -65,7 +65,7 @@ signals:
     void RowFinished(int index, QString statusText, QString output, QString error);
     void TaskMessage(QString text);
     void FileMessage(QString text);
-    // cancelled: stopped by cancel(); failed: the error of a list variant that
+    // cancelled: stopped by Cancel(); failed: the error of a list variant that
     // stopped the batch (empty otherwise).
     void Finished(bool cancelled, larkvault::TFileStat fileStat, QString failed);
 

@@ -16,8 +16,8 @@ namespace larkvault {
 
 // Shows a running batch: the bytes of the current file, the files of the batch, the
 // rate and the time left. Not modal: the main window keeps painting, and disables its
-// own commands meanwhile. Opens on the worker's batchStarted(), reads the worker's
-// counters on a timer, and closes and deletes itself on finished().
+// own commands meanwhile. Opens on the worker's BatchStarted(), reads the worker's
+// counters on a timer, and closes and deletes itself on Finished().
 class TfrmProgress : public QDialog {
     Q_OBJECT
 public:

@@ -1,4 +1,6 @@
 // The four single-file transforms of the data module.
+#include "core/files/file_transforms.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -7,7 +9,6 @@
 #include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_copy.h"
-#include "core/files/file_transforms.h"
 #include "log/format.h"
 #include "log/log.h"
 
@@ -46,9 +47,9 @@ std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source, TOutputTree&
 
 std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source, TOutputTree& tree,
                                        const std::string& DestFileName, const TCipherArgs& args,
-                                       const TAESProgressEvent& OnProgress, std::uint64_t ProgressInterval) {
+                                       const TAESProgressEvent& OnProgress, std::uint64_t progressInterval) {
     auto output = CreateOutput(source, tree, DestFileName);
-    RunCipher(runner, source, output->Stream(), args, OnProgress, ProgressInterval);
+    RunCipher(runner, source, output->Stream(), args, OnProgress, progressInterval);
     return output;
 }
 
@@ -107,32 +108,32 @@ bool TransformFile(TTransformKind kind, const std::string& SrcFileName, const st
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> TransformInto(TTransformKind Kind, const std::string& SrcFileName,
-                                           TOutputTree& Tree, const std::string& DestFileName,
-                                           const TCipherArgs& Args, const TAESProgressEvent& OnProgress,
-                                           std::uint64_t ProgressInterval) {
-    const auto source = OpenSource(Kind, SrcFileName);
-    const bool zeroPadding = Args.Padding == TPaddingMode::ZeroPadding;
+std::unique_ptr<TOutputFile> TransformInto(TTransformKind kind, const std::string& SrcFileName,
+                                           TOutputTree& tree, const std::string& DestFileName,
+                                           const TCipherArgs& args, const TAESProgressEvent& OnProgress,
+                                           std::uint64_t progressInterval) {
+    const auto source = OpenSource(kind, SrcFileName);
+    const bool zeroPadding = args.Padding == TPaddingMode::ZeroPadding;
     std::unique_ptr<TOutputFile> output;
-    switch (Kind) {
+    switch (kind) {
         case TTransformKind::EncryptWhole:
             output =
-                WholeInto(&AESEncryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+                WholeInto(&AESEncryptStream, *source, tree, DestFileName, args, OnProgress, progressInterval);
             break;
         case TTransformKind::DecryptWhole:
             output =
-                WholeInto(&AESDecryptStream, *source, Tree, DestFileName, Args, OnProgress, ProgressInterval);
+                WholeInto(&AESDecryptStream, *source, tree, DestFileName, args, OnProgress, progressInterval);
             break;
         case TTransformKind::EncryptFast:
             output =
-                FastInto(&AESEncryptStream, *source, Tree, DestFileName, kFastPlainHead, 0, Args, OnProgress);
+                FastInto(&AESEncryptStream, *source, tree, DestFileName, kFastPlainHead, 0, args, OnProgress);
             break;
         case TTransformKind::DecryptFast:
             // Fast encryption under zero padding writes a 16-byte head, so that is
             // what comes back; under PKCS7Padding the head carries a padding block.
-            output = FastInto(&AESDecryptStream, *source, Tree, DestFileName,
+            output = FastInto(&AESDecryptStream, *source, tree, DestFileName,
                               zeroPadding ? kFastPlainHead : kFastPaddedHead,
-                              zeroPadding ? kFastPlainHead : 0, Args, OnProgress);
+                              zeroPadding ? kFastPlainHead : 0, args, OnProgress);
             break;
     }
     if (!output) {

@@ -32,7 +32,7 @@ QString Q(const std::filesystem::path& path) {
 
 }  // namespace
 
-class WindowRunTest : public QObject {
+class WindowRunOnDisplayTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -141,5 +141,5 @@ private:
     std::unique_ptr<TfrmMain> m_window;
 };
 
-QTEST_MAIN(WindowRunTest)
-#include "window_run_test.moc"
+QTEST_MAIN(WindowRunOnDisplayTest)
+#include "window_run_on_display_test.moc"

@@ -65,19 +65,19 @@ std::string TDMCommon::GetPassword() const {
     return MakePassword(kLengthByKeyBit[KeyBitIdx], PswLow, PswUpper, PswNum);
 }
 
-std::string TDMCommon::MakePassword(std::int32_t Count, bool LowEnabled, bool UpperEnabled, bool NumEnabled) {
+std::string TDMCommon::MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
     std::string pool;
-    if (UpperEnabled) {
+    if (upperEnabled) {
         pool += kUpper;
     }
-    if (LowEnabled) {
+    if (lowEnabled) {
         pool += kLower;
     }
-    if (NumEnabled) {
+    if (numEnabled) {
         pool += kDigits;
     }
     std::string result;
-    if (pool.empty() || Count < 1) {
+    if (pool.empty() || count < 1) {
         return result;
     }
     // A byte taken modulo the pool size would favour the first characters
@@ -85,8 +85,8 @@ std::string TDMCommon::MakePassword(std::int32_t Count, bool LowEnabled, bool Up
     // drawn again instead, so every character is equally likely.
     const std::size_t accepted = 256 - 256 % pool.size();
     TRandomBytes random;
-    result.reserve(static_cast<std::size_t>(Count));
-    while (result.size() < static_cast<std::size_t>(Count)) {
+    result.reserve(static_cast<std::size_t>(count));
+    while (result.size() < static_cast<std::size_t>(count)) {
         const std::uint8_t byte = random.Next();
         if (byte < accepted) {
             result += pool[byte % pool.size()];

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTreeView>
 
+#include "large_file.h"
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
 #include "ui/run/plan_model.h"
@@ -95,17 +96,9 @@ void SetPassword(TWindowFixture& f, const QString& password) {
     f.Find<QLineEdit>("sedtPassword")->setText(password);
 }
 
-// A file of size zero bytes that takes no disk space; the cipher still goes
-// through every block of it.
-void MakeLargeFile(const std::filesystem::path& path, std::uintmax_t size) {
-    std::filesystem::create_directories(path.parent_path());
-    WriteFileBytes(path, {});
-    std::filesystem::resize_file(path, size);
-}
-
 }  // namespace
 
-class WindowRunTest : public QObject {
+class WindowRunOffscreenTest : public QObject {
     Q_OBJECT
 private slots:
     void emptyListPicksFilesThenAsksForThePassword() {
@@ -472,5 +465,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowRunTest)
-#include "window_run_test.moc"
+QTEST_MAIN(WindowRunOffscreenTest)
+#include "window_run_offscreen_test.moc"
