@@ -159,7 +159,7 @@ void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QS
         for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
             SetPanel(5 + 2 * static_cast<int>(i), QString::fromStdString(texts[i]));
         }
-                if (cancelled) {
+        if (cancelled) {
             const auto done = static_cast<std::size_t>(fileStat.Ignored + fileStat.Done + fileStat.NotDone);
             const std::size_t notDone = m_runRowCount > done ? m_runRowCount - done : 0;
             SetPanel(10, QString::fromStdString(FormatMsg(SCnLangFmtNotDone, {notDone})));
