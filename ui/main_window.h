@@ -122,6 +122,9 @@ private:
     // The output folder of a run or preview by the settings' policy (asking for it
     // under policy 0); nothing when none is settled.
     std::optional<std::string> SettleDestination(std::vector<TFileRow>& rows);
+    // The settings and rule of a window run or preview, or nothing once the rule's
+    // error was shown.
+    std::optional<TBatchSettings> WindowBatchSettings();
     // Whether the user lets the run replace the files its outputs would replace
     // (asked once, when there are any).
     bool ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,

@@ -65,6 +65,20 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     RunBatch(direction);
 }
 
+std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
+    TBatchOptions options;
+    // A name found by content never replaces a file here: a person at the window
+    // is not asked about names nobody could foresee. The command line replaces,
+    // as scripts expect.
+    options.KeepExistingOnRestore = true;
+    try {
+        return MakeBatchSettings(m_module, scbbRule->currentText().toStdString(), options);
+    } catch (const std::exception& error) {
+        m_prompts->Error(this, QString::fromStdString(error.what()));
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
     const auto pickFolder = [this] { return PathBytes(m_prompts->PickFolder(this, tr("Output folder"))); };
     return SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
@@ -76,15 +90,12 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         return;
     }
     // A rule that cannot run is told before the user is asked for a folder in vain.
-    TBatchRequest request;
-    try {
-        TBatchOptions options;
-        options.KeepExistingOnRestore = true;
-        request.Settings = MakeBatchSettings(m_module, scbbRule->currentText().toStdString(), options);
-    } catch (const std::exception& error) {
-        m_prompts->Error(this, QString::fromStdString(error.what()));
+    std::optional<TBatchSettings> settings = WindowBatchSettings();
+    if (!settings) {
         return;
     }
+    TBatchRequest request;
+    request.Settings = std::move(*settings);
     std::vector<TFileRow> rows = m_files->FileRows();
     const std::optional<std::string> dest = SettleDestination(rows);
     m_destPath.clear();
@@ -208,11 +219,8 @@ void TfrmMain::actPreviewExecute() {
                                tr("The list is empty: there is nothing to preview."));
         return;
     }
-    TBatchSettings settings;
-    try {
-        settings = MakeBatchSettings(m_module, scbbRule->currentText().toStdString());
-    } catch (const std::exception& error) {
-        m_prompts->Error(this, QString::fromStdString(error.what()));
+    const std::optional<TBatchSettings> settings = WindowBatchSettings();
+    if (!settings) {
         return;
     }
     std::vector<TFileRow> rows = m_files->FileRows();
@@ -221,7 +229,7 @@ void TfrmMain::actPreviewExecute() {
         return;
     }
     // Runs on the preview's worker thread, on its own copies.
-    auto planner = [settings, rows, destPath = *dest](TBatchDirection direction) {
+    auto planner = [settings = *settings, rows, destPath = *dest](TBatchDirection direction) {
         return PlanBatch(direction, settings, rows, destPath);
     };
     TfrmPreview preview(planner, DisplayPath(*dest), this);

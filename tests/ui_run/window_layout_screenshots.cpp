@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("-2x") : QString();
-    const QString prefix = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/window") + scale;
+    const QString prefix = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/window-layout") + scale;
     TScratchFolder data;
     TScratchFolder files;
     const std::filesystem::path folder = files.Path() / "Documents" / "Reports of the year with a long name";

@@ -156,9 +156,23 @@ TBatchWorker::Progress TBatchWorker::CurrentProgress() const {
     return now;
 }
 
-template <typename Call>
-void TBatchWorker::Post(Call call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+void TBatchWorker::Post(std::function<void()> call) {
+    {
+        const std::lock_guard lock(m_postedMutex);
+        m_posted.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, &TBatchWorker::DeliverPosted, Qt::QueuedConnection);
+}
+
+void TBatchWorker::DeliverPosted() {
+    std::deque<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(m_postedMutex);
+        calls.swap(m_posted);
+    }
+    for (const std::function<void()>& call : calls) {
+        call();
+    }
 }
 
 void TBatchWorker::Run(TBatchRequest& request) {

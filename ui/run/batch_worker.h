@@ -4,7 +4,10 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,10 +77,16 @@ private:
 
     void Run(TBatchRequest& request);
     // Emits on the owner's thread, after the signals posted before it.
-    template <typename Call>
-    void Post(Call call);
+    void Post(std::function<void()> call);
+    // On the owner's thread: runs what the batch posted, in order.
+    void DeliverPosted();
 
     std::unique_ptr<QThread> m_thread;
+    // The batch's reports wait here for the owner's thread. Handed over under our
+    // own lock rather than inside Qt's event queue, so that a race checker sees the
+    // hand-over of what they carry.
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
     bool m_running = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<std::int64_t> m_filePosition{0};
