@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 #include "ui/window_prompts.h"
 
@@ -29,7 +30,14 @@ public:
     QString PickFolder(QWidget*, const QString&) override { return Folder; }
     QStringList PickFiles(QWidget*) override { return {}; }
     void OpenUrl(const QUrl&) override {}
-    void ShowDialog(QDialog&) override {}
+    void ShowDialog(QDialog& dialog) override {
+        if (OnDialog) {
+            OnDialog(dialog);
+        }
+    }
+
+    // What to do with a dialog the window would show modally; nothing by default.
+    std::function<void(QDialog&)> OnDialog;
 };
 
 }  // namespace larkvault::testing

@@ -1,7 +1,8 @@
 // Pictures of the main window's layout, taken on the X server it runs on: at its
 // default size, at its minimum size, with a failed row made current so that the
-// line under the list shows the reason, and after a run by a list rule that
-// stopped at a file that had gone. Run it with QT_SCALE_FACTOR=2 too; the
+// line under the list shows the reason, after a run by a list rule that stopped
+// at a file that had gone, with the notice above the list, and the preview of a
+// run that would replace a file. Run it with QT_SCALE_FACTOR=2 too; the
 // pictures then carry "-2x" in their names.
 //
 //   window_layout_screenshots OUTPUT_DIR
@@ -22,6 +23,7 @@
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
+#include "ui/run/preview_dialog.h"
 
 using namespace larkvault;
 using namespace larkvault::testing;
@@ -106,5 +108,22 @@ int main(int argc, char** argv) {
         }
     }
     saved = Save(window, prefix + QStringLiteral("-stopped.png")) && saved;
+
+    window.ReportSettingsError(
+        QStringLiteral("Unable to write to %1").arg(QString::fromStdString(module.AppIniFileName)));
+    saved = Save(window, prefix + QStringLiteral("-notice.png")) && saved;
+
+    // Budget.csv went out under its own name: a second run would replace it.
+    prompts.OnDialog = [&](QDialog& dialog) {
+        dialog.show();
+        auto* preview = static_cast<TfrmPreview*>(&dialog);
+        QSignalSpy shown(preview, &TfrmPreview::PlanShown);
+        if (preview->IsPlanning()) {
+            shown.wait(10000);
+        }
+        saved = Save(dialog, prefix + QStringLiteral("-preview.png")) && saved;
+        dialog.close();
+    };
+    window.findChild<QAction*>(QStringLiteral("actPreview"))->trigger();
     return saved ? 0 : 1;
 }

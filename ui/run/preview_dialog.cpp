@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,6 +45,8 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
+    // Long paths show where they start and the file they end with.
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->verticalHeader()->setVisible(false);
     // Rows of one height: the view never measures the rows of a long plan.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -64,7 +68,13 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
         ShowDirection(index == 1 ? TBatchDirection::Decrypt : TBatchDirection::Encrypt);
     });
     connect(&m_watcher, &QFutureWatcher<TPlanResult>::finished, this, &TfrmPreview::PlanDone);
-    resize(1000, 480);
+    // As wide as a few long paths want, yet never larger than the screen (at twice
+    // the scale, 1000 x 480 is more than a small screen holds).
+    QSize size(1000, 480);
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    resize(size);
 }
 
 void TfrmPreview::ShowDirection(TBatchDirection direction) {
