@@ -1,12 +1,12 @@
 #include "ui/guarded_application.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <cstdio>
 #include <string>
 
 #include "log/format.h"
 #include "log/log.h"
+#include "ui/window_prompts.h"
 
 namespace larkvault {
 
@@ -73,7 +73,8 @@ void TGuardedApplication::ShowError(const QString& text) const {
         std::fprintf(stderr, "larkvault: %s\n", text.toLocal8Bit().constData());
         return;
     }
-    QMessageBox::critical(activeWindow(), applicationDisplayName(), text, QMessageBox::Ok);
+    // The window's own error box: a long text is cut to the screen, whole under its details.
+    TDialogPrompts().Error(activeWindow(), text);
 }
 
 }  // namespace larkvault
