@@ -117,9 +117,11 @@ const bool kRegistered = [] {
                     const std::string name = "stream/" + path + (encrypt ? "/encrypt/" : "/decrypt/") +
                                              (mode == TChainingMode::ECB ? "ecb/" : "cbc/") +
                                              std::to_string(bits) + "/" + reporting.name;
+                    // A copy to capture: a structured binding cannot be captured by every compiler.
+                    const TKeySize size = keySize;
                     benchmark::RegisterBenchmark(
                         name.c_str(),
-                        [=](benchmark::State& state) { RunStream(state, encrypt, keySize, mode, reporting); })
+                        [=](benchmark::State& state) { RunStream(state, encrypt, size, mode, reporting); })
                         ->Unit(benchmark::kMillisecond)
                         // The output may be written on a second thread; its time counts too.
                         ->MeasureProcessCPUTime();

@@ -17,7 +17,9 @@ mapfile -t sources < <(cd "$root" && git ls-files '*.cpp')
 # clang-tidy fails both for a name that breaks the rule and for a file it cannot
 # read (a compile error); the first are listed, the second shown whole.
 status=0
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
+# The AES tables are computed at compile time in more steps than clang allows by
+# default; GCC, which builds the program, has no such limit.
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet -extra-arg=-fconstexpr-steps=50000000 \
   -header-filter="^$root/(app|bench|cipher|core|io|log|tests|ui)/" \
   "${sources[@]/#/$root/}" >"$build/tidy.txt" 2>&1 || status=$?
 sed -i 's/\x1b\[[0-9;]*m//g' "$build/tidy.txt"

@@ -145,9 +145,9 @@ private slots:
             QSKIP("needs a private secret service (LARKVAULT_TEST_SECRET_STORE=real)");
         }
         TKeychainSecretStore store;
-        for (const auto& [key, password] :
-             {std::pair{kKey, "first folder's"}, {kOtherKey, "second folder's"}}) {
-            const TWriteAnswer written = Await([&](auto done) { store.WritePassword(key, password, done); });
+        for (const auto& entry : {std::pair{kKey, "first folder's"}, {kOtherKey, "second folder's"}}) {
+            const TWriteAnswer written =
+                Await([&](auto done) { store.WritePassword(entry.first, entry.second, done); });
             QVERIFY2(written.answered && written.error.empty(), written.error.c_str());
         }
         QCOMPARE(Read(store, kKey).password, std::optional<std::string>("first folder's"));
