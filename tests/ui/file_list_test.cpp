@@ -86,13 +86,7 @@ private slots:
             case TWay::Drop: {
                 QMimeData data;
                 data.setData(QStringLiteral("text/uri-list"), uri + "\r\n");
-                QWidget* viewport = f.Find<QTreeView>("slstvwFiles")->viewport();
-                QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(viewport, &enter);
-                QVERIFY(enter.isAccepted());
-                QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(viewport, &drop);
-                QVERIFY(drop.isAccepted());
+                QVERIFY(f.DropOnList(data));
                 break;
             }
         }

@@ -579,13 +579,7 @@ private slots:
         const QString tree = Q(f.Files() / "tree");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(single), QUrl::fromLocalFile(tree)});
-        QWidget* viewport = f.Find<QTreeView>("slstvwFiles")->viewport();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(f.DropOnList(data));
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"alone.txt", "in.txt"}));
         QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
         QCOMPARE(f.Window->Files().Row(1).BasePath, tree.toUtf8());
@@ -593,9 +587,7 @@ private slots:
 
         QMimeData text;
         text.setText(QStringLiteral("not files"));
-        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &refused);
-        QVERIFY(!refused.isAccepted());
+        QVERIFY(!f.DropOnList(text));
     }
 
     void getPasswordFillsTheBoxAndLogsOnlyTheLength() {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
@@ -188,6 +192,20 @@ public:
         return Window->findChild<T*>(QString::fromLatin1(name));
     }
     QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+    // Drags data over the file list and drops it there, as a file manager does;
+    // whether the list took the drag and then the drop.
+    bool DropOnList(const QMimeData& data) const {
+        QWidget* viewport = Window->findChild<QTreeView*>(QStringLiteral("slstvwFiles"))->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    }
 
     // Writes a file (its folders made) below Files().
     std::filesystem::path MakeFile(const std::string& relative, const std::string& content) const {
