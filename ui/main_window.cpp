@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/notice_bar.h"
+#include "ui/password_facts.h"
 #include "ui/run/batch_worker.h"
 #include "ui/secrets/remembered_password.h"
 #include "ui/status_panel.h"
@@ -203,6 +205,7 @@ void TfrmMain::CreateActions() {
     connect(actAddFiles, &QAction::triggered, this, &TfrmMain::actAddFilesExecute);
     connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
     connect(actGetPassword, &QAction::triggered, this, &TfrmMain::actGetPasswordExecute);
+    connect(actSetting, &QAction::triggered, this, &TfrmMain::actSettingExecute);
     connect(actCheckSum, &QAction::triggered, this, &TfrmMain::btnCheckSumClick);
     connect(actContactMe, &QAction::triggered, this,
             [] { Log().Debug("ContactMe: opening QR code dialog"); });
@@ -287,8 +290,12 @@ QWidget* TfrmMain::CreateTopPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("spnlTop"));
     panel->setMinimumHeight(41);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(8, 4, 8, 4);
+    // The password row, and under the password box what the typed password is worth.
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(1, 1);
+    auto* row = new QHBoxLayout;
 
     auto* passwordLabel = new QLabel(tr("&Password:"), panel);
     passwordLabel->setObjectName(QStringLiteral("slblPassword"));
@@ -330,7 +337,13 @@ QWidget* TfrmMain::CreateTopPanel() {
     ruleLabel->setBuddy(scbbRule);
     scbbRule->installEventFilter(this);
 
-    row->addWidget(passwordLabel);
+    m_passwordFacts = new TPasswordFacts(panel);
+    m_passwordFacts->setObjectName(QStringLiteral("spnlPasswordFacts"));
+    connect(sedtPassword, &QLineEdit::textChanged, this, &TfrmMain::UpdatePasswordFacts);
+
+    grid->addWidget(passwordLabel, 0, 0);
+    grid->addLayout(row, 0, 1);
+    grid->addWidget(m_passwordFacts, 1, 1);
     // The password box takes the room first, up to its usual width.
     row->addWidget(sedtPassword, 1000);
     row->addWidget(sbtnGet);

@@ -30,6 +30,7 @@ namespace larkvault {
 class TDMCommon;
 class TFileListModel;
 class TNoticeBar;
+class TPasswordFacts;
 class TWindowPrompts;
 class TBatchWorker;
 class TRememberedPassword;
@@ -99,6 +100,9 @@ private:
     void actSelectAllExecute();
     void btnCheckSumClick();
     void actGetPasswordExecute();
+    // The strength and key fit of the typed password under the current settings.
+    void UpdatePasswordFacts();
+    void actSettingExecute();
     void scbbRuleExit();
     void actReadDefaultSettingsExecute();
     void actHelpExecute();
@@ -179,6 +183,7 @@ private:
 
     QToolBar* stlbrMain = nullptr;
     QLineEdit* sedtPassword = nullptr;
+    TPasswordFacts* m_passwordFacts = nullptr;
     QToolButton* sbtnGet = nullptr;
     QCheckBox* schkbxRemember = nullptr;
     QCheckBox* schkbxShowPsw = nullptr;

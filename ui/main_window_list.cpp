@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -213,6 +214,8 @@ void TfrmMain::actReadDefaultSettingsExecute() {
         Log().Warn("Restore: user confirmed restore default settings");
         m_rememberedPassword->Forget();
         m_module.SetIniDefault();
+        m_themes->actions().value(m_module.SkinIdx, actWinTheme)->setChecked(true);
+        UpdatePasswordFacts();
         Log().Info("Restore: default settings applied");
     } else {
         Log().Info("Restore: cancelled by user");

@@ -1,9 +1,12 @@
 #include <QLineEdit>
 
+#include "core/batch/batch_settings.h"
 #include "core/data_module.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/dialogs/setting_dialog.h"
 #include "ui/main_window.h"
+#include "ui/password_facts.h"
 #include "ui/secrets/secret_text.h"
 #include "ui/window_prompts.h"
 
@@ -34,6 +37,20 @@ void TfrmMain::actGetPasswordExecute() {
         Log().LogException(&error, "GetPassword");
         m_prompts->Error(this, QString::fromStdString(error.what()));
     }
+}
+
+void TfrmMain::UpdatePasswordFacts() {
+    // The key size and encoding as a run takes them, odd values of the file included.
+    const TBatchSettings settings = MakeBatchSettings(m_module, {}, {});
+    m_passwordFacts->Update(sedtPassword->text(), settings.KeySize, settings.KeyEncoding);
+}
+
+// The settings take effect for the next run and the next generated password; the
+// password row tells at once what the new key size makes of the typed password.
+void TfrmMain::actSettingExecute() {
+    TfrmSetting dialog(m_module, *m_prompts, this);
+    m_prompts->ShowDialog(dialog);
+    UpdatePasswordFacts();
 }
 
 }  // namespace larkvault

@@ -7,6 +7,7 @@
 
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
+#include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
 #include "log/format.h"
@@ -140,12 +141,11 @@ public:
         }
         return value;
     }
-    // An output-name suffix with a "/" would put outputs into other folders (even
-    // above the output folder), and a NUL byte would cut the name short: the
-    // default is taken instead.
+    // An output-name suffix that would move outputs out of their folder gives way
+    // to the default.
     std::string Suffix(const TSettingKey& key) const {
         std::string value = Text(key);
-        if (value.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+        if (SuffixLeavesFolder(value)) {
             Warn(
                 FormatText("[%s] %s=%s in %s holds \"/\" or a NUL byte, which would move outputs out of "
                            "their folder; \"%s\" is used instead",

@@ -49,6 +49,16 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtNotDone, "%d file(s) not done"},
     BuiltInMessage{SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
     BuiltInMessage{SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
+    BuiltInMessage{SCnLangInfoSuffixFolder, "A file name suffix must not contain \"/\"!"},
+    BuiltInMessage{SCnLangFmtKeyBytes, "A %d-bit key uses the first %d bytes of the password"},
+    BuiltInMessage{SCnLangFmtPswCut, "The password has %d bytes; the %d-bit key uses only the first %d"},
+    BuiltInMessage{SCnLangFmtPswPadded,
+                   "The password has %d bytes; the %d-bit key fills the other %d with zeros"},
+    BuiltInMessage{SCnLangStrengthWeak, "Weak"},
+    BuiltInMessage{SCnLangStrengthFair, "Fair"},
+    BuiltInMessage{SCnLangStrengthGood, "Good"},
+    BuiltInMessage{SCnLangStrengthStrong, "Strong"},
+    BuiltInMessage{SCnLangFmtStrength, "Password strength: %s (%d bits)"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

@@ -42,6 +42,15 @@ inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettings
 inline constexpr std::string_view SCnLangFmtNotDone = "SCnLangFmtNotDone";
 inline constexpr std::string_view SCnLangWnReplace = "SCnLangWnReplace";
 inline constexpr std::string_view SCnLangFmtKeptExisting = "SCnLangFmtKeptExisting";
+inline constexpr std::string_view SCnLangInfoSuffixFolder = "SCnLangInfoSuffixFolder";
+inline constexpr std::string_view SCnLangFmtKeyBytes = "SCnLangFmtKeyBytes";
+inline constexpr std::string_view SCnLangFmtPswCut = "SCnLangFmtPswCut";
+inline constexpr std::string_view SCnLangFmtPswPadded = "SCnLangFmtPswPadded";
+inline constexpr std::string_view SCnLangStrengthWeak = "SCnLangStrengthWeak";
+inline constexpr std::string_view SCnLangStrengthFair = "SCnLangStrengthFair";
+inline constexpr std::string_view SCnLangStrengthGood = "SCnLangStrengthGood";
+inline constexpr std::string_view SCnLangStrengthStrong = "SCnLangStrengthStrong";
+inline constexpr std::string_view SCnLangFmtStrength = "SCnLangFmtStrength";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.
