@@ -30,6 +30,7 @@ constexpr int kClientWidth = 394;
 constexpr int kSuffixWidth = 50;
 constexpr int kOutputPathWidth = 274;
 constexpr int kMaxSuffixChars = 8;
+constexpr int kIndent = 8;
 
 const char* BoolText(bool value) {
     return value ? "True" : "False";
@@ -106,21 +107,18 @@ void TfrmSetting::CreateControls() {
     auto* output = new QGridLayout(sgrpbxOutput);
     output->addWidget(srdbtnSelectOutput, 0, 0, 1, 4);
     output->addWidget(srdbtnUseOriginal, 1, 0, 1, 4);
-    auto* suffixes = new QHBoxLayout;
-    suffixes->addSpacing(16);
-    suffixes->addWidget(slblEncSuffix);
-    suffixes->addWidget(sedtEncSuffix);
-    suffixes->addSpacing(8);
-    suffixes->addWidget(slblDecSuffix);
-    suffixes->addWidget(sedtDecSuffix);
-    suffixes->addStretch(1);
-    output->addLayout(suffixes, 2, 0, 1, 4);
-    output->addWidget(srdbtnUseafixPath, 3, 0, 1, 4);
+    // The dependent controls stand indented under their option.
+    output->setColumnMinimumWidth(0, kIndent);
+    output->addWidget(slblEncSuffix, 2, 1);
+    output->addWidget(sedtEncSuffix, 2, 2);
+    output->addWidget(slblDecSuffix, 3, 1);
+    output->addWidget(sedtDecSuffix, 3, 2);
+    output->addWidget(srdbtnUseafixPath, 4, 0, 1, 4);
     auto* path = new QHBoxLayout;
-    path->addSpacing(16);
     path->addWidget(sedtOutputPath, 1);
     path->addWidget(sbtnPath);
-    output->addLayout(path, 4, 0, 1, 4);
+    output->addLayout(path, 5, 1, 1, 3);
+    output->setColumnStretch(3, 1);
 
     sgrpbxPswRule = new QGroupBox(tr("Password Rule"), this);
     sgrpbxPswRule->setObjectName(QStringLiteral("sgrpbxPswRule"));
@@ -150,6 +148,7 @@ void TfrmSetting::CreateControls() {
     buttons->addWidget(sbtnCancel);
 
     auto* column = new QVBoxLayout(this);
+    column->setSpacing(4);
     column->addWidget(srdgrpKeyBit);
     column->addWidget(slblKeyBytes);
     column->addWidget(srdgrpMode);
