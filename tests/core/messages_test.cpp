@@ -71,6 +71,15 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtNotDone, "%d file(s) not done"},
         {SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
         {SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
+        {SCnLangInfoSuffixFolder, "A file name suffix must not contain \"/\"!"},
+        {SCnLangFmtKeyBytes, "A %d-bit key uses the first %d bytes of the password"},
+        {SCnLangFmtPswCut, "The password has %d bytes; the %d-bit key uses only the first %d"},
+        {SCnLangFmtPswPadded, "The password has %d bytes; the %d-bit key fills the other %d with zeros"},
+        {SCnLangStrengthWeak, "Weak"},
+        {SCnLangStrengthFair, "Fair"},
+        {SCnLangStrengthGood, "Good"},
+        {SCnLangStrengthStrong, "Strong"},
+        {SCnLangFmtStrength, "Password strength: %s (%d bits)"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
