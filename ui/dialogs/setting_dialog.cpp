@@ -181,9 +181,8 @@ void TfrmSetting::FormShow() {
     srdgrpKeyEncoding->SetItemIndex(m_module.KeyEncodingIdx);
     srdgrpPadding->SetItemIndex(m_module.PaddingModeIdx);
     // Any other policy leaves the design state.
-    const std::array<QRadioButton*, 3> options{srdbtnSelectOutput, srdbtnUseOriginal, srdbtnUseafixPath};
-    options[m_module.OutputIndex >= 0 && m_module.OutputIndex < 3 ? m_module.OutputIndex : 0]->setChecked(
-        true);
+    const QList<QRadioButton*> options{srdbtnSelectOutput, srdbtnUseOriginal, srdbtnUseafixPath};
+    options.value(m_module.OutputIndex, srdbtnSelectOutput)->setChecked(true);
     ApplyOutputOption();
     sedtEncSuffix->setText(QString::fromStdString(m_module.EncSuffix));
     sedtDecSuffix->setText(QString::fromStdString(m_module.DecSuffix));
