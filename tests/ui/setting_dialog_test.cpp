@@ -361,6 +361,8 @@ private slots:
         QVERIFY(f.Dialog.result() != QDialog::Accepted);
         QCOMPARE(f.Group("srdgrpKeyBit")->ItemIndex(), 1);
         QVERIFY(std::filesystem::is_directory(f.SettingsFile()));
+        // What was copied before the write stays in effect for this session.
+        QCOMPARE(f.Window.Module.KeyBitIdx, 1);
     }
 
     void settingCommandOpensTheDialogForTheNextPassword() {
