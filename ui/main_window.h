@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <array>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ class TWindowPrompts;
 class TBatchWorker;
 class TRememberedPassword;
 class TfrmProgress;
+class TUpdateCheck;
+enum class TTheme;
 struct TBatchSettings;
 struct TFileStat;
 
@@ -61,6 +64,10 @@ public:
     // Tells the user, in the notice above the list, that the settings cannot be
     // saved, with the error start-up met; the window runs on.
     void ReportSettingsError(const QString& error);
+
+    // Starts the update check in the background when the settings ask for one; once
+    // per window, after it shows.
+    void StartUpdateCheck();
 
     const std::string& SrcPath() const { return m_srcPath; }
     TFileListModel& Files() { return *m_files; }
@@ -104,6 +111,11 @@ private:
     void actHelpExecute();
     void actExitExecute();
     void actPreviewExecute();
+    void SwitchTheme(TTheme theme);
+    // Gives every window the look of the stored SkinIdx and checks its command.
+    void ApplyStoredTheme();
+    void actCheckUpdateExecute(bool checked);
+    void ShowUpdateLink(const QString& version, const QUrl& download);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void SetRowButtons(bool enabled);
 
@@ -140,6 +152,8 @@ private:
     TRowBuilder m_rowBuilder;
     TBatchWorker* m_worker = nullptr;
     TRememberedPassword* m_rememberedPassword = nullptr;
+    TUpdateCheck* m_updateCheck = nullptr;
+    QUrl m_updateDownload;
 
     std::string m_srcPath;
     std::string m_destPath;
@@ -186,6 +200,7 @@ private:
     TNoticeBar* spnlNotice = nullptr;
     QTreeView* slstvwFiles = nullptr;
     QLabel* slblDetails = nullptr;
+    QLabel* slblUpdate = nullptr;
     std::array<QLabel*, kPanelCount> m_panels{};
 };
 

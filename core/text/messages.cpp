@@ -49,6 +49,7 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtNotDone, "%d file(s) not done"},
     BuiltInMessage{SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
     BuiltInMessage{SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
+    BuiltInMessage{SCnLangFmtUpdateAvailable, "Version %s is available"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

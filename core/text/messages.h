@@ -42,6 +42,7 @@ inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettings
 inline constexpr std::string_view SCnLangFmtNotDone = "SCnLangFmtNotDone";
 inline constexpr std::string_view SCnLangWnReplace = "SCnLangWnReplace";
 inline constexpr std::string_view SCnLangFmtKeptExisting = "SCnLangFmtKeptExisting";
+inline constexpr std::string_view SCnLangFmtUpdateAvailable = "SCnLangFmtUpdateAvailable";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.
