@@ -71,6 +71,7 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtNotDone, "%d file(s) not done"},
         {SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
         {SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
+        {SCnLangFmtUpdateAvailable, "Version %s is available"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
