@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <array>
 #include <memory>
 #include <optional>
@@ -25,6 +24,7 @@ class QLineEdit;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QUrl;
 
 namespace larkvault {
 
@@ -36,6 +36,7 @@ class TBatchWorker;
 class TRememberedPassword;
 class TfrmProgress;
 class TUpdateCheck;
+class TUpdateLink;
 enum class TTheme;
 struct TBatchSettings;
 struct TFileStat;
@@ -153,7 +154,6 @@ private:
     TBatchWorker* m_worker = nullptr;
     TRememberedPassword* m_rememberedPassword = nullptr;
     TUpdateCheck* m_updateCheck = nullptr;
-    QUrl m_updateDownload;
 
     std::string m_srcPath;
     std::string m_destPath;
@@ -200,7 +200,7 @@ private:
     TNoticeBar* spnlNotice = nullptr;
     QTreeView* slstvwFiles = nullptr;
     QLabel* slblDetails = nullptr;
-    QLabel* slblUpdate = nullptr;
+    TUpdateLink* slblUpdate = nullptr;
     std::array<QLabel*, kPanelCount> m_panels{};
 };
 

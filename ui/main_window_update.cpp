@@ -2,7 +2,6 @@
 // status bar when a newer version is published.
 
 #include <QAction>
-#include <QLabel>
 #include <QStatusBar>
 #include <chrono>
 
@@ -12,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/update/update_check.h"
 #include "ui/update/update_info.h"
+#include "ui/update/update_link.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {
@@ -38,23 +38,14 @@ void TfrmMain::StartUpdateCheck() {
 
 void TfrmMain::ShowUpdateLink(const QString& version, const QUrl& download) {
     if (slblUpdate == nullptr) {
-        slblUpdate = new QLabel(statusBar());
-        slblUpdate->setObjectName(QStringLiteral("slblUpdate"));
-        slblUpdate->setTextFormat(Qt::RichText);
-        slblUpdate->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        slblUpdate->setContentsMargins(6, 0, 6, 0);
+        slblUpdate = new TUpdateLink(statusBar());
         // The address goes to the user's browser; nothing of it is fetched or run here.
-        connect(slblUpdate, &QLabel::linkActivated, this, [this] { m_prompts->OpenUrl(m_updateDownload); });
+        connect(slblUpdate, &QLabel::linkActivated, this,
+                [this] { m_prompts->OpenUrl(slblUpdate->Download()); });
         statusBar()->addPermanentWidget(slblUpdate);
     }
-    m_updateDownload = download;
-    const QString text =
-        QString::fromStdString(FormatMsg(SCnLangFmtUpdateAvailable, {version.toStdString()}));
-    slblUpdate->setText(
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(download.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
-    slblUpdate->setToolTip(download.toDisplayString());
-    slblUpdate->setAccessibleName(text);
+    slblUpdate->SetUpdate(
+        QString::fromStdString(FormatMsg(SCnLangFmtUpdateAvailable, {version.toStdString()})), download);
     slblUpdate->show();
 }
 

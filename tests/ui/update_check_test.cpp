@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "ui/theme/app_theme.h"
 #include "ui/update/update_info.h"
 #include "window_fixture.h"
 
@@ -105,6 +106,19 @@ bool LoggedWarningWith(const TWindowFixture& f, const QString& part) {
         if (line.contains(QStringLiteral("WARN ")) && line.contains(QStringLiteral("Update: check failed")) &&
             line.contains(part)) {
             return true;
+        }
+    }
+    return false;
+}
+
+// Whether a label draws some of its pixels in the given colour (a link's underline is).
+bool LinkColourDrawn(QLabel& label, const QColor& colour) {
+    const QImage image = label.grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) {
+                return true;
+            }
         }
     }
     return false;
@@ -235,6 +249,13 @@ private slots:
         auto* lastPanel = f.Find<QLabel>("sstsbrMainPanel10");
         QCOMPARE(lastPanel->text(), QString());
         QTRY_VERIFY(link->geometry().left() > lastPanel->geometry().right());
+        // On the dark palette the link is drawn in that palette's link colour, which reads there.
+        ApplyTheme(TTheme::Dark);
+        QCoreApplication::processEvents();
+        const QColor linkColour = link->palette().color(QPalette::Link);
+        QVERIFY(linkColour.lightness() > 128);
+        QVERIFY(LinkColourDrawn(*link, linkColour));
+        ApplyTheme(TTheme::Original);
         QVERIFY(f.Logged("Update: checking on startup, current=" + TDMCommon::GetBuildInfo()));
         QVERIFY(f.Logged("Update: version " + NewerVersion().toStdString() +
                          " is available at https://dl.example/lv.tar.gz"));
