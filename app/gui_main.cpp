@@ -62,6 +62,8 @@ int main(int argc, char* argv[]) {
         window.ReportSettingsError(settingsError);
     }
     window.show();
+    // In the background, once the window is up: it never holds the window back.
+    window.StartUpdateCheck();
     // The arguments as the system's bytes (Qt has taken out its own options): a name
     // that is not UTF-8 would not survive a round trip through text.
     const std::vector<std::string> paths(argv + 1, argv + argc);

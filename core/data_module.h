@@ -34,6 +34,8 @@ public:
     std::string CustomPath;
     std::string OnlineHelpLink;
     bool OnStartCheckUpdate = false;
+    // How long the update check may take before it gives up, in milliseconds.
+    int UpdateTimeoutMs = 0;
     bool PswLow = false;
     bool PswNum = false;
     bool PswUpper = false;

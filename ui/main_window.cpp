@@ -36,6 +36,8 @@
 #include "ui/run/batch_worker.h"
 #include "ui/secrets/remembered_password.h"
 #include "ui/status_panel.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/themed_icon.h"
 #include "ui/window_geometry.h"
 #include "ui/window_prompts.h"
 
@@ -131,10 +133,14 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
 
     // The client area (tool bar and status bar included) is 944 x 541.
     resize(944, 541 + menuBar()->sizeHint().height());
+    // Restoring the defaults gives every window the platform's look back.
+    m_module.OnSkinOff = [this] { ApplyStoredTheme(); };
     Log().InfoFmt("Main form created, languageIndex=%d", {HLFSLanguageIndex()});
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    m_module.OnSkinOff = nullptr;
+}
 
 QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
                              const QString& icon) {
@@ -146,7 +152,7 @@ QAction* TfrmMain::NewAction(const char* name, const QString& caption, const QKe
         action->setShortcutContext(Qt::WindowShortcut);
     }
     if (!icon.isEmpty()) {
-        action->setIcon(QIcon(QStringLiteral(":/icons/icons/%1.svg").arg(icon)));
+        action->setIcon(ThemedIcon(icon));
     }
     addAction(action);
     return action;
@@ -207,6 +213,10 @@ void TfrmMain::CreateActions() {
     connect(actGetPassword, &QAction::triggered, this, &TfrmMain::actGetPasswordExecute);
     connect(actSetting, &QAction::triggered, this, &TfrmMain::actSettingExecute);
     connect(actCheckSum, &QAction::triggered, this, &TfrmMain::btnCheckSumClick);
+    connect(actWinTheme, &QAction::triggered, this, [this] { SwitchTheme(TTheme::Original); });
+    connect(actLightTheme, &QAction::triggered, this, [this] { SwitchTheme(TTheme::Light); });
+    connect(actDarkTheme, &QAction::triggered, this, [this] { SwitchTheme(TTheme::Dark); });
+    connect(actCheckUpdate, &QAction::triggered, this, &TfrmMain::actCheckUpdateExecute);
     connect(actContactMe, &QAction::triggered, this,
             [] { Log().Debug("ContactMe: opening QR code dialog"); });
 }
@@ -454,6 +464,7 @@ void TfrmMain::ApplyShownState() {
                                frame.right() - client.right(), frame.bottom() - client.bottom());
         setGeometry(FitToScreen(size(), minimumSize(), margins, screen->availableGeometry()));
     }
+    ApplyStoredTheme();
 
     m_rememberedPassword->Load();
 
@@ -466,8 +477,6 @@ void TfrmMain::ApplyShownState() {
     scbbRule->setCurrentIndex(m_module.RuleIdx >= 0 && m_module.RuleIdx < scbbRule->count() ? m_module.RuleIdx
                                                                                             : -1);
 
-    const std::array<QAction*, 3> themes{actWinTheme, actLightTheme, actDarkTheme};
-    themes[m_module.SkinIdx >= 0 && m_module.SkinIdx < 3 ? m_module.SkinIdx : 0]->setChecked(true);
     actCheckUpdate->setChecked(m_module.OnStartCheckUpdate);
     // Start-up found these in the settings file and logged them; the user hears of them once.
     for (const std::string& warning : m_module.SettingsWarnings) {

@@ -24,6 +24,7 @@ class QLineEdit;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QUrl;
 
 namespace larkvault {
 
@@ -35,6 +36,9 @@ class TWindowPrompts;
 class TBatchWorker;
 class TRememberedPassword;
 class TfrmProgress;
+class TUpdateCheck;
+class TUpdateLink;
+enum class TTheme;
 struct TBatchSettings;
 struct TFileStat;
 
@@ -62,6 +66,10 @@ public:
     // Tells the user, in the notice above the list, that the settings cannot be
     // saved, with the error start-up met; the window runs on.
     void ReportSettingsError(const QString& error);
+
+    // Starts the update check in the background when the settings ask for one; once
+    // per window, after it shows.
+    void StartUpdateCheck();
 
     const std::string& SrcPath() const { return m_srcPath; }
     TFileListModel& Files() { return *m_files; }
@@ -108,6 +116,11 @@ private:
     void actHelpExecute();
     void actExitExecute();
     void actPreviewExecute();
+    void SwitchTheme(TTheme theme);
+    // Gives every window the look of the stored SkinIdx and checks its command.
+    void ApplyStoredTheme();
+    void actCheckUpdateExecute(bool checked);
+    void ShowUpdateLink(const QString& version, const QUrl& download);
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void SetRowButtons(bool enabled);
 
@@ -144,6 +157,7 @@ private:
     TRowBuilder m_rowBuilder;
     TBatchWorker* m_worker = nullptr;
     TRememberedPassword* m_rememberedPassword = nullptr;
+    TUpdateCheck* m_updateCheck = nullptr;
 
     std::string m_srcPath;
     std::string m_destPath;
@@ -191,6 +205,7 @@ private:
     TNoticeBar* spnlNotice = nullptr;
     QTreeView* slstvwFiles = nullptr;
     QLabel* slblDetails = nullptr;
+    TUpdateLink* slblUpdate = nullptr;
     std::array<QLabel*, kPanelCount> m_panels{};
 };
 

@@ -52,6 +52,8 @@ constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
 constexpr TSettingKey kPaddingMode{kAESOption, "PaddingMode", "1"};
 constexpr TSettingKey kOnStartCheck{kLiveUpdate, "OnStartCheck", "1"};
 constexpr TSettingKey kInfoFileURL{kLiveUpdate, "InfoFileURL", LARKVAULT_INFO_FILE_URL};
+// Not written with its section: a key for those who need a longer or shorter wait.
+constexpr TSettingKey kUpdateTimeout{kLiveUpdate, "TimeoutMilliseconds", "10000"};
 constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HELP_URL};
 
 // The keys a new section receives, in file order. The remembered password is
@@ -84,9 +86,14 @@ struct TSettingRange {
 };
 
 constexpr TSettingRange kRanges[] = {
-    {&kRuleIndex, -1, INT32_MAX, nullptr}, {&kSkinIndex, 0, 2, nullptr}, {&kOutputIndex, 0, 2, nullptr},
-    {&kKeyBit, 0, 2, "128 bit"},           {&kMode, 0, 1, "ECB"},        {&kKeyEncoding, 0, 1, "UTF-8"},
+    {&kRuleIndex, -1, INT32_MAX, nullptr},
+    {&kSkinIndex, 0, 2, nullptr},
+    {&kOutputIndex, 0, 2, nullptr},
+    {&kKeyBit, 0, 2, "128 bit"},
+    {&kMode, 0, 1, "ECB"},
+    {&kKeyEncoding, 0, 1, "UTF-8"},
     {&kPaddingMode, 0, 1, "ZeroPadding"},
+    {&kUpdateTimeout, 1, 600000, nullptr},
 };
 
 // Writes go through a document that the caller writes to the file once.
@@ -225,6 +232,7 @@ void TDMCommon::LoadIniSetting() {
         const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
         ReadResettableFields(*this, read);
         AUInfoFileURL = read.Text(kInfoFileURL);
+        UpdateTimeoutMs = read.Int(kUpdateTimeout);
         OnlineHelpLink = read.Text(kOnlineHelp);
     };
     std::optional<TIniDocument> document;

@@ -59,6 +59,7 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangStrengthGood, "Good"},
     BuiltInMessage{SCnLangStrengthStrong, "Strong"},
     BuiltInMessage{SCnLangFmtStrength, "Password strength: %s (%d bits)"},
+    BuiltInMessage{SCnLangFmtUpdateAvailable, "Version %s is available"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

@@ -51,6 +51,7 @@ inline constexpr std::string_view SCnLangStrengthFair = "SCnLangStrengthFair";
 inline constexpr std::string_view SCnLangStrengthGood = "SCnLangStrengthGood";
 inline constexpr std::string_view SCnLangStrengthStrong = "SCnLangStrengthStrong";
 inline constexpr std::string_view SCnLangFmtStrength = "SCnLangFmtStrength";
+inline constexpr std::string_view SCnLangFmtUpdateAvailable = "SCnLangFmtUpdateAvailable";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -80,6 +80,7 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangStrengthGood, "Good"},
         {SCnLangStrengthStrong, "Strong"},
         {SCnLangFmtStrength, "Password strength: %s (%d bits)"},
+        {SCnLangFmtUpdateAvailable, "Version %s is available"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

@@ -165,6 +165,9 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
          longPath.substr(0, 2047)},
         {"configure", "encsuffix=_x", [](const TDMCommon& dm) { return dm.EncSuffix; }, "_x"},
         {"LiveUpdate", "OnStartCheck=0", asText(&TDMCommon::OnStartCheckUpdate), "0"},
+        {"LiveUpdate", "OnStartCheck=0", asText(&TDMCommon::UpdateTimeoutMs), "10000"},
+        {"LiveUpdate", "TimeoutMilliseconds=300", asText(&TDMCommon::UpdateTimeoutMs), "300"},
+        {"LiveUpdate", "TimeoutMilliseconds=soon", asText(&TDMCommon::UpdateTimeoutMs), "10000"},
     };
     for (const HandEditCase& c : cases) {
         Given("[" + c.Section + "]\n" + c.Line + "\n");
@@ -199,6 +202,8 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
          "[Configure] SkinIndex=-5 in %s is out of range (0 to 2); 0 is used instead"},
         {"Configure", "RuleIndex=-2", [](const TDMCommon& dm) { return dm.RuleIdx; }, 0,
          "[Configure] RuleIndex=-2 in %s is out of range (-1 or more); 0 is used instead"},
+        {"LiveUpdate", "TimeoutMilliseconds=0", [](const TDMCommon& dm) { return dm.UpdateTimeoutMs; }, 10000,
+         "[LiveUpdate] TimeoutMilliseconds=0 in %s is out of range (1 to 600000); 10000 is used instead"},
     };
     for (const auto& c : cases) {
         Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");

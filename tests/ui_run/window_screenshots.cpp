@@ -1,8 +1,12 @@
-// Pictures of the main window for the README, taken on the X server it runs on
-// (scripts/screenshot.sh starts one): the window at rest with a list of files, and
-// the window with a run in progress and its progress dialog.
+// Pictures of the main window for the README and for looking at every theme, taken
+// on the X server it runs on (scripts/screenshot.sh starts one): the window at rest
+// with a list of files, and the window with a run in progress and its progress
+// dialog, each in the Original, Light and Dark themes. The language is the one the
+// program starts in (LARKVAULT_LANG=ENU|CHS chooses it); it names the files.
 //
 //   window_screenshots OUTPUT_DIR
+//
+// Writes OUTPUT_DIR/<picture>-<theme>-<language>.png.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,7 +15,11 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "answering_prompts.h"
 #include "core/data_module.h"
@@ -51,6 +59,31 @@ std::filesystem::path MakeFiles(const TScratchFolder& parent) {
     return folder;
 }
 
+// The language the program shows, as the pictures' names give it.
+QString LanguageName() {
+    const QString language = qEnvironmentVariable("LARKVAULT_LANG").toUpper();
+    return language.isEmpty() ? QStringLiteral("ENU") : language;
+}
+
+// Something to picture: Prepare brings it on the screen (false when it could not),
+// Area is the part of the screen to keep.
+struct TPicture {
+    QString Name;
+    std::function<bool()> Prepare;
+    std::function<QRect()> Area;
+};
+
+struct TThemeCommand {
+    const char* Name;
+    const char* Command;
+};
+
+constexpr TThemeCommand kThemes[] = {
+    {"original", "actWinTheme"},
+    {"light", "actLightTheme"},
+    {"dark", "actDarkTheme"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,26 +110,49 @@ int main(int argc, char** argv) {
     }
     window.AddFolder(QString::fromStdString(documents.string()));
     window.findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("correct horse"));
-    QTest::qWait(500);
-    if (!Save(window.frameGeometry(), outputDir + QStringLiteral("/window.png"))) {
-        return 1;
-    }
 
-    window.findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
-    // Into the large file, and long enough for the rate line to settle.
-    QElapsedTimer clock;
-    clock.start();
-    while (window.Worker().CurrentProgress().fileSize < (std::int64_t{1} << 30) && clock.elapsed() < 30000) {
-        QTest::qWait(50);
+    const std::vector<TPicture> pictures{
+        {QStringLiteral("window"), [] { return true; }, [&window] { return window.frameGeometry(); }},
+        {QStringLiteral("window-run"),
+         [&window] {
+             window.findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
+             // Into the large file, and long enough for the rate line to settle.
+             QElapsedTimer clock;
+             clock.start();
+             while (window.Worker().CurrentProgress().fileSize < (std::int64_t{1} << 30) &&
+                    clock.elapsed() < 30000) {
+                 QTest::qWait(50);
+             }
+             QTest::qWait(1500);
+             const auto* dialog = window.findChild<TfrmProgress*>(QStringLiteral("frmProgress"));
+             if (dialog == nullptr || !dialog->isVisible()) {
+                 std::fprintf(stderr, "window_screenshots: no progress dialog during the run\n");
+                 return false;
+             }
+             return true;
+         },
+         [&window] {
+             const auto* dialog = window.findChild<TfrmProgress*>(QStringLiteral("frmProgress"));
+             return dialog == nullptr ? window.frameGeometry()
+                                      : window.frameGeometry().united(dialog->frameGeometry());
+         }},
+    };
+
+    bool saved = true;
+    for (const TPicture& picture : pictures) {
+        if (!picture.Prepare()) {
+            saved = false;
+            break;
+        }
+        for (const TThemeCommand& theme : kThemes) {
+            window.findChild<QAction*>(QString::fromLatin1(theme.Command))->trigger();
+            QTest::qWait(500);
+            saved = Save(picture.Area(), QStringLiteral("%1/%2-%3-%4.png")
+                                             .arg(outputDir, picture.Name, QString::fromLatin1(theme.Name),
+                                                  LanguageName())) &&
+                    saved;
+        }
     }
-    QTest::qWait(1500);
-    const auto* dialog = window.findChild<TfrmProgress*>(QStringLiteral("frmProgress"));
-    if (dialog == nullptr || !dialog->isVisible()) {
-        std::fprintf(stderr, "window_screenshots: no progress dialog during the run\n");
-        return 1;
-    }
-    const bool saved = Save(window.frameGeometry().united(dialog->frameGeometry()),
-                            outputDir + QStringLiteral("/window-run.png"));
     window.close();
     window.Worker().WaitForFinished();
     return saved ? 0 : 1;

@@ -1,0 +1,392 @@
+// The update check: the information file's reading and the version comparison as
+// tables; the check against a small HTTP server of the test's own on 127.0.0.1
+// (newer, same, malformed, HTTP errors, a lost connection, unreachable, too slow);
+// no network at all while the check is off; the Check Update On Startup command.
+
+#include "ui/update/update_check.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "ui/theme/app_theme.h"
+#include "ui/update/update_info.h"
+#include "window_fixture.h"
+
+using namespace larkvault;
+using namespace larkvault::testing;
+
+namespace {
+
+// Answers every request that it has read whole with one canned response, or keeps
+// silent, or drops the connection; counts the connections it was offered.
+class TInfoServer : public QObject {
+public:
+    enum class TBehaviour { Answer, Silent, Drop };
+
+    TInfoServer() {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++Connections;
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(*socket); });
+            }
+        });
+    }
+
+    QString Url(const QString& path = QStringLiteral("/larkvault/Larkvault.inf")) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+    TBehaviour Behaviour = TBehaviour::Answer;
+    QByteArray Status = "200 OK";
+    QByteArray Body;
+    int Connections = 0;
+    QByteArray RequestLine;
+
+private:
+    void Read(QTcpSocket& socket) {
+        QByteArray& request = m_requests[&socket];
+        request += socket.readAll();
+        if (!request.contains("\r\n\r\n")) {
+            return;
+        }
+        RequestLine = request.left(request.indexOf("\r\n"));
+        if (Behaviour == TBehaviour::Drop) {
+            socket.abort();
+        } else if (Behaviour == TBehaviour::Answer) {
+            socket.write("HTTP/1.1 " + Status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                         QByteArray::number(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+            socket.disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    std::map<QTcpSocket*, QByteArray> m_requests;
+};
+
+std::vector<int> CurrentVersion() {
+    return *ParseVersion(QString::fromStdString(TDMCommon::GetBuildInfo()));
+}
+
+QString NewerVersion() {
+    std::vector<int> version = CurrentVersion();
+    version[0] += 1;
+    return VersionText(version);
+}
+
+// The settings of a check of url; the limit is long enough for a loaded machine
+// unless a test means to reach it.
+std::string Settings(const QString& url, bool onStart = true, int timeoutMs = 20000) {
+    return QStringLiteral("[LiveUpdate]\nOnStartCheck=%1\nInfoFileURL=%2\nTimeoutMilliseconds=%3\n")
+        .arg(onStart ? 1 : 0)
+        .arg(url)
+        .arg(timeoutMs)
+        .toStdString();
+}
+
+// Starts the window's check and waits for its end; false when it did not end.
+bool RunCheck(TWindowFixture& f) {
+    f.Window->StartUpdateCheck();
+    auto* check = f.Window->findChild<TUpdateCheck*>();
+    if (check == nullptr) {
+        return false;
+    }
+    QSignalSpy finished(check, &TUpdateCheck::Finished);
+    return finished.wait(30000);
+}
+
+bool LoggedWarningWith(const TWindowFixture& f, const QString& part) {
+    const QStringList lines = QString::fromStdString(ReadLogText(f.DataFolder() / "logs")).split('\n');
+    for (const QString& line : lines) {
+        if (line.contains(QStringLiteral("WARN ")) && line.contains(QStringLiteral("Update: check failed")) &&
+            line.contains(part)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a label draws some of its pixels in the given colour (a link's underline is).
+bool LinkColourDrawn(QLabel& label, const QColor& colour) {
+    const QImage image = label.grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class UpdateCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheInformationFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QStringList>("downloads");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("version and two downloads")
+            << QByteArray(
+                   "#version=1.2.3.4\n#download=https://dl.example/lv-1.2.3.4.tar.gz\n"
+                   "#download=http://mirror.example/lv.tar.gz\n")
+            << "1.2.3.4"
+            << QStringList{"https://dl.example/lv-1.2.3.4.tar.gz", "http://mirror.example/lv.tar.gz"}
+            << QString();
+        QTest::newRow("CRLF, spaces, other lines and any letter case")
+            << QByteArray(
+                   "; Lark Vault\r\n  #Version = 2.0 \r\nnotes=faster\r\n#DOWNLOAD= https://dl.example/a "
+                   "\r\n")
+            << "2.0" << QStringList{"https://dl.example/a"} << QString();
+        QTest::newRow("no download") << QByteArray("#version=3.0.0.0\n") << "3.0.0.0" << QStringList()
+                                     << QString();
+        QTest::newRow("downloads that are no web address are left out")
+            << QByteArray(
+                   "#version=3.0.0.0\n#download=file:///usr/bin/sh\n#download=javascript:alert(1)\n"
+                   "#download=https://\n#download=ftp://dl.example/a\n")
+            << "3.0.0.0" << QStringList() << QString();
+        QTest::newRow("empty") << QByteArray() << QString() << QStringList() << "no #version line";
+        QTest::newRow("a web page") << QByteArray("<html><body>Not here</body></html>") << QString()
+                                    << QStringList() << "no #version line";
+        QTest::newRow("version with letters")
+            << QByteArray("#version=1.2.beta\n#download=https://dl.example/a\n") << QString() << QStringList()
+            << "#version=1.2.beta is not a version";
+        QTest::newRow("five numbers") << QByteArray("#version=1.2.3.4.5\n") << QString() << QStringList()
+                                      << "#version=1.2.3.4.5 is not a version";
+        QTest::newRow("a number above 65535") << QByteArray("#version=1.65536\n") << QString()
+                                              << QStringList() << "#version=1.65536 is not a version";
+        QTest::newRow("a signed number") << QByteArray("#version=+1.0\n") << QString() << QStringList()
+                                         << "#version=+1.0 is not a version";
+        QTest::newRow("an empty number") << QByteArray("#version=1..2\n") << QString() << QStringList()
+                                         << "#version=1..2 is not a version";
+        QTest::newRow("two versions") << QByteArray("#version=1.0\n#version=2.0\n") << QString()
+                                      << QStringList() << "more than one #version line";
+    }
+    void readsTheInformationFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, version);
+        QFETCH(QStringList, downloads);
+        QFETCH(QString, error);
+        const TUpdateInfoParse parsed = ParseUpdateInfo(content);
+        QCOMPARE(parsed.Error, error);
+        QCOMPARE(parsed.Info.has_value(), error.isEmpty());
+        if (parsed.Info) {
+            QCOMPARE(VersionText(parsed.Info->Version), version);
+            QStringList urls;
+            for (const QUrl& url : parsed.Info->Downloads) {
+                urls.append(url.toString());
+            }
+            QCOMPARE(urls, downloads);
+        }
+    }
+
+    void offersOnlyANewerVersionWithADownload_data() {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("withDownload");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("newer build") << "1.2.3.5"
+                                     << "1.2.3.4" << true << true;
+        QTest::newRow("numbers, not text: 1.10 after 1.9") << "1.10"
+                                                           << "1.9.0.0" << true << true;
+        QTest::newRow("newer major, smaller rest") << "2"
+                                                   << "1.99.99.99" << true << true;
+        QTest::newRow("same, written shorter") << "1.2"
+                                               << "1.2.0.0" << true << false;
+        QTest::newRow("same") << "1.2.3.4"
+                              << "1.2.3.4" << true << false;
+        QTest::newRow("older") << "1.2.3.3"
+                               << "1.2.3.4" << true << false;
+        QTest::newRow("older: 1.9 before 1.10") << "1.9"
+                                                << "1.10" << true << false;
+        QTest::newRow("newer without download") << "9.0.0.0"
+                                                << "1.2.3.4" << false << false;
+    }
+    void offersOnlyANewerVersionWithADownload() {
+        QFETCH(QString, published);
+        QFETCH(QString, current);
+        QFETCH(bool, withDownload);
+        QFETCH(bool, offered);
+        TUpdateInfo info{*ParseVersion(published), {}};
+        if (withDownload) {
+            info.Downloads = {QUrl(QStringLiteral("https://dl.example/first")),
+                              QUrl(QStringLiteral("https://dl.example/second"))};
+        }
+        const std::optional<QUrl> download = OfferedDownload(info, *ParseVersion(current));
+        QCOMPARE(download.has_value(), offered);
+        if (download) {
+            QCOMPARE(download->toString(), QStringLiteral("https://dl.example/first"));
+        }
+    }
+
+    void newerVersionShowsALinkAtTheRightOfTheStatusBar() {
+        TInfoServer server;
+        server.Body = ("#version=" + NewerVersion() +
+                       "\n#download=https://dl.example/lv.tar.gz\n"
+                       "#download=https://mirror.example/lv.tar.gz\n")
+                          .toUtf8();
+        TWindowFixture f(Settings(server.Url()));
+        QVERIFY(RunCheck(f));
+
+        QCOMPARE(server.RequestLine, QByteArray("GET /larkvault/Larkvault.inf HTTP/1.1"));
+        auto* link = f.Find<QLabel>("slblUpdate");
+        QVERIFY(link != nullptr);
+        QVERIFY(link->isVisible());
+        const QString text = QStringLiteral("Version %1 is available").arg(NewerVersion());
+        QVERIFY2(link->text().contains(text), qPrintable(link->text()));
+        QVERIFY(link->text().contains(QStringLiteral("href=\"https://dl.example/lv.tar.gz\"")));
+        QCOMPARE(link->accessibleName(), text);
+        // The right end of the status bar, beside the panels, whose last stays empty.
+        QCOMPARE(link->parentWidget(), f.Window->statusBar());
+        auto* lastPanel = f.Find<QLabel>("sstsbrMainPanel10");
+        QCOMPARE(lastPanel->text(), QString());
+        QTRY_VERIFY(link->geometry().left() > lastPanel->geometry().right());
+        // On the dark palette the link is drawn in that palette's link colour, which reads there.
+        ApplyTheme(TTheme::Dark);
+        QCoreApplication::processEvents();
+        const QColor linkColour = link->palette().color(QPalette::Link);
+        QVERIFY(linkColour.lightness() > 128);
+        QVERIFY(LinkColourDrawn(*link, linkColour));
+        ApplyTheme(TTheme::Original);
+        QVERIFY(f.Logged("Update: checking on startup, current=" + TDMCommon::GetBuildInfo()));
+        QVERIFY(f.Logged("Update: version " + NewerVersion().toStdString() +
+                         " is available at https://dl.example/lv.tar.gz"));
+
+        // Clicked, the address goes to the browser; nothing is fetched here.
+        const int connections = server.Connections;
+        emit link->linkActivated(QStringLiteral("https://dl.example/lv.tar.gz"));
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"url"});
+        QCOMPARE(f.Prompts.Shown[0].Text, QStringLiteral("https://dl.example/lv.tar.gz"));
+        QCOMPARE(server.Connections, connections);
+    }
+
+    void answersWithoutANewerVersionShowNothing_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("logLine");
+        const QString current = QString::fromStdString(TDMCommon::GetBuildInfo());
+        QTest::newRow("same version")
+            << ("#version=" + current + "\n#download=https://dl.example/lv.tar.gz\n").toUtf8()
+            << "Update: no newer version to download, current=" + current + " published=" + current;
+        QTest::newRow("newer without download")
+            << ("#version=" + NewerVersion() + "\n").toUtf8()
+            << "Update: no newer version to download, current=" + current + " published=" + NewerVersion();
+    }
+    void answersWithoutANewerVersionShowNothing() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, logLine);
+        TInfoServer server;
+        server.Body = body;
+        TWindowFixture f(Settings(server.Url()));
+        QVERIFY(RunCheck(f));
+        QCOMPARE(server.Connections, 1);
+        QVERIFY(f.Find<QLabel>("slblUpdate") == nullptr);
+        QVERIFY(f.Logged(logLine.toStdString()));
+        QVERIFY(f.Prompts.Shown.empty());
+    }
+
+    void failuresGoOnlyIntoTheLog_data() {
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("reason");
+        const auto answer = int(TInfoServer::TBehaviour::Answer);
+        QTest::newRow("malformed") << answer << QByteArray("200 OK") << QByteArray("<html>Moved</html>")
+                                   << true << "the information file is malformed: no #version line";
+        QTest::newRow("HTTP error") << answer << QByteArray("404 Not Found")
+                                    << QByteArray("#version=99.0\n#download=https://dl.example/a\n") << true
+                                    << "Not Found";
+        QTest::newRow("lost connection")
+            << int(TInfoServer::TBehaviour::Drop) << QByteArray() << QByteArray() << true << "closed";
+        QTest::newRow("no answer within the limit") << int(TInfoServer::TBehaviour::Silent) << QByteArray()
+                                                    << QByteArray() << true << "no answer within 300 ms";
+        QTest::newRow("unreachable") << answer << QByteArray() << QByteArray() << false << "refused";
+    }
+    void failuresGoOnlyIntoTheLog() {
+        QFETCH(int, behaviour);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, reachable);
+        QFETCH(QString, reason);
+        TInfoServer server;
+        QString url;
+        {
+            // A port that was just free and is closed again, for the unreachable case.
+            TInfoServer closed;
+            url = closed.Url();
+        }
+        server.Behaviour = TInfoServer::TBehaviour(behaviour);
+        server.Status = status;
+        server.Body = body;
+        const bool slow = server.Behaviour == TInfoServer::TBehaviour::Silent;
+        TWindowFixture f(Settings(reachable ? server.Url() : url, true, slow ? 300 : 20000));
+
+        f.Window->StartUpdateCheck();
+        auto* check = f.Window->findChild<TUpdateCheck*>();
+        QVERIFY(check != nullptr);
+        QSignalSpy finished(check, &TUpdateCheck::Finished);
+        // The window was up and the start returned before any answer came.
+        QVERIFY(f.Window->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(finished.wait(30000));
+
+        // Qt's HTTP client may send the request once more on a dropped connection.
+        QCOMPARE(server.Connections > 0, reachable);
+        QVERIFY2(LoggedWarningWith(f, reason), qPrintable(reason));
+        QVERIFY(LoggedWarningWith(f, QStringLiteral("url=") + (reachable ? server.Url() : url)));
+        QVERIFY(f.Find<QLabel>("slblUpdate") == nullptr);
+        QVERIFY(f.Prompts.Shown.empty());
+    }
+
+    void nothingTouchesTheNetworkWhileTheCheckIsOff() {
+        TInfoServer server;
+        server.Body = ("#version=" + NewerVersion() + "\n#download=https://dl.example/a\n").toUtf8();
+        TWindowFixture f(Settings(server.Url(), false));
+        QVERIFY(!f.Action("actCheckUpdate")->isChecked());
+
+        f.Window->StartUpdateCheck();
+        QTest::qWait(500);
+
+        QCOMPARE(server.Connections, 0);
+        QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
+        QVERIFY(f.Window->findChild<TUpdateCheck*>() == nullptr);
+        for (const std::string& line : f.LogMessages()) {
+            QVERIFY2(line.rfind("Update: ", 0) != 0, line.c_str());
+        }
+    }
+
+    void checkUpdateOnStartupTogglesAndIsStored() {
+        TInfoServer server;
+        TWindowFixture f(Settings(server.Url()));
+        QAction* command = f.Action("actCheckUpdate");
+        QVERIFY(command->isChecked());
+
+        command->trigger();
+        QVERIFY(!command->isChecked());
+        QVERIFY(!f.Module.OnStartCheckUpdate);
+        QCOMPARE(f.Setting("LiveUpdate", "OnStartCheck"), std::string("0"));
+        QVERIFY(f.Logged("Update: auto check on startup disabled"));
+
+        command->trigger();
+        QVERIFY(command->isChecked());
+        QVERIFY(f.Module.OnStartCheckUpdate);
+        QCOMPARE(f.Setting("LiveUpdate", "OnStartCheck"), std::string("1"));
+        QVERIFY(f.Logged("Update: auto check on startup enabled"));
+
+        // The command runs no check of its own.
+        QTest::qWait(200);
+        QCOMPARE(server.Connections, 0);
+        QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(UpdateCheckTest)
+#include "update_check_test.moc"

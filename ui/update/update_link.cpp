@@ -1,0 +1,35 @@
+#include "ui/update/update_link.h"
+
+#include <QEvent>
+
+namespace larkvault {
+
+TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("slblUpdate"));
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setContentsMargins(6, 0, 6, 0);
+}
+
+void TUpdateLink::SetUpdate(const QString& text, const QUrl& download) {
+    m_text = text;
+    m_download = download;
+    setToolTip(download.toDisplayString());
+    setAccessibleName(text);
+    ShowText();
+}
+
+void TUpdateLink::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty()) {
+        ShowText();
+    }
+}
+
+void TUpdateLink::ShowText() {
+    setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
+                .arg(m_download.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     palette().color(QPalette::Link).name(), m_text.toHtmlEscaped()));
+}
+
+}  // namespace larkvault
