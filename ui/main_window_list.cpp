@@ -214,7 +214,6 @@ void TfrmMain::actReadDefaultSettingsExecute() {
         Log().Warn("Restore: user confirmed restore default settings");
         m_rememberedPassword->Forget();
         m_module.SetIniDefault();
-        m_themes->actions().value(m_module.SkinIdx, actWinTheme)->setChecked(true);
         UpdatePasswordFacts();
         Log().Info("Restore: default settings applied");
     } else {
