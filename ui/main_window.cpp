@@ -26,7 +26,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/elided_label.h"
-#include "ui/language_index.h"
+#include "ui/language/language_manager.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
@@ -81,6 +81,14 @@ bool IsRealFocusMove(Qt::FocusReason reason) {
            reason != Qt::MenuBarFocusReason;
 }
 
+// A button bound to a command is named after the command's caption, in every
+// language the caption comes in.
+void FollowCaption(QWidget& button, QAction& action) {
+    button.setAccessibleName(action.iconText());
+    QObject::connect(&action, &QAction::changed, &button,
+                     [&button, &action] { button.setAccessibleName(action.iconText()); });
+}
+
 bool ClipboardHoldsTextOnly() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return data != nullptr && data->hasText() && MimeFileList(data).empty();
@@ -129,7 +137,7 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
 
     // The client area (tool bar and status bar included) is 944 x 541.
     resize(944, 541 + menuBar()->sizeHint().height());
-    Log().InfoFmt("Main form created, languageIndex=%d", {HLFSLanguageIndex()});
+    Log().InfoFmt("Main form created, languageIndex=%d", {TLanguageManager::InUse()});
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -266,7 +274,7 @@ void TfrmMain::CreateToolBar() {
         QWidget* button = stlbrMain->widgetForAction(action);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(95, 38);
-        button->setAccessibleName(action->iconText());
+        FollowCaption(*button, *action);
     };
     addButton(actEncryptFiles, "btnEncrypt");
     addButton(actDecryptFiles, "btnDecrypt");
@@ -309,7 +317,7 @@ QWidget* TfrmMain::CreateTopPanel() {
     sbtnGet->setToolButtonStyle(Qt::ToolButtonTextOnly);
     sbtnGet->setDefaultAction(actGetPassword);
     sbtnGet->setFocusPolicy(Qt::StrongFocus);
-    sbtnGet->setAccessibleName(actGetPassword->iconText());
+    FollowCaption(*sbtnGet, *actGetPassword);
 
     schkbxRemember = new QCheckBox(tr("Remember"), panel);
     schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));
