@@ -84,6 +84,7 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangStopping, "Stopping"},
     BuiltInMessage{SCnLangReplace, "&Replace"},
     BuiltInMessage{SCnLangFilterAllFiles, "All File (*)"},
+    BuiltInMessage{SCnLangFmtRateLine, "%s/s, %s left"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

@@ -69,6 +69,7 @@ inline constexpr std::string_view SCnLangFmtPlanReplacing = "SCnLangFmtPlanRepla
 inline constexpr std::string_view SCnLangStopping = "SCnLangStopping";
 inline constexpr std::string_view SCnLangReplace = "SCnLangReplace";
 inline constexpr std::string_view SCnLangFilterAllFiles = "SCnLangFilterAllFiles";
+inline constexpr std::string_view SCnLangFmtRateLine = "SCnLangFmtRateLine";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

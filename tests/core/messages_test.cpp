@@ -103,6 +103,7 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangStopping, "Stopping"},
         {SCnLangReplace, "&Replace"},
         {SCnLangFilterAllFiles, "All File (*)"},
+        {SCnLangFmtRateLine, "%s/s, %s left"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
