@@ -32,11 +32,6 @@ public:
     bool Apply(int index, const QStringList& folders = LanguageFolders());
 
     int LanguageIndex() const { return m_index; }
-    // Where the current language's texts came from; empty for the built-in ones.
-    QString FileName() const { return m_fileName; }
-
-    // Gives form its texts in the current language now.
-    void Translate(QWidget& form);
 
     // The index of the language the application's manager (a child of the
     // application object) has applied; 0, the built-in English, without one.
@@ -46,6 +41,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives form its texts in the current language now, once for good.
+    void Translate(QWidget& form);
     bool Load(int index, const QStringList& folders);
     void InstallQtTranslations(int index);
     void ApplyFont(int index);
