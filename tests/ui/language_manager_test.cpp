@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,6 +196,9 @@ private slots:
         QCOMPARE(folders.size(), 2);
         QCOMPARE(QDir::cleanPath(folders[0]), QDir::cleanPath(program + "/lang"));
         QCOMPARE(QDir::cleanPath(folders[1]), QDir::cleanPath(program + "/../share/larkvault/lang"));
+        // The build puts the shipped files beside the programs it builds, this test among them.
+        QVERIFY(QFileInfo::exists(folders[0] + "ENU.txt"));
+        QVERIFY(QFileInfo::exists(folders[0] + "CHS.txt"));
     }
 
     void theFirstFolderWithTheFileGivesIt() {
