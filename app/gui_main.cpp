@@ -13,6 +13,7 @@
 #include "core/data_module.h"
 #include "log/log.h"
 #include "ui/guarded_application.h"
+#include "ui/language/language_manager.h"
 #include "ui/main_window.h"
 #include "ui/secrets/keychain_secret_store.h"
 
@@ -56,6 +57,10 @@ int main(int argc, char* argv[]) {
     // The remembered password lives in the operating system's secret store.
     larkvault::TKeychainSecretStore secretStore;
     dataModule.SecretStore = &secretStore;
+
+    // The language is chosen once; every window takes its texts as it first shows.
+    auto* languages = new larkvault::TLanguageManager(&app);
+    languages->Apply(larkvault::ChooseLanguageIndex());
 
     larkvault::TfrmMain window(dataModule);
     if (!settingsError.isEmpty()) {

@@ -234,4 +234,18 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
     return out;
 }
 
+std::string FormatPlaceholders(std::string_view format) {
+    std::string conversions;
+    std::size_t pos = 0;
+    while ((pos = format.find('%', pos)) != std::string_view::npos) {
+        ++pos;
+        if (pos < format.size() && format[pos] == '%') {
+            ++pos;
+            continue;
+        }
+        conversions.push_back(ReadSpec(format, pos).conversion);
+    }
+    return conversions;
+}
+
 }  // namespace larkvault

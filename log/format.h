@@ -36,4 +36,9 @@ private:
 // number or the types of the arguments do not fit the placeholders.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
+// The conversion letters of a format text's placeholders in order ("%d/%d" gives
+// "dd"; "%%" is none), so that a translation can be held against its original.
+// Raises EFormatError for a placeholder left incomplete at the end.
+std::string FormatPlaceholders(std::string_view format);
+
 }  // namespace larkvault

@@ -6,6 +6,7 @@
 
 #include "log/format.h"
 #include "log/log.h"
+#include "ui/language/message_text.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {
@@ -35,8 +36,8 @@ void TGuardedApplication::Report(const std::exception* error, QObject* receiver,
     Log().LogException(error, FormatText("event %d for %s",
                                          {static_cast<int>(event == nullptr ? QEvent::None : event->type()),
                                           name.toStdString()}));
-    const QString text = error != nullptr ? QString::fromStdString(error->what())
-                                          : tr("An unexpected error occurred; the details are in the log.");
+    const QString text =
+        error != nullptr ? QString::fromStdString(error->what()) : MsgText(SCnLangErrUnexpected);
     // A handler that fails on every event (a paint, say) fails again while its box
     // is open; the box says it already, so the repeats go to the log only.
     if (text != m_showingText && !m_pending.contains(text)) {

@@ -27,7 +27,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/elided_label.h"
-#include "ui/language_index.h"
+#include "ui/language/language_manager.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
@@ -85,6 +85,14 @@ bool IsRealFocusMove(Qt::FocusReason reason) {
            reason != Qt::MenuBarFocusReason;
 }
 
+// A button bound to a command is named after the command's caption, in every
+// language the caption comes in.
+void FollowCaption(QWidget& button, QAction& action) {
+    button.setAccessibleName(action.iconText());
+    QObject::connect(&action, &QAction::changed, &button,
+                     [&button, &action] { button.setAccessibleName(action.iconText()); });
+}
+
 bool ClipboardHoldsTextOnly() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return data != nullptr && data->hasText() && MimeFileList(data).empty();
@@ -135,7 +143,7 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     resize(944, 541 + menuBar()->sizeHint().height());
     // Restoring the defaults gives every window the platform's look back.
     m_module.OnSkinOff = [this] { ApplyStoredTheme(); };
-    Log().InfoFmt("Main form created, languageIndex=%d", {HLFSLanguageIndex()});
+    Log().InfoFmt("Main form created, languageIndex=%d", {TLanguageManager::InUse()});
 }
 
 TfrmMain::~TfrmMain() {
@@ -279,7 +287,7 @@ void TfrmMain::CreateToolBar() {
         QWidget* button = stlbrMain->widgetForAction(action);
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(95, 38);
-        button->setAccessibleName(action->iconText());
+        FollowCaption(*button, *action);
     };
     addButton(actEncryptFiles, "btnEncrypt");
     addButton(actDecryptFiles, "btnDecrypt");
@@ -326,7 +334,7 @@ QWidget* TfrmMain::CreateTopPanel() {
     sbtnGet->setToolButtonStyle(Qt::ToolButtonTextOnly);
     sbtnGet->setDefaultAction(actGetPassword);
     sbtnGet->setFocusPolicy(Qt::StrongFocus);
-    sbtnGet->setAccessibleName(actGetPassword->iconText());
+    FollowCaption(*sbtnGet, *actGetPassword);
 
     schkbxRemember = new QCheckBox(tr("Remember"), panel);
     schkbxRemember->setObjectName(QStringLiteral("schkbxRemember"));

@@ -14,6 +14,7 @@
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/language/message_text.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
@@ -88,13 +89,12 @@ void TfrmMain::ReportFailures(const QStringList& failures) {
     for (const QString& failure : failures) {
         Log().WarnFmt("AddFiles: skipped %s", {failure.toStdString()});
     }
-    QString text = tr("%n file(s) could not be added:", nullptr, static_cast<int>(failures.size()));
+    QString text = FormatMsgText(SCnLangFmtNotAdded, {failures.size()});
     for (int i = 0; i < failures.size() && i < kFailuresShown; ++i) {
         text += QLatin1Char('\n') + failures[i];
     }
     if (failures.size() > kFailuresShown) {
-        text += QLatin1Char('\n') + tr("... and %n more (see the log).", nullptr,
-                                       static_cast<int>(failures.size()) - kFailuresShown);
+        text += QLatin1Char('\n') + FormatMsgText(SCnLangFmtMoreNotAdded, {failures.size() - kFailuresShown});
     }
     m_prompts->Error(this, text);
 }
@@ -129,7 +129,7 @@ void TfrmMain::FillFileList(const std::vector<std::string>& paths) {
 }
 
 void TfrmMain::actAddFilesExecute() {
-    const QString folder = m_prompts->PickFolder(this, tr("Add Files"));
+    const QString folder = m_prompts->PickFolder(this, MsgText(SCnLangAddFiles));
     if (!folder.isEmpty()) {
         AddFolder(folder);
     }

@@ -5,6 +5,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/dialogs/setting_dialog.h"
+#include "ui/language/message_text.h"
 #include "ui/main_window.h"
 #include "ui/password_facts.h"
 #include "ui/secrets/secret_text.h"
@@ -20,13 +21,9 @@ void TfrmMain::actGetPasswordExecute() {
         WipeText(generated);
         if (password.isEmpty()) {
             // The generator makes nothing of these settings; the typed password stays.
-            const QString reason =
-                !m_module.PswLow && !m_module.PswNum && !m_module.PswUpper
-                    ? tr("No password was generated: the settings allow none of its characters "
-                         "(upper-case letters, lower-case letters and digits are all off).")
-                    : tr("No password was generated: the key size in the settings (KeyBit=%1) is none of "
-                         "128, 192 and 256 bit.")
-                          .arg(m_module.KeyBitIdx);
+            const QString reason = !m_module.PswLow && !m_module.PswNum && !m_module.PswUpper
+                                       ? MsgText(SCnLangInfoNoPswChars)
+                                       : FormatMsgText(SCnLangFmtNoPswKeyBit, {m_module.KeyBitIdx});
             Log().WarnFmt("GetPassword: nothing generated, %s", {reason.toStdString()});
             m_prompts->Information(this, QString::fromStdString(Msg(SCnLangInformation)), reason);
             return;

@@ -10,6 +10,7 @@
 #include "core/run/run_steps.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/language/message_text.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
@@ -20,14 +21,6 @@
 #include "ui/window_prompts.h"
 
 namespace larkvault {
-
-namespace {
-
-QString MsgText(std::string_view key) {
-    return QString::fromStdString(Msg(key));
-}
-
-}  // namespace
 
 bool TfrmMain::IsRunning() const {
     return m_worker != nullptr && m_worker->IsRunning();
@@ -80,7 +73,9 @@ std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
 }
 
 std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
-    const auto pickFolder = [this] { return PathBytes(m_prompts->PickFolder(this, tr("Output folder"))); };
+    const auto pickFolder = [this] {
+        return PathBytes(m_prompts->PickFolder(this, MsgText(SCnLangOutputFolder)));
+    };
     return SettleDestPath(m_module.OutputIndex, m_module.CustomPath, rows, pickFolder);
 }
 
@@ -215,8 +210,7 @@ void TfrmMain::SetInputEnabled(bool enabled) {
 
 void TfrmMain::actPreviewExecute() {
     if (m_files->Count() == 0) {
-        m_prompts->Information(this, MsgText(SCnLangInformation),
-                               tr("The list is empty: there is nothing to preview."));
+        m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoNothingToPreview));
         return;
     }
     const std::optional<TBatchSettings> settings = WindowBatchSettings();

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "ui/language/message_text.h"
+
 namespace larkvault {
 
 void TDialogPrompts::Information(QWidget* parent, const QString& caption, const QString& text) {
@@ -83,7 +85,7 @@ void TDialogPrompts::Error(QWidget* parent, const QString& text) {
 bool TDialogPrompts::ConfirmReplace(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Cancel,
                     parent);
-    QPushButton* replace = box.addButton(QObject::tr("&Replace"), QMessageBox::DestructiveRole);
+    QPushButton* replace = box.addButton(MsgText(SCnLangReplace), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == replace;
@@ -96,7 +98,7 @@ QString TDialogPrompts::PickFolder(QWidget* parent, const QString& title) {
 }
 
 QStringList TDialogPrompts::PickFiles(QWidget* parent) {
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(), QObject::tr("All File (*)"));
+    return QFileDialog::getOpenFileNames(parent, QString(), QString(), MsgText(SCnLangFilterAllFiles));
 }
 
 void TDialogPrompts::OpenUrl(const QUrl& url) {

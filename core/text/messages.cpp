@@ -60,6 +60,42 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangStrengthStrong, "Strong"},
     BuiltInMessage{SCnLangFmtStrength, "Password strength: %s (%d bits)"},
     BuiltInMessage{SCnLangFmtUpdateAvailable, "Version %s is available"},
+    BuiltInMessage{SCnLangFileTypeNone, "File"},
+    BuiltInMessage{SCnLangFmtFileTypeOf, "%s File"},
+    BuiltInMessage{SCnLangFmtCannotOpenFile, "Cannot open file \"%s\". %s"},
+    BuiltInMessage{SCnLangFmtCannotReadSize, "Cannot read the size of \"%s\". %s"},
+    BuiltInMessage{SCnLangFmtIsFolder, "\"%s\" is a folder, not a file."},
+    BuiltInMessage{SCnLangOutputFolder, "Output folder"},
+    BuiltInMessage{SCnLangAddFiles, "Add Files"},
+    BuiltInMessage{SCnLangInfoNothingToPreview, "The list is empty: there is nothing to preview."},
+    BuiltInMessage{SCnLangErrUnexpected, "An unexpected error occurred; the details are in the log."},
+    BuiltInMessage{
+        SCnLangInfoNoPswChars,
+        "No password was generated: the settings allow none of its characters (upper-case letters, "
+        "lower-case letters and digits are all off)."},
+    BuiltInMessage{
+        SCnLangFmtNoPswKeyBit,
+        "No password was generated: the key size in the settings (KeyBit=%d) is none of 128, 192 and "
+        "256 bit."},
+    BuiltInMessage{SCnLangFmtNotAdded, "%d file(s) could not be added:"},
+    BuiltInMessage{SCnLangFmtMoreNotAdded, "... and %d more (see the log)."},
+    BuiltInMessage{SCnLangNoSecretStore, "this system has none"},
+    BuiltInMessage{SCnLangFmtCannotRemember,
+                   "The password cannot be remembered: no secret store is available (%s)."},
+    BuiltInMessage{SCnLangPlanCopy, "Copy"},
+    BuiltInMessage{SCnLangPlanDecryptByContent, "Decrypt, extension by content"},
+    BuiltInMessage{SCnLangFmtPlanFast, "%s (fast)"},
+    BuiltInMessage{SCnLangPlanReplaces, "Replaces a file"},
+    BuiltInMessage{SCnLangPlanReplacesHint,
+                   "A file of this name exists in the output folder; the run replaces it."},
+    BuiltInMessage{SCnLangFmtOutputFolder, "Output folder: %s"},
+    BuiltInMessage{SCnLangPlanning, "Planning..."},
+    BuiltInMessage{SCnLangFmtPlanSummary, "%d file(s); nothing is written until you run."},
+    BuiltInMessage{SCnLangFmtPlanReplacing, "%d output(s) replace a file that is there now."},
+    BuiltInMessage{SCnLangStopping, "Stopping"},
+    BuiltInMessage{SCnLangReplace, "&Replace"},
+    BuiltInMessage{SCnLangFilterAllFiles, "All File (*)"},
+    BuiltInMessage{SCnLangFmtRateLine, "%s/s, %s left"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a
@@ -152,6 +188,11 @@ void SetMessageText(std::string_view key, std::string text) {
     if (table.registered) {
         table.current[*index] = std::move(text);
     }
+}
+
+std::string_view BuiltInMsg(std::string_view key) {
+    const auto index = IndexOf(key);
+    return index ? kBuiltInMessages[*index].text : std::string_view();
 }
 
 void ResetMessageTexts() {

@@ -52,6 +52,34 @@ inline constexpr std::string_view SCnLangStrengthGood = "SCnLangStrengthGood";
 inline constexpr std::string_view SCnLangStrengthStrong = "SCnLangStrengthStrong";
 inline constexpr std::string_view SCnLangFmtStrength = "SCnLangFmtStrength";
 inline constexpr std::string_view SCnLangFmtUpdateAvailable = "SCnLangFmtUpdateAvailable";
+inline constexpr std::string_view SCnLangFileTypeNone = "SCnLangFileTypeNone";
+inline constexpr std::string_view SCnLangFmtFileTypeOf = "SCnLangFmtFileTypeOf";
+inline constexpr std::string_view SCnLangFmtCannotOpenFile = "SCnLangFmtCannotOpenFile";
+inline constexpr std::string_view SCnLangFmtCannotReadSize = "SCnLangFmtCannotReadSize";
+inline constexpr std::string_view SCnLangFmtIsFolder = "SCnLangFmtIsFolder";
+inline constexpr std::string_view SCnLangOutputFolder = "SCnLangOutputFolder";
+inline constexpr std::string_view SCnLangAddFiles = "SCnLangAddFiles";
+inline constexpr std::string_view SCnLangInfoNothingToPreview = "SCnLangInfoNothingToPreview";
+inline constexpr std::string_view SCnLangErrUnexpected = "SCnLangErrUnexpected";
+inline constexpr std::string_view SCnLangInfoNoPswChars = "SCnLangInfoNoPswChars";
+inline constexpr std::string_view SCnLangFmtNoPswKeyBit = "SCnLangFmtNoPswKeyBit";
+inline constexpr std::string_view SCnLangFmtNotAdded = "SCnLangFmtNotAdded";
+inline constexpr std::string_view SCnLangFmtMoreNotAdded = "SCnLangFmtMoreNotAdded";
+inline constexpr std::string_view SCnLangNoSecretStore = "SCnLangNoSecretStore";
+inline constexpr std::string_view SCnLangFmtCannotRemember = "SCnLangFmtCannotRemember";
+inline constexpr std::string_view SCnLangPlanCopy = "SCnLangPlanCopy";
+inline constexpr std::string_view SCnLangPlanDecryptByContent = "SCnLangPlanDecryptByContent";
+inline constexpr std::string_view SCnLangFmtPlanFast = "SCnLangFmtPlanFast";
+inline constexpr std::string_view SCnLangPlanReplaces = "SCnLangPlanReplaces";
+inline constexpr std::string_view SCnLangPlanReplacesHint = "SCnLangPlanReplacesHint";
+inline constexpr std::string_view SCnLangFmtOutputFolder = "SCnLangFmtOutputFolder";
+inline constexpr std::string_view SCnLangPlanning = "SCnLangPlanning";
+inline constexpr std::string_view SCnLangFmtPlanSummary = "SCnLangFmtPlanSummary";
+inline constexpr std::string_view SCnLangFmtPlanReplacing = "SCnLangFmtPlanReplacing";
+inline constexpr std::string_view SCnLangStopping = "SCnLangStopping";
+inline constexpr std::string_view SCnLangReplace = "SCnLangReplace";
+inline constexpr std::string_view SCnLangFilterAllFiles = "SCnLangFilterAllFiles";
+inline constexpr std::string_view SCnLangFmtRateLine = "SCnLangFmtRateLine";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.
@@ -70,6 +98,9 @@ std::string FormatMsg(std::string_view key, std::initializer_list<FormatArg> arg
 // RegisterLanguageStrings), and the replacement of a registered message's text.
 std::vector<std::string> MessageKeys();
 void SetMessageText(std::string_view key, std::string text);
+
+// The built-in English text of a message; empty for a key that is none.
+std::string_view BuiltInMsg(std::string_view key);
 
 // Every message back to its built-in English text.
 void ResetMessageTexts();

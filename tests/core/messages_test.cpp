@@ -81,6 +81,39 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangStrengthStrong, "Strong"},
         {SCnLangFmtStrength, "Password strength: %s (%d bits)"},
         {SCnLangFmtUpdateAvailable, "Version %s is available"},
+        {SCnLangFileTypeNone, "File"},
+        {SCnLangFmtFileTypeOf, "%s File"},
+        {SCnLangFmtCannotOpenFile, "Cannot open file \"%s\". %s"},
+        {SCnLangFmtCannotReadSize, "Cannot read the size of \"%s\". %s"},
+        {SCnLangFmtIsFolder, "\"%s\" is a folder, not a file."},
+        {SCnLangOutputFolder, "Output folder"},
+        {SCnLangAddFiles, "Add Files"},
+        {SCnLangInfoNothingToPreview, "The list is empty: there is nothing to preview."},
+        {SCnLangErrUnexpected, "An unexpected error occurred; the details are in the log."},
+        {SCnLangInfoNoPswChars,
+         "No password was generated: the settings allow none of its characters (upper-case letters, "
+         "lower-case "
+         "letters and digits are all off)."},
+        {SCnLangFmtNoPswKeyBit,
+         "No password was generated: the key size in the settings (KeyBit=%d) is none of 128, 192 and 256 "
+         "bit."},
+        {SCnLangFmtNotAdded, "%d file(s) could not be added:"},
+        {SCnLangFmtMoreNotAdded, "... and %d more (see the log)."},
+        {SCnLangNoSecretStore, "this system has none"},
+        {SCnLangFmtCannotRemember, "The password cannot be remembered: no secret store is available (%s)."},
+        {SCnLangPlanCopy, "Copy"},
+        {SCnLangPlanDecryptByContent, "Decrypt, extension by content"},
+        {SCnLangFmtPlanFast, "%s (fast)"},
+        {SCnLangPlanReplaces, "Replaces a file"},
+        {SCnLangPlanReplacesHint, "A file of this name exists in the output folder; the run replaces it."},
+        {SCnLangFmtOutputFolder, "Output folder: %s"},
+        {SCnLangPlanning, "Planning..."},
+        {SCnLangFmtPlanSummary, "%d file(s); nothing is written until you run."},
+        {SCnLangFmtPlanReplacing, "%d output(s) replace a file that is there now."},
+        {SCnLangStopping, "Stopping"},
+        {SCnLangReplace, "&Replace"},
+        {SCnLangFilterAllFiles, "All File (*)"},
+        {SCnLangFmtRateLine, "%s/s, %s left"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
@@ -90,6 +123,12 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         EXPECT_EQ(Msg(message.key), message.text) << message.key;
     }
     EXPECT_EQ(MessageKeys(), expectedKeys);
+}
+
+TEST_F(MessagesTest, BuiltInTextStaysUnderATranslation) {
+    SetMessageText(SCnLangFmtFileMsg, "当前文件：%s");
+    EXPECT_EQ(BuiltInMsg(SCnLangFmtFileMsg), "Current File: %s");
+    EXPECT_EQ(BuiltInMsg("SCnLangNoSuchKey"), "");
 }
 
 TEST_F(MessagesTest, TranslationReachesTheNextFetchOfThatKeyOnly) {

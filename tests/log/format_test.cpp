@@ -112,5 +112,33 @@ TEST(FormatTextErrorTest, NamesTheFormatTextAndTheArgument) {
     }
 }
 
+struct PlaceholderCase {
+    const char* name;
+    const char* format;
+    const char* expected;
+};
+
+class FormatPlaceholdersTest : public ::testing::TestWithParam<PlaceholderCase> {};
+
+TEST_P(FormatPlaceholdersTest, ListsTheConversionsInOrder) {
+    EXPECT_EQ(FormatPlaceholders(GetParam().format), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FormatPlaceholdersTest,
+    ::testing::Values(PlaceholderCase{"None", "plain", ""},
+                      PlaceholderCase{"TwoIntegers", "Completed/Total: %d/%d", "dd"},
+                      PlaceholderCase{"OrderKept", "%d output file(s) in %s", "ds"},
+                      PlaceholderCase{"WidthAndPrecisionIgnored", "%-8s|%5.2f|%04x", "sfx"},
+                      PlaceholderCase{"EscapedPercentIsNone", "100%% of %s", "s"},
+                      PlaceholderCase{"Chinese", "\u5df2\u5b8c\u6210/\u603b\u6570\uff1a%d/%d", "dd"}),
+    [](const ::testing::TestParamInfo<PlaceholderCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
+TEST(FormatPlaceholdersTest, IncompletePlaceholderRaises) {
+    EXPECT_THROW(FormatPlaceholders("100%"), EFormatError);
+}
+
 }  // namespace
 }  // namespace larkvault

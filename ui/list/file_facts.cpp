@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "core/files/path_text.h"
+#include "core/text/messages.h"
 #include "ui/list/display_path.h"
 
 namespace larkvault {
@@ -23,6 +24,11 @@ namespace {
 constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * kKiB;
 constexpr std::int64_t kGiB = 1024 * kMiB;
+
+// The system's words for an error number, as the locale writes them.
+QString SystemReason(int errorNumber) {
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
 
 // Digits of a whole number with the locale's separator every three digits.
 QString GroupedDigits(std::uint64_t value, const QLocale& locale) {
@@ -114,8 +120,8 @@ TFileFactsReader::TFileFactsReader() : m_timeSeparator(TimeSeparator(m_locale)) 
 std::optional<TFileFacts> TFileFactsReader::Read(const std::string& path, QString& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        error = QStringLiteral("Cannot open file \"%1\". %2")
-                    .arg(DisplayPath(path), QString::fromLocal8Bit(std::strerror(errno)));
+        error = QString::fromStdString(FormatMsg(
+            SCnLangFmtCannotOpenFile, {DisplayPath(path).toStdString(), SystemReason(errno).toStdString()}));
         return std::nullopt;
     }
     struct stat info {};
@@ -123,12 +129,13 @@ std::optional<TFileFacts> TFileFactsReader::Read(const std::string& path, QStrin
     const int statErrno = errno;
     ::close(fd);
     if (!statOk) {
-        error = QStringLiteral("Cannot read the size of \"%1\". %2")
-                    .arg(DisplayPath(path), QString::fromLocal8Bit(std::strerror(statErrno)));
+        error = QString::fromStdString(
+            FormatMsg(SCnLangFmtCannotReadSize,
+                      {DisplayPath(path).toStdString(), SystemReason(statErrno).toStdString()}));
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) {
-        error = QStringLiteral("\"%1\" is a folder, not a file.").arg(DisplayPath(path));
+        error = QString::fromStdString(FormatMsg(SCnLangFmtIsFolder, {DisplayPath(path).toStdString()}));
         return std::nullopt;
     }
     TFileFacts facts;
@@ -142,7 +149,7 @@ QString TFileFactsReader::TypeName(std::string_view fileName) {
     const std::string_view extension = FileExtension(fileName);
     if (extension.size() < 2) {
         // A name without an extension has no type, as in the file managers' type column.
-        return QStringLiteral("File");
+        return QString::fromStdString(Msg(SCnLangFileTypeNone));
     }
     auto known = m_byExtension.find(std::string(extension));
     if (known != m_byExtension.end()) {
@@ -153,8 +160,10 @@ QString TFileFactsReader::TypeName(std::string_view fileName) {
     const QString shown = DisplayPath(extension);
     const QMimeType mime = m_mimes.mimeTypeForFile(QLatin1Char('x') + shown, QMimeDatabase::MatchExtension);
     // As the file managers name a type they do not know: by its extension.
-    QString type = !mime.isValid() || mime.isDefault() ? shown.mid(1).toUpper() + QStringLiteral(" File")
-                                                       : mime.comment();
+    QString type =
+        !mime.isValid() || mime.isDefault()
+            ? QString::fromStdString(FormatMsg(SCnLangFmtFileTypeOf, {shown.mid(1).toUpper().toStdString()}))
+            : mime.comment();
     return m_byExtension.emplace(extension, std::move(type)).first->second;
 }
 

@@ -6,7 +6,9 @@
 
 namespace larkvault {
 
-TFileListModel::TFileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TFileListModel::TFileListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_captions{tr("Name"), tr("Status"),        tr("Size"),
+                                              tr("Type"), tr("Date Modified"), tr("Path")} {}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
@@ -70,22 +72,7 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role == Qt::DisplayRole) {
-        switch (section) {
-            case ColName:
-                return tr("Name");
-            case ColStatus:
-                return tr("Status");
-            case ColSize:
-                return tr("Size");
-            case ColType:
-                return tr("Type");
-            case ColModified:
-                return tr("Date Modified");
-            case ColPath:
-                return tr("Path");
-            default:
-                return {};
-        }
+        return section >= 0 && section < m_captions.size() ? m_captions[section] : QVariant();
     }
     if (role == Qt::TextAlignmentRole) {
         switch (section) {
@@ -100,6 +87,17 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
         }
     }
     return {};
+}
+
+bool TFileListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                   int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= m_captions.size()) {
+        return false;
+    }
+    m_captions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void TFileListModel::Append(QVector<TListRow> rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QVector>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The language files give the columns their captions.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
 
     void Append(QVector<TListRow> rows);
     void Clear();
@@ -35,6 +39,7 @@ public:
 
 private:
     QVector<TListRow> m_rows;
+    QStringList m_captions;
 };
 
 }  // namespace larkvault

@@ -1,5 +1,6 @@
 #include "ui/run/plan_model.h"
 
+#include "ui/language/message_text.h"
 #include "ui/list/display_path.h"
 
 namespace larkvault {
@@ -10,23 +11,26 @@ QString ActionText(const TPlannedRow& row) {
     QString text;
     switch (row.Action) {
         case TPlanAction::Encrypt:
-            text = TPlanModel::tr("Encrypt");
+            text = MsgText(SCnLangEncrypt);
             break;
         case TPlanAction::Decrypt:
-            text = TPlanModel::tr("Decrypt");
+            text = MsgText(SCnLangDecrypt);
             break;
         case TPlanAction::Copy:
-            return TPlanModel::tr("Copy");
+            return MsgText(SCnLangPlanCopy);
         case TPlanAction::RestoreBySignature:
-            text = TPlanModel::tr("Decrypt, extension by content");
+            text = MsgText(SCnLangPlanDecryptByContent);
             break;
     }
-    return row.EncryptMethod == kEncryptMethodFast ? text + TPlanModel::tr(" (fast)") : text;
+    return row.EncryptMethod == kEncryptMethodFast ? FormatMsgText(SCnLangFmtPlanFast, {text.toStdString()})
+                                                   : text;
 }
 
 }  // namespace
 
-TPlanModel::TPlanModel(QObject* parent) : QAbstractTableModel(parent) {}
+TPlanModel::TPlanModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      m_captions{tr("Source"), tr("Action"), tr("Output"), tr("Existing file")} {}
 
 void TPlanModel::SetPlan(std::vector<TPlannedRow> plan) {
     beginResetModel();
@@ -60,12 +64,12 @@ QVariant TPlanModel::data(const QModelIndex& index, int role) const {
             case ColOutput:
                 return DisplayPath(row.Output);
             case ColExisting:
-                return row.OutputExists ? tr("Replaces a file") : QString();
+                return row.OutputExists ? MsgText(SCnLangPlanReplaces) : QString();
             default:
                 break;
         }
     } else if (role == Qt::ToolTipRole && index.column() == ColExisting && row.OutputExists) {
-        return tr("A file of this name exists in the output folder; the run replaces it.");
+        return MsgText(SCnLangPlanReplacesHint);
     }
     return {};
 }
@@ -74,18 +78,17 @@ QVariant TPlanModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    switch (section) {
-        case ColSource:
-            return tr("Source");
-        case ColAction:
-            return tr("Action");
-        case ColOutput:
-            return tr("Output");
-        case ColExisting:
-            return tr("Existing file");
-        default:
-            return {};
+    return section >= 0 && section < m_captions.size() ? m_captions[section] : QVariant();
+}
+
+bool TPlanModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= m_captions.size()) {
+        return false;
     }
+    m_captions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 }  // namespace larkvault

@@ -12,6 +12,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "ui/language/message_text.h"
 #include "ui/run/plan_model.h"
 
 namespace larkvault {
@@ -24,6 +25,7 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
 
     auto* top = new QHBoxLayout;
     auto* directionLabel = new QLabel(tr("&Run:"), this);
+    directionLabel->setObjectName(QStringLiteral("slblRun"));
     m_direction = new QComboBox(this);
     m_direction->setObjectName(QStringLiteral("scbbDirection"));
     m_direction->addItem(tr("Encrypt"));
@@ -31,7 +33,8 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     directionLabel->setBuddy(m_direction);
     top->addWidget(directionLabel);
     top->addWidget(m_direction);
-    auto* dest = new QLabel(tr("Output folder: %1").arg(destPath), this);
+    auto* dest = new QLabel(FormatMsgText(SCnLangFmtOutputFolder, {destPath.toStdString()}), this);
+    dest->setObjectName(QStringLiteral("slblOutputFolder"));
     dest->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addSpacing(12);
     top->addWidget(dest, 1);
@@ -85,7 +88,7 @@ void TfrmPreview::ShowDirection(TBatchDirection direction) {
         return;
     }
     m_planning = true;
-    m_summary->setText(tr("Planning..."));
+    m_summary->setText(MsgText(SCnLangPlanning));
     // The plan works on copies: a dialog closed meanwhile drops its result.
     m_watcher.setFuture(QtConcurrent::run([planner = m_planner, direction] {
         TPlanResult result;
@@ -109,10 +112,9 @@ void TfrmPreview::PlanDone() {
     } else {
         m_model->SetPlan(std::move(result.Rows));
         const int rows = m_model->rowCount();
-        QString summary = tr("%n file(s); nothing is written until you run.", nullptr, rows);
+        QString summary = FormatMsgText(SCnLangFmtPlanSummary, {rows});
         if (m_model->ExistingCount() > 0) {
-            summary += QLatin1Char(' ') + tr("%n output(s) replace a file that is there now.", nullptr,
-                                             m_model->ExistingCount());
+            summary += QLatin1Char(' ') + FormatMsgText(SCnLangFmtPlanReplacing, {m_model->ExistingCount()});
         }
         m_summary->setText(summary);
     }

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "log/log.h"
+#include "ui/language/message_text.h"
 #include "ui/run/progress_figures.h"
 
 namespace larkvault {
@@ -133,7 +134,7 @@ void TfrmProgress::RequestCancel() {
     }
     Log().Warn("Progress: cancel requested by the user");
     sbtnCancel->setEnabled(false);
-    sbtnCancel->setText(tr("Stopping"));
+    sbtnCancel->setText(MsgText(SCnLangStopping));
     m_worker.Cancel();
 }
 

@@ -1,9 +1,10 @@
 #include "ui/run/progress_figures.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/language/message_text.h"
 
 namespace larkvault {
 
@@ -46,7 +47,7 @@ QString RateLine(std::int64_t BytesDone, std::int64_t BytesTotal, std::int64_t E
     const auto secondsLeft = static_cast<std::int64_t>(std::ceil(static_cast<double>(left) / bytesPerSecond));
     const QString rate =
         QLocale().formattedDataSize(static_cast<qint64>(bytesPerSecond), 1, QLocale::DataSizeIecFormat);
-    return QCoreApplication::translate("TfrmProgress", "%1/s, %2 left").arg(rate, Duration(secondsLeft));
+    return FormatMsgText(SCnLangFmtRateLine, {rate.toStdString(), Duration(secondsLeft).toStdString()});
 }
 
 }  // namespace larkvault

@@ -9,6 +9,7 @@
 #include "core/data_module.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/language/message_text.h"
 #include "ui/secrets/secret_text.h"
 #include "ui/window_prompts.h"
 
@@ -220,7 +221,7 @@ void TRememberedPassword::Settle() {
 void TRememberedPassword::Remember() {
     TSecretStore* store = m_module.SecretStore;
     if (store == nullptr) {
-        Refuse(tr("this system has none"));
+        Refuse(MsgText(SCnLangNoSecretStore));
         return;
     }
     // The text at the moment of ticking is what is remembered; Remember is not on
@@ -272,9 +273,8 @@ void TRememberedPassword::Refuse(const QString& reason) {
     m_remembered = false;
     m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
     Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
-    m_prompts.Information(
-        &m_window, QString::fromStdString(Msg(SCnLangInformation)),
-        tr("The password cannot be remembered: no secret store is available (%1).").arg(reason));
+    m_prompts.Information(&m_window, QString::fromStdString(Msg(SCnLangInformation)),
+                          FormatMsgText(SCnLangFmtCannotRemember, {reason.toStdString()}));
 }
 
 void TRememberedPassword::ShowToggled(bool checked) {
