@@ -204,8 +204,9 @@ void TfrmMain::CreateActions() {
     connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
     connect(actGetPassword, &QAction::triggered, this, &TfrmMain::actGetPasswordExecute);
     connect(actCheckSum, &QAction::triggered, this, &TfrmMain::btnCheckSumClick);
-    connect(actContactMe, &QAction::triggered, this,
-            [] { Log().Debug("ContactMe: opening QR code dialog"); });
+    connect(actRule, &QAction::triggered, this, &TfrmMain::actRuleExecute);
+    connect(actContactMe, &QAction::triggered, this, &TfrmMain::actContactMeExecute);
+    connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
 }
 
 void TfrmMain::CreateMenus() {

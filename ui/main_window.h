@@ -102,6 +102,9 @@ private:
     void scbbRuleExit();
     void actReadDefaultSettingsExecute();
     void actHelpExecute();
+    void actRuleExecute();
+    void actContactMeExecute();
+    void actAboutExecute();
     void actExitExecute();
     void actPreviewExecute();
     void SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

@@ -49,6 +49,14 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtNotDone, "%d file(s) not done"},
     BuiltInMessage{SCnLangWnReplace, "%d output file(s) already exist in %s. Replace them?"},
     BuiltInMessage{SCnLangFmtKeptExisting, "%s exists already and was kept; the restored file is %s"},
+    BuiltInMessage{SCnLangRuleWholeMeaning, "Whole encrypts every byte of each file."},
+    BuiltInMessage{SCnLangRuleFastMeaning,
+                   "Fast encrypts only the first 16 bytes of each file; the rest stays readable."},
+    BuiltInMessage{SCnLangChecksumComputing, "Computing\u2026"},
+    BuiltInMessage{SCnLangChecksumCancelled, "Cancelled: no checksum was computed."},
+    BuiltInMessage{SCnLangFmtChecksumFailed, "The checksum could not be computed: %s"},
+    BuiltInMessage{SCnLangFmtChecksumNoFile, "The file no longer exists: %s"},
+    BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

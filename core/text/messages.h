@@ -42,6 +42,13 @@ inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettings
 inline constexpr std::string_view SCnLangFmtNotDone = "SCnLangFmtNotDone";
 inline constexpr std::string_view SCnLangWnReplace = "SCnLangWnReplace";
 inline constexpr std::string_view SCnLangFmtKeptExisting = "SCnLangFmtKeptExisting";
+inline constexpr std::string_view SCnLangRuleWholeMeaning = "SCnLangRuleWholeMeaning";
+inline constexpr std::string_view SCnLangRuleFastMeaning = "SCnLangRuleFastMeaning";
+inline constexpr std::string_view SCnLangChecksumComputing = "SCnLangChecksumComputing";
+inline constexpr std::string_view SCnLangChecksumCancelled = "SCnLangChecksumCancelled";
+inline constexpr std::string_view SCnLangFmtChecksumFailed = "SCnLangFmtChecksumFailed";
+inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksumNoFile";
+inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.
