@@ -127,7 +127,6 @@ TfrmRule::TfrmRule(const TDMCommon& module, QWidget* parent) : QDialog(parent), 
     layout->addLayout(bottom);
     // The room of two lines of the message, so that a message moves nothing.
     slblRuleProblem->setMinimumHeight(2 * fontMetrics().lineSpacing());
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Any change of the current rule, by mouse or keyboard, shows it; a click on the
     // rule highlighted at opening shows it too, though it changes nothing.
@@ -146,6 +145,8 @@ TfrmRule::TfrmRule(const TDMCommon& module, QWidget* parent) : QDialog(parent), 
 }
 
 void TfrmRule::showEvent(QShowEvent* event) {
+    // The usual size, or more where the texts (translated by now) need it.
+    setFixedSize(QSize(545, 366).expandedTo(minimumSizeHint()));
     QDialog::showEvent(event);
     Log().Debug("Rule dialog opened");
     slstvwEncrypt->setColumnWidth(0, 100);
