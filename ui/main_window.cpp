@@ -225,8 +225,9 @@ void TfrmMain::CreateActions() {
     connect(actLightTheme, &QAction::triggered, this, [this] { SwitchTheme(TTheme::Light); });
     connect(actDarkTheme, &QAction::triggered, this, [this] { SwitchTheme(TTheme::Dark); });
     connect(actCheckUpdate, &QAction::triggered, this, &TfrmMain::actCheckUpdateExecute);
-    connect(actContactMe, &QAction::triggered, this,
-            [] { Log().Debug("ContactMe: opening QR code dialog"); });
+    connect(actRule, &QAction::triggered, this, &TfrmMain::actRuleExecute);
+    connect(actContactMe, &QAction::triggered, this, &TfrmMain::actContactMeExecute);
+    connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
 }
 
 void TfrmMain::CreateMenus() {

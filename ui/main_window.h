@@ -114,6 +114,9 @@ private:
     void scbbRuleExit();
     void actReadDefaultSettingsExecute();
     void actHelpExecute();
+    void actRuleExecute();
+    void actContactMeExecute();
+    void actAboutExecute();
     void actExitExecute();
     void actPreviewExecute();
     void SwitchTheme(TTheme theme);

@@ -14,6 +14,10 @@
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/log.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/checksum_dialog.h"
+#include "ui/dialogs/qr_code_dialog.h"
+#include "ui/dialogs/rule_dialog.h"
 #include "ui/language/message_text.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
@@ -198,7 +202,15 @@ void TfrmMain::btnCheckSumClick() {
     for (const QModelIndex& index : selected) {
         first = std::min(first, index.row());
     }
-    Log().InfoFmt("CheckSum: selected file %s", {m_files->Row(first).Path});
+    const std::string& path = m_files->Row(first).Path;
+    Log().InfoFmt("CheckSum: selected file %s", {path});
+    TfrmChecksum dialog(this);
+    dialog.SetFileName(path);
+    if (const std::optional<QString> error = dialog.StartChecksum()) {
+        m_prompts->Error(this, *error);
+        return;
+    }
+    m_prompts->ShowDialog(dialog);
 }
 
 void TfrmMain::scbbRuleExit() {
@@ -223,6 +235,22 @@ void TfrmMain::actReadDefaultSettingsExecute() {
 
 void TfrmMain::actHelpExecute() {
     m_prompts->OpenUrl(QUrl(QString::fromStdString(m_module.OnlineHelpLink)));
+}
+
+void TfrmMain::actRuleExecute() {
+    TfrmRule dialog(m_module, this);
+    m_prompts->ShowDialog(dialog);
+}
+
+void TfrmMain::actContactMeExecute() {
+    Log().Debug("ContactMe: opening QR code dialog");
+    TfrmQRCode dialog(*m_prompts, this);
+    m_prompts->ShowDialog(dialog);
+}
+
+void TfrmMain::actAboutExecute() {
+    TAboutBox dialog(this);
+    m_prompts->ShowDialog(dialog);
 }
 
 void TfrmMain::actExitExecute() {

@@ -6,16 +6,26 @@
 
 namespace larkvault {
 
-std::optional<std::vector<TFileTypeEntry>> SplitEncryptFileType(std::string_view value) {
-    std::vector<TFileTypeEntry> entries;
+TEncryptTypeSplit SplitEncryptFileTypeUpToEmpty(std::string_view value) {
+    TEncryptTypeSplit split;
     for (const std::string& entry : SplitDelimitedText(value, "|")) {
         std::vector<std::string> parts = SplitDelimitedText(entry, ">");
         if (parts.empty()) {
-            return std::nullopt;
+            split.StoppedAtEmptyEntry = true;
+            break;
         }
-        entries.push_back({std::move(parts[0]), parts.size() > 1 ? std::move(parts[1]) : std::string()});
+        split.Entries.push_back(
+            {std::move(parts[0]), parts.size() > 1 ? std::move(parts[1]) : std::string()});
     }
-    return entries;
+    return split;
+}
+
+std::optional<std::vector<TFileTypeEntry>> SplitEncryptFileType(std::string_view value) {
+    TEncryptTypeSplit split = SplitEncryptFileTypeUpToEmpty(value);
+    if (split.StoppedAtEmptyEntry) {
+        return std::nullopt;
+    }
+    return std::move(split.Entries);
 }
 
 std::vector<std::string> SplitIgnoreFileType(std::string_view value) {

@@ -17,8 +17,16 @@ struct TFileTypeEntry {
 };
 
 // Entries of EncryptFileType are separated by "|"; an entry is a type, or a
-// type, ">" and the replacement (parts after the second are dropped). Empty
-// when the list holds an empty entry: such a rule cannot be run.
+// type, ">" and the replacement (parts after the second are dropped). An empty
+// entry ends the split: Entries holds those before it.
+struct TEncryptTypeSplit {
+    std::vector<TFileTypeEntry> Entries;
+    bool StoppedAtEmptyEntry = false;
+};
+TEncryptTypeSplit SplitEncryptFileTypeUpToEmpty(std::string_view value);
+
+// The entries of EncryptFileType; empty when the list holds an empty entry: such a
+// rule cannot be run.
 std::optional<std::vector<TFileTypeEntry>> SplitEncryptFileType(std::string_view value);
 
 // Entries of IgnoreFileType are separated by "," or "|" alike; an empty entry

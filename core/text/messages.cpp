@@ -96,6 +96,14 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangReplace, "&Replace"},
     BuiltInMessage{SCnLangFilterAllFiles, "All File (*)"},
     BuiltInMessage{SCnLangFmtRateLine, "%s/s, %s left"},
+    BuiltInMessage{SCnLangRuleWholeMeaning, "Whole encrypts every byte of each file."},
+    BuiltInMessage{SCnLangRuleFastMeaning,
+                   "Fast encrypts only the first 16 bytes of each file; the rest stays readable."},
+    BuiltInMessage{SCnLangChecksumComputing, "Computing\u2026"},
+    BuiltInMessage{SCnLangChecksumCancelled, "Cancelled: no checksum was computed."},
+    BuiltInMessage{SCnLangFmtChecksumFailed, "The checksum could not be computed: %s"},
+    BuiltInMessage{SCnLangFmtChecksumNoFile, "The file no longer exists: %s"},
+    BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

@@ -80,6 +80,13 @@ inline constexpr std::string_view SCnLangStopping = "SCnLangStopping";
 inline constexpr std::string_view SCnLangReplace = "SCnLangReplace";
 inline constexpr std::string_view SCnLangFilterAllFiles = "SCnLangFilterAllFiles";
 inline constexpr std::string_view SCnLangFmtRateLine = "SCnLangFmtRateLine";
+inline constexpr std::string_view SCnLangRuleWholeMeaning = "SCnLangRuleWholeMeaning";
+inline constexpr std::string_view SCnLangRuleFastMeaning = "SCnLangRuleFastMeaning";
+inline constexpr std::string_view SCnLangChecksumComputing = "SCnLangChecksumComputing";
+inline constexpr std::string_view SCnLangChecksumCancelled = "SCnLangChecksumCancelled";
+inline constexpr std::string_view SCnLangFmtChecksumFailed = "SCnLangFmtChecksumFailed";
+inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksumNoFile";
+inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -87,10 +87,22 @@ TEST(SplitEncryptFileType, PairsTypesWithTheirReplacements) {
     }
 }
 
-TEST(SplitEncryptFileType, RefusesAListWithAnEmptyEntry) {
-    for (const char* value : {".doc||.txt", "|.doc", ".doc|", "|", "\"\""}) {
-        EXPECT_FALSE(SplitEncryptFileType(value).has_value()) << value;
+// The rule viewer shows what comes before the empty entry.
+TEST(SplitEncryptFileType, RefusesAListWithAnEmptyEntryAndStopsThere) {
+    const std::vector<EncryptListCase> cases = {
+        {".doc>.dat||.txt", {{".doc", ".dat"}}},
+        {".doc|.xls|", {{".doc", ""}, {".xls", ""}}},
+        {"|.doc", {}},
+        {"|", {}},
+        {"\"\"", {}},
+    };
+    for (const EncryptListCase& c : cases) {
+        EXPECT_FALSE(SplitEncryptFileType(c.Value).has_value()) << c.Value;
+        const TEncryptTypeSplit split = SplitEncryptFileTypeUpToEmpty(c.Value);
+        EXPECT_TRUE(split.StoppedAtEmptyEntry) << c.Value;
+        EXPECT_THAT(split.Entries, ElementsAreArray(c.Expected)) << c.Value;
     }
+    EXPECT_FALSE(SplitEncryptFileTypeUpToEmpty(".doc>.dat|.xls").StoppedAtEmptyEntry);
 }
 
 TEST(SplitIgnoreFileType, AcceptsCommasAndBarsAlike) {

@@ -114,6 +114,14 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangReplace, "&Replace"},
         {SCnLangFilterAllFiles, "All File (*)"},
         {SCnLangFmtRateLine, "%s/s, %s left"},
+        {SCnLangRuleWholeMeaning, "Whole encrypts every byte of each file."},
+        {SCnLangRuleFastMeaning,
+         "Fast encrypts only the first 16 bytes of each file; the rest stays readable."},
+        {SCnLangChecksumComputing, "Computing\u2026"},
+        {SCnLangChecksumCancelled, "Cancelled: no checksum was computed."},
+        {SCnLangFmtChecksumFailed, "The checksum could not be computed: %s"},
+        {SCnLangFmtChecksumNoFile, "The file no longer exists: %s"},
+        {SCnLangFmtQtVersion, "Qt %s"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

@@ -11,6 +11,11 @@
 #include <set>
 
 #include "core/text/messages.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/checksum_dialog.h"
+#include "ui/dialogs/qr_code_dialog.h"
+#include "ui/dialogs/rule_dialog.h"
+#include "ui/dialogs/setting_dialog.h"
 #include "ui/language/form_texts.h"
 #include "ui/language/form_translation.h"
 #include "ui/language/language_table.h"
@@ -31,7 +36,7 @@ namespace {
 // it ("scbbRule.Items", the rule names).
 struct TFormCase {
     const char* ClassName;
-    std::function<QWidget*(TfrmMain& main)> Make;
+    std::function<QWidget*(TWindowFixture& f)> Make;
     QStringList FilledByCode;
 };
 
@@ -39,16 +44,32 @@ struct TFormCase {
 const std::vector<TFormCase>& Forms() {
     static const std::vector<TFormCase> kForms{
         {"TfrmMain",
-         [](TfrmMain& main) -> QWidget* { return &main; },
+         [](TWindowFixture& f) -> QWidget* { return f.Window.get(); },
          {"scbbRule.Items", "slblDetails", "slblNotice"}},
         {"TfrmProgress",
-         [](TfrmMain& main) -> QWidget* { return new TfrmProgress(main.Worker(), &main); },
+         [](TWindowFixture& f) -> QWidget* { return new TfrmProgress(f.Window->Worker(), f.Window.get()); },
          {"slblFile", "slblTask", "slblRate"}},
         {"TfrmPreview",
-         [](TfrmMain& main) -> QWidget* {
-             return new TfrmPreview([](TBatchDirection) { return std::vector<TPlannedRow>{}; }, {}, &main);
+         [](TWindowFixture& f) -> QWidget* {
+             return new TfrmPreview([](TBatchDirection) { return std::vector<TPlannedRow>{}; }, {},
+                                    f.Window.get());
          },
          {"slblOutputFolder", "slblSummary"}},
+        {"TfrmSetting",
+         [](TWindowFixture& f) -> QWidget* { return new TfrmSetting(f.Module, f.Prompts, f.Window.get()); },
+         {"slblKeyBytes", "sedtEncSuffix", "sedtDecSuffix", "sedtOutputPath"}},
+        {"TfrmRule",
+         [](TWindowFixture& f) -> QWidget* { return new TfrmRule(f.Module, f.Window.get()); },
+         {"slstbxRule", "slblMethodMeaning", "slblRuleProblem"}},
+        {"TfrmChecksum",
+         [](TWindowFixture& f) -> QWidget* { return new TfrmChecksum(f.Window.get()); },
+         {"sedtFileName", "sedtMD5", "sedtSHA256", "slblChecksumState"}},
+        {"TAboutBox",
+         [](TWindowFixture& f) -> QWidget* { return new TAboutBox(f.Window.get()); },
+         {"slblVersion"}},
+        {"TfrmQRCode",
+         [](TWindowFixture& f) -> QWidget* { return new TfrmQRCode(f.Prompts, f.Window.get()); },
+         {"slblContactUrl"}},
     };
     return kForms;
 }
@@ -170,7 +191,7 @@ private slots:
         TWindowFixture f;
         std::set<QString> covered;
         for (const TFormCase& formCase : Forms()) {
-            QWidget* form = formCase.Make(*f.Window);
+            QWidget* form = formCase.Make(f);
             QCOMPARE(FormClassName(*form), QString::fromLatin1(formCase.ClassName));
             const TLanguageTable ofClass = OfClass(table, FormClassName(*form));
             const QStringList unresolved = TranslateForm(*form, ofClass);
@@ -206,7 +227,7 @@ private slots:
             }
         };
         for (const TFormCase& formCase : Forms()) {
-            QWidget* form = formCase.Make(*f.Window);
+            QWidget* form = formCase.Make(f);
             const TLanguageTable texts = BuiltInTexts(*form, formCase);
             for (auto text = texts.begin(); text != texts.end(); ++text) {
                 check(text.key(), text.value());

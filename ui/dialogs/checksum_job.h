@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "core/files/file_digests.h"
+
+class QThread;
+
+namespace larkvault {
+
+class FileStream;
+
+// Computes a file's MD5 and SHA-256 on a thread of its own, so that the window
+// stays responsive however large the file is. Its signals reach the thread that
+// made the job, queued; exactly one of them follows Start.
+class TChecksumJob : public QObject {
+    Q_OBJECT
+public:
+    explicit TChecksumJob(QObject* parent = nullptr);
+    // Stops the reading and waits for it: at most one chunk.
+    ~TChecksumJob() override;
+
+    // Takes over a file open for reading and reads it from its start.
+    void Start(std::unique_ptr<FileStream> file);
+    // Asks the reading to stop before its next chunk; Cancelled follows.
+    void Cancel();
+    bool IsRunning() const { return m_running; }
+    // How many bytes have been read, safe to ask while the reading runs.
+    std::uint64_t BytesRead() const { return m_control.BytesRead.load(std::memory_order_relaxed); }
+
+signals:
+    void Finished(const QString& md5, const QString& sha256);
+    // The file could not be read to its end; error names the file and the reason.
+    void Failed(const QString& error);
+    void Cancelled();
+
+private:
+    TDigestControl m_control;
+    QThread* m_thread = nullptr;
+    bool m_running = false;
+};
+
+}  // namespace larkvault
