@@ -1,19 +1,22 @@
 // Pictures of the main window for the README and for looking at every theme, taken
 // on the X server it runs on (scripts/screenshot.sh starts one): the window at rest
-// with a list of files, and the window with a run in progress and its progress
-// dialog, each in the Original, Light and Dark themes. The language is the one the
+// with a list of files, each dialog open over it, and the window with a run in
+// progress and its progress dialog, each in the Original, Light and Dark themes. The language is the one the
 // program starts in (LARKVAULT_LANG=ENU|CHS chooses it); it names the files.
 //
 //   window_screenshots OUTPUT_DIR
 //
 // Writes OUTPUT_DIR/<picture>-<theme>-<language>.png.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,12 @@
 #include "core/data_module.h"
 #include "run_test_support.h"
 #include "scratch_folder.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/checksum_dialog.h"
+#include "ui/dialogs/qr_code_dialog.h"
+#include "ui/dialogs/rule_dialog.h"
+#include "ui/dialogs/setting_dialog.h"
+#include "ui/language/language_manager.h"
 #include "ui/main_window.h"
 #include "ui/run/progress_dialog.h"
 
@@ -100,6 +109,8 @@ int main(int argc, char** argv) {
 
     TDMCommon module;
     module.DataModuleCreate(data.Path().string());
+    auto* languages = new TLanguageManager(&app);
+    languages->Apply(ChooseLanguageIndex());
     TAnsweringPrompts prompts;
     prompts.Folder = QString::fromStdString(outputs.Path().string());
     TfrmMain window(module, &prompts);
@@ -111,10 +122,12 @@ int main(int argc, char** argv) {
     window.AddFolder(QString::fromStdString(documents.string()));
     window.findChild<QLineEdit*>(QStringLiteral("sedtPassword"))->setText(QStringLiteral("correct horse"));
 
-    const std::vector<TPicture> pictures{
+    QPointer<QDialog> openDialog;
+    std::vector<TPicture> pictures{
         {QStringLiteral("window"), [] { return true; }, [&window] { return window.frameGeometry(); }},
         {QStringLiteral("window-run"),
-         [&window] {
+         [&window, &openDialog] {
+             delete openDialog;
              window.findChild<QAction*>(QStringLiteral("actEncryptFiles"))->trigger();
              // Into the large file, and long enough for the rate line to settle.
              QElapsedTimer clock;
@@ -137,6 +150,48 @@ int main(int argc, char** argv) {
                                       : window.frameGeometry().united(dialog->frameGeometry());
          }},
     };
+    // Each dialog as it stands open over the window; the previous one closes first.
+    const auto dialogPicture = [&window, &openDialog](const char* name, std::function<QDialog*()> make,
+                                                      std::function<void(QDialog&)> afterShow = {}) {
+        return TPicture{QString::fromLatin1(name),
+                        [&openDialog, make, afterShow] {
+                            delete openDialog;
+                            openDialog = make();
+                            openDialog->setAttribute(Qt::WA_DeleteOnClose);
+                            openDialog->show();
+                            if (afterShow) {
+                                afterShow(*openDialog);
+                            }
+                            QTest::qWait(300);
+                            return QTest::qWaitForWindowExposed(openDialog);
+                        },
+                        [&window, &openDialog] {
+                            return openDialog == nullptr ? window.frameGeometry()
+                                                         : openDialog->frameGeometry();
+                        }};
+    };
+    std::vector<TPicture> dialogs;
+    dialogs.push_back(dialogPicture("setting", [&] { return new TfrmSetting(module, prompts, &window); }));
+    // A rule with both lists filled, picked as a user picks it.
+    dialogs.push_back(dialogPicture(
+        "rule", [&] { return new TfrmRule(module, &window); },
+        [](QDialog& rules) {
+            auto* names = rules.findChild<QAbstractItemView*>(QStringLiteral("slstbxRule"));
+            names->setCurrentIndex(names->model()->index(std::min(names->model()->rowCount() - 1, 2), 0));
+        }));
+    dialogs.push_back(dialogPicture("checksum", [&] {
+        auto* checksum = new TfrmChecksum(&window);
+        checksum->SetFileName((documents / "Notes.txt").string());
+        checksum->StartChecksum();
+        if (!QTest::qWaitFor([checksum] { return !checksum->IsComputing(); }, 10000)) {
+            std::fprintf(stderr, "window_screenshots: the checksum did not end\n");
+        }
+        return checksum;
+    }));
+    dialogs.push_back(dialogPicture("about", [&] { return new TAboutBox(&window); }));
+    dialogs.push_back(dialogPicture("contact", [&] { return new TfrmQRCode(prompts, &window); }));
+    // Before the run, which goes on while the last pictures are taken.
+    pictures.insert(pictures.begin() + 1, dialogs.begin(), dialogs.end());
 
     bool saved = true;
     for (const TPicture& picture : pictures) {

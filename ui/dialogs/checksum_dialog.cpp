@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -63,8 +64,10 @@ TfrmChecksum::TfrmChecksum(QWidget* parent) : QDialog(parent) {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     sedtMD5->setFont(fixed);
     sedtSHA256->setFont(fixed);
-    // 64 digits fit without scrolling.
-    sedtSHA256->setMinimumWidth(sedtSHA256->fontMetrics().horizontalAdvance(QString(66, QLatin1Char('0'))));
+    // 64 digits fit without scrolling, with two more for the frame and the margins
+    // whatever the theme's style makes of them.
+    sedtSHA256->setMinimumWidth(sedtSHA256->fontMetrics().horizontalAdvance(QString(66, QLatin1Char('0'))) +
+                                4 * sedtSHA256->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
 
     spgbChecksum = new QProgressBar(this);
     spgbChecksum->setObjectName(QStringLiteral("spgbChecksum"));
