@@ -257,6 +257,9 @@ private slots:
         // The file list's type names are messages too.
         TFileFactsReader facts;
         QCOMPARE(facts.TypeName("notes.zqx"), FromUtf8("ZQX \xe6\x96\x87\xe4\xbb\xb6"));
+        // The system's own type names follow the interface language, not the system's.
+        QCOMPARE(facts.TypeName("notes.txt"),
+                 FromUtf8("\xe7\xba\xaf\xe6\x96\x87\xe6\x9c\xac\xe6\x96\x87\xe6\xa1\xa3"));
     }
 
     void translatesTheMainWindowBeforeItShows() {

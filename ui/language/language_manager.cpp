@@ -38,6 +38,7 @@ TLanguageManager::~TLanguageManager() {
     }
     qApp->removeEventFilter(this);
     ApplyFont(0);
+    QLocale::setDefault(m_builtInLocale);
     if (m_qtTranslator) {
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     }
@@ -50,6 +51,7 @@ bool TLanguageManager::Apply(int index, const QStringList& folders) {
     TranslateMessages(m_table);
     InstallQtTranslations(m_index);
     ApplyFont(m_index);
+    ApplyLocale(m_index);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         Translate(*window);
     }
@@ -108,6 +110,16 @@ void TLanguageManager::ApplyFont(int index) {
         QApplication::setFont(font);
     } else if (QApplication::font().families().contains(kChineseFont)) {
         QApplication::setFont(m_builtInFont);
+    }
+}
+
+void TLanguageManager::ApplyLocale(int index) {
+    if (index == kChineseSimplified) {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+    } else if (m_builtInLocale.language() != QLocale::English) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    } else {
+        QLocale::setDefault(m_builtInLocale);
     }
 }
 

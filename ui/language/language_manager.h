@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -46,12 +47,16 @@ private:
     bool Load(int index, const QStringList& folders);
     void InstallQtTranslations(int index);
     void ApplyFont(int index);
+    // The type names of the system's file types and Qt's number texts follow the
+    // interface language rather than the system's.
+    void ApplyLocale(int index);
 
     int m_index = 0;
     QString m_fileName;
     TLanguageTable m_table;
     std::unique_ptr<QTranslator> m_qtTranslator;
     QFont m_builtInFont;
+    QLocale m_builtInLocale;
 };
 
 }  // namespace larkvault
