@@ -172,7 +172,7 @@ private slots:
                                << "About"
                                << "larkvault::TAboutBox";
         QTest::newRow("contact") << "actContactMe"
-                                 << "Contact Me"
+                                 << "Scan the QR code of our QQ group"
                                  << "larkvault::TfrmQRCode";
     }
 

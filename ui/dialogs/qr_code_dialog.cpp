@@ -15,7 +15,7 @@ namespace larkvault {
 
 TfrmQRCode::TfrmQRCode(TWindowPrompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
     setObjectName(QStringLiteral("frmQRCode"));
-    setWindowTitle(tr("Contact Me"));
+    setWindowTitle(tr("Scan the QR code of our QQ group"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* tsGrpBoxTop = new QFrame(this);
