@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 // The AES block cipher (FIPS-197) on one 16-byte block, portable code.
 namespace larkvault {
 
 // Byte i is byte i of the FIPS-197 input or output sequence.
 using TAESBlock = std::array<std::uint8_t, 16>;
+inline constexpr std::size_t kAesBlockSize = std::tuple_size_v<TAESBlock>;
 
 // Key-schedule words w[i], first byte in the low 8 bits; round key r is words 4r..4r+3.
 // The 192- and 256-bit records hold the whole last group of 6 or 8 words the expansion

@@ -12,7 +12,6 @@
 namespace larkvault::aesni {
 namespace {
 
-constexpr std::size_t kBlockSize = 16;
 // Independent blocks in flight: enough to cover the latency of one AES round.
 constexpr std::size_t kLanes = 8;
 
@@ -73,10 +72,10 @@ LARKVAULT_AESNI_INLINE void DecryptLanes(const Schedule<RoundKeys>& s, __m128i (
 template <class RoundKeys, bool Encrypt>
 LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
-    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
+    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kAesBlockSize) {
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            v[i] = Load(data + i * kBlockSize);
+            v[i] = Load(data + i * kAesBlockSize);
         }
         if constexpr (Encrypt) {
             EncryptLanes(schedule, v);
@@ -84,10 +83,10 @@ LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, std::uint8_t* data
             DecryptLanes(schedule, v);
         }
         for (std::size_t i = 0; i < kLanes; ++i) {
-            Store(data + i * kBlockSize, v[i]);
+            Store(data + i * kAesBlockSize, v[i]);
         }
     }
-    for (; blocks > 0; --blocks, data += kBlockSize) {
+    for (; blocks > 0; --blocks, data += kAesBlockSize) {
         __m128i v[1] = {Load(data)};
         if constexpr (Encrypt) {
             EncryptLanes(schedule, v);
@@ -114,7 +113,7 @@ LARKVAULT_AESNI void EncryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, st
                                 std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i v[1] = {Load(chain.data())};
-    for (; blocks > 0; --blocks, data += kBlockSize) {
+    for (; blocks > 0; --blocks, data += kAesBlockSize) {
         v[0] = _mm_xor_si128(v[0], Load(data));
         EncryptLanes(schedule, v);
         Store(data, v[0]);
@@ -127,21 +126,21 @@ LARKVAULT_AESNI void DecryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, st
                                 std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i previous = Load(chain.data());
-    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kBlockSize) {
+    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kAesBlockSize) {
         __m128i cipherText[kLanes];
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            cipherText[i] = Load(data + i * kBlockSize);
+            cipherText[i] = Load(data + i * kAesBlockSize);
             v[i] = cipherText[i];
         }
         DecryptLanes(schedule, v);
         Store(data, _mm_xor_si128(v[0], previous));
         for (std::size_t i = 1; i < kLanes; ++i) {
-            Store(data + i * kBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
+            Store(data + i * kAesBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
         }
         previous = cipherText[kLanes - 1];
     }
-    for (; blocks > 0; --blocks, data += kBlockSize) {
+    for (; blocks > 0; --blocks, data += kAesBlockSize) {
         const __m128i cipherText = Load(data);
         __m128i v[1] = {cipherText};
         DecryptLanes(schedule, v);

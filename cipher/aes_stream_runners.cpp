@@ -18,8 +18,6 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t kBlockSize = 16;
-
 class Progress {
 public:
     Progress(const TAESProgressEvent& event, std::int64_t max, std::uint64_t interval)
@@ -42,14 +40,14 @@ public:
     // throws leaves position() at the block it was told about.
     std::size_t Report(std::size_t blocks) {
         const std::int64_t from = m_position;
-        const std::int64_t end = m_position + static_cast<std::int64_t>(kBlockSize * blocks);
+        const std::int64_t end = m_position + static_cast<std::int64_t>(kAesBlockSize * blocks);
         if (m_event) {
             while (m_next <= end) {
                 m_position = m_next;
                 m_next = m_position == m_max ? kNoMoreCalls : std::min(m_position + m_interval, m_max);
                 m_event(m_cancel, 0, m_max, m_position);
                 if (m_cancel) {
-                    return static_cast<std::size_t>(m_position - from) / kBlockSize;
+                    return static_cast<std::size_t>(m_position - from) / kAesBlockSize;
                 }
             }
         }
@@ -78,9 +76,9 @@ private:
 // true when the callback cancelled.
 template <class Transform>
 bool Process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
-             Transform&& transform, std::size_t lastBlockBytes = kBlockSize) {
+             Transform&& transform, std::size_t lastBlockBytes = kAesBlockSize) {
     auto bytesOf = [&](std::size_t reported) {
-        return reported == blocks ? kBlockSize * (blocks - 1) + lastBlockBytes : kBlockSize * reported;
+        return reported == blocks ? kAesBlockSize * (blocks - 1) + lastBlockBytes : kAesBlockSize * reported;
     };
     if (blocks == 0) {
         return false;
@@ -91,7 +89,7 @@ bool Process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progre
     try {
         reported = progress.Report(blocks);
     } catch (...) {
-        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kBlockSize));
+        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kAesBlockSize));
         writer.Finish();
         throw;
     }
@@ -107,7 +105,7 @@ void TransformNothing(std::uint8_t*, std::size_t) {}
 ChunkWriter MakeChunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks) {
     const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, kStreamChunkBlocks));
     const bool behind = out.SlowWrites() && totalBlocks > kStreamChunkBlocks && &in != &out;
-    return ChunkWriter(out, blocks * kBlockSize, behind);
+    return ChunkWriter(out, blocks * kAesBlockSize, behind);
 }
 
 template <class Transform>
@@ -119,8 +117,8 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         return;
     }
     const std::size_t pad = PadLength(length, padding);
-    const std::uint64_t fullBlocks = length / kBlockSize;
-    const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
+    const std::uint64_t fullBlocks = length / kAesBlockSize;
+    const std::size_t rest = static_cast<std::size_t>(length % kAesBlockSize);
     const std::uint64_t totalBlocks = fullBlocks + (pad > 0 ? 1 : 0);
 
     Progress progress(onProgress, static_cast<std::int64_t>(length + pad), progressInterval);
@@ -134,17 +132,17 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
         const bool padsHere = blocks > fullInChunk;
-        const std::size_t wanted = kBlockSize * fullInChunk + (padsHere ? rest : 0);
+        const std::size_t wanted = kAesBlockSize * fullInChunk + (padsHere ? rest : 0);
         const std::size_t got = wanted > 0 ? in.read(buffer, wanted) : 0;
         const bool readFailed = got < wanted;
         std::size_t ready = blocks;
         if (readFailed) {
-            ready = std::min(got / kBlockSize, fullInChunk);
+            ready = std::min(got / kAesBlockSize, fullInChunk);
         } else if (padsHere) {
             TAESBlock last{};
-            std::memcpy(last.data(), buffer + kBlockSize * fullInChunk, rest);
+            std::memcpy(last.data(), buffer + kAesBlockSize * fullInChunk, rest);
             FillPadding(last, rest, padding);
-            std::memcpy(buffer + kBlockSize * fullInChunk, last.data(), kBlockSize);
+            std::memcpy(buffer + kAesBlockSize * fullInChunk, last.data(), kAesBlockSize);
             WipeBytes(last.data(), last.size());
         }
         if (Process(writer, buffer, ready, progress, transform)) {
@@ -170,10 +168,10 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (length == 0) {
         return;
     }
-    if (length % kBlockSize != 0) {
+    if (length % kAesBlockSize != 0) {
         throw EAESError("Invalid buffer size for decryption");
     }
-    const std::uint64_t totalBlocks = length / kBlockSize;
+    const std::uint64_t totalBlocks = length / kAesBlockSize;
 
     Progress progress(onProgress, static_cast<std::int64_t>(length), progressInterval);
     if (!progress.Start()) {
@@ -184,9 +182,9 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         std::uint8_t* const buffer = writer.Fresh();
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
-        const std::size_t got = in.read(buffer, kBlockSize * blocks);
-        const bool readFailed = got < kBlockSize * blocks;
-        const std::size_t ready = got / kBlockSize;
+        const std::size_t got = in.read(buffer, kAesBlockSize * blocks);
+        const bool readFailed = got < kAesBlockSize * blocks;
+        const std::size_t ready = got / kAesBlockSize;
         // The last block of the stream is held back: its padding decides how much of it
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
@@ -201,10 +199,10 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
-            std::uint8_t* const lastBlock = buffer + kBlockSize * plain;
+            std::uint8_t* const lastBlock = buffer + kAesBlockSize * plain;
             transform(lastBlock, 1);
             TAESBlock last;
-            std::memcpy(last.data(), lastBlock, kBlockSize);
+            std::memcpy(last.data(), lastBlock, kAesBlockSize);
             const std::size_t lastBytes = LastBlockDataLength(last, padding);
             WipeBytes(last.data(), last.size());
             Process(writer, lastBlock, 1, progress, TransformNothing, lastBytes);

@@ -7,8 +7,6 @@
 namespace larkvault {
 namespace {
 
-constexpr std::size_t kBlockSize = 16;
-
 // The random pad byte protects nothing, so any ordinary generator will do; one per
 // thread keeps concurrent encryptions apart without a lock.
 std::minstd_rand& PadGenerator() {
@@ -19,17 +17,17 @@ std::minstd_rand& PadGenerator() {
 }  // namespace
 
 std::size_t PadLength(std::uint64_t length, TPaddingMode padding) {
-    const std::size_t rest = static_cast<std::size_t>(length % kBlockSize);
+    const std::size_t rest = static_cast<std::size_t>(length % kAesBlockSize);
     if (rest == 0 && padding == TPaddingMode::ZeroPadding) {
         return 0;
     }
-    return kBlockSize - rest;
+    return kAesBlockSize - rest;
 }
 
 void FillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding) {
-    const std::size_t pad = kBlockSize - used;
+    const std::size_t pad = kAesBlockSize - used;
     const auto padByte = static_cast<std::uint8_t>(padding == TPaddingMode::ZeroPadding ? 0 : pad);
-    for (std::size_t i = used; i < kBlockSize; ++i) {
+    for (std::size_t i = used; i < kAesBlockSize; ++i) {
         block[i] = padByte;
     }
     if (padding == TPaddingMode::PKCS7Padding && pad >= 3) {
@@ -42,18 +40,18 @@ void FillPadding(TAESBlock& block, std::size_t used, TPaddingMode padding) {
 
 std::size_t LastBlockDataLength(const TAESBlock& block, TPaddingMode padding) {
     if (padding == TPaddingMode::ZeroPadding) {
-        for (std::size_t n = kBlockSize; n > 0; --n) {
+        for (std::size_t n = kAesBlockSize; n > 0; --n) {
             if (block[n - 1] != 0) {
                 return n;
             }
         }
-        return kBlockSize;
+        return kAesBlockSize;
     }
-    const std::size_t pad = block[kBlockSize - 1];
-    bool fits = pad >= 1 && pad <= kBlockSize && block[kBlockSize - pad] == pad;
+    const std::size_t pad = block[kAesBlockSize - 1];
+    bool fits = pad >= 1 && pad <= kAesBlockSize && block[kAesBlockSize - pad] == pad;
     if (fits) {
         int others = 0;
-        for (std::size_t i = kBlockSize - pad + 1; i + 1 < kBlockSize; ++i) {
+        for (std::size_t i = kAesBlockSize - pad + 1; i + 1 < kAesBlockSize; ++i) {
             others += block[i] != pad ? 1 : 0;
         }
         fits = others <= 1;
@@ -61,7 +59,7 @@ std::size_t LastBlockDataLength(const TAESBlock& block, TPaddingMode padding) {
     if (!fits) {
         throw EAESWrongPassword();
     }
-    return kBlockSize - pad;
+    return kAesBlockSize - pad;
 }
 
 }  // namespace larkvault

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ lld pkg-config
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev libqrencode-dev libxcb1-dev
   libcli11-dev libssl-dev openssl libzxcvbn-dev
   qt6-translations-l10n fonts-noto-cjk

@@ -2,7 +2,7 @@
 # Installs the packages, checks the format, builds, and runs every test: the
 # release build (warnings are errors) first, then every test, the window's
 # included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# concurrency tests (the window's batch worker among them) under
+# concurrency tests (the window's batch worker and runs among them) under
 # ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."

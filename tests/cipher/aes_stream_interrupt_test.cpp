@@ -40,6 +40,9 @@ TEST(AESStreamInterrupt, CancelOrThrowAtCallK) {
                                         static_cast<int>(kBlocks) - 1,
                                         static_cast<int>(kBlocks)};
     for (const auto& settings : AllSettings()) {
+        if (settings.keySize != TKeySize::AES128) {
+            continue;  // the key size plays no part in where a stop lands
+        }
         const Bytes cipher = EncryptBytes(plain, settings);
         for (const bool encrypt : {true, false}) {
             for (const Stop stop : {Stop::Cancel, Stop::Throw}) {

@@ -5,6 +5,8 @@
 namespace larkvault {
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
+
 TEST(KeyText, LineBreaksBecomeCrLf) {
     struct Case {
         std::string in;
@@ -31,7 +33,6 @@ TEST(KeyText, LineBreaksBecomeCrLf) {
 }
 
 TEST(KeyText, Encodings) {
-    using Bytes = std::vector<std::uint8_t>;
     auto bytes = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
     struct Case {
         std::string text;
@@ -55,7 +56,6 @@ TEST(KeyText, Encodings) {
 }
 
 TEST(KeyText, KeyAndIVBlocks) {
-    using Bytes = std::vector<std::uint8_t>;
     auto makeKeyBlock = [](std::string_view text, TKeyEncoding encoding, TKeySize keySize) {
         const SecureBuffer<std::uint8_t> key = larkvault::MakeKeyBlock(text, encoding, keySize);
         return Bytes(key.data(), key.data() + key.size());

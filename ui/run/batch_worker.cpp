@@ -99,6 +99,10 @@ TBatchWorker::~TBatchWorker() {
         m_cancel.store(true);
         m_thread->wait();
     }
+    // The batch's thread posted these under the lock; the wait above orders that only
+    // inside Qt, where ThreadSanitizer cannot see it.
+    const std::lock_guard lock(m_postedMutex);
+    m_posted.clear();
 }
 
 bool TBatchWorker::Start(TBatchRequest request) {
