@@ -43,6 +43,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Lark Vault"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lark Vault"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icons/larkvault.svg")));
+    // Links the window to its menu entry, larkvault.desktop, for the desktop's icon and grouping.
+    QGuiApplication::setDesktopFileName(QStringLiteral("larkvault"));
 
     larkvault::TDMCommon dataModule;
     QString settingsError;

@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   clang-format
   gnome-keyring dbus-x11
+  librsvg2-bin desktop-file-utils appstream
   "$@"
 )
 
