@@ -7,7 +7,9 @@
 # them into one; the words pass unchanged, so the page says what --help says.
 set -euo pipefail
 program=${LARKVAULT_MANUAL_PROGRAM:?names the program whose help is read}
-output=$("$program" "$@")
+# Bounded, so that a program that starts instead of printing fails the build
+# rather than holding it.
+output=$(timeout 60 "$program" "$@")
 awk '
   NR == 1 && sub(/^usage: /, "Usage: ") { inUsage = 1; print; next }
   inUsage && /^ +[^ ]/ { sub(/^ +/, "  or: "); print; next }
