@@ -14,6 +14,7 @@ packages=(
   libbenchmark-dev hyperfine time
   xvfb xauth
   clang-format
+  help2man man-db groff-base bash-completion
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
   "$@"
