@@ -260,7 +260,8 @@ private slots:
                  QStringLiteral("Type the password, then Enter encrypts the list"));
     }
 
-    // A socket left by a program that ended is replaced by the next window.
+    // A socket left by a program that ended is replaced by the next window; one a
+    // window listens at is not.
     void staleSocketIsReplaced() {
         TScratchFolder scratch;
         const QString socketPath = Q(scratch.Path() / "stale.socket");
@@ -281,6 +282,12 @@ private slots:
         QSignalSpy received(&server, &TInstanceServer::StartReceived);
         QVERIFY(HandOverBeside(socketPath, {std::nullopt, {"/x"}}));
         QTRY_COMPARE(received.count(), 1);
+
+        // A live socket is not taken from the window that listens there.
+        TInstanceServer second;
+        QVERIFY(!second.Listen(socketPath));
+        QVERIFY(HandOverBeside(socketPath, {std::nullopt, {"/y"}}));
+        QTRY_COMPARE(received.count(), 2);
     }
 
     // One socket per user and data folder, in the runtime folder; without one, in

@@ -19,6 +19,7 @@ namespace larkvault {
 namespace {
 
 constexpr int kHandOverTimeoutMs = 3000;
+constexpr int kProbeTimeoutMs = 500;
 constexpr char kTaken = 'k';
 
 enum class TWireCommand : quint8 { None = 0, Encrypt = 1, Decrypt = 2 };
@@ -113,12 +114,18 @@ bool TInstanceServer::Listen(const QString& socketPath) {
     if (socketPath.isEmpty() || ForeignSocket(socketPath)) {
         return false;
     }
-    if (m_server->listen(socketPath)) {
-        return true;
+    if (QFile::exists(socketPath)) {
+        // A window that started at the same moment may have just taken the name:
+        // its socket stays. Else what is there is a socket of a program that ended
+        // without removing it. (Listening with user access would replace either.)
+        QLocalSocket probe;
+        probe.connectToServer(socketPath);
+        if (probe.waitForConnected(kProbeTimeoutMs)) {
+            Log().WarnFmt("Single instance: another window listens at %s", {socketPath.toStdString()});
+            return false;
+        }
+        QLocalServer::removeServer(socketPath);
     }
-    // No window answered there (the caller tried first): what is left is a socket
-    // of a program that ended without removing it.
-    QLocalServer::removeServer(socketPath);
     if (m_server->listen(socketPath)) {
         return true;
     }
