@@ -1,6 +1,6 @@
 // The window program: core dumps off before any secret exists, the log (a
-// process-wide instance), then the Qt application, the data module, and the main
-// window.
+// process-wide instance), the command line, then the Qt application, the hand-over
+// to a window already open, the data module, and the main window.
 
 #include <QApplication>
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "app/cli/usage_text.h"
 #include "app/display_check.h"
+#include "core/config/app_paths.h"
 #include "core/config/core_dumps.h"
 #include "core/data_module.h"
 #include "log/log.h"
@@ -16,6 +17,8 @@
 #include "ui/language/language_manager.h"
 #include "ui/main_window.h"
 #include "ui/secrets/keychain_secret_store.h"
+#include "ui/start/instance_channel.h"
+#include "ui/start/window_command_line.h"
 
 namespace {
 
@@ -30,11 +33,28 @@ int NoDisplay(const std::string& problem) {
     return 2;
 }
 
+// The arguments as the system's bytes: a name that is not UTF-8 would not survive
+// a round trip through text.
+std::vector<std::string> Arguments(int argc, char* argv[]) {
+    return {argv, argv + argc};
+}
+
+int PrintAndExit(const larkvault::TWindowCommandLine& commandLine) {
+    std::fputs(commandLine.Output.c_str(), commandLine.OutputIsError ? stderr : stdout);
+    return *commandLine.ExitCode;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     larkvault::DisableCoreDumps();
     larkvault::Log();
+    // Help and version need no display. Qt's own options (-platform ...) are not
+    // known yet: what the first reading finds wrong is judged once Qt took them out.
+    if (const auto early = larkvault::ParseWindowCommandLine(Arguments(argc, argv));
+        early.ExitCode && !early.OutputIsError) {
+        return PrintAndExit(early);
+    }
     if (const auto problem = larkvault::DisplayProblem()) {
         return NoDisplay(*problem);
     }
@@ -45,6 +65,17 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icons/larkvault.svg")));
     // Links the window to its menu entry, larkvault.desktop, for the desktop's icon and grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral("larkvault"));
+    const auto commandLine = larkvault::ParseWindowCommandLine(Arguments(argc, argv));
+    if (commandLine.ExitCode) {
+        return PrintAndExit(commandLine);
+    }
+    // A window of this user and data folder is open already: it takes the start.
+    const QString socketPath = larkvault::InstanceSocketPath(larkvault::DataFolder({}));
+    if (larkvault::HandOverStart(socketPath, commandLine.Start)) {
+        larkvault::Log().InfoFmt("Start: %d path(s) handed over to the open window",
+                                 {commandLine.Start.Paths.size()});
+        return 0;
+    }
 
     larkvault::TDMCommon dataModule;
     QString settingsError;
@@ -71,11 +102,14 @@ int main(int argc, char* argv[]) {
     window.show();
     // In the background, once the window is up: it never holds the window back.
     window.StartUpdateCheck();
-    // The arguments as the system's bytes (Qt has taken out its own options): a name
-    // that is not UTF-8 would not survive a round trip through text.
-    const std::vector<std::string> paths(argv + 1, argv + argc);
-    if (!paths.empty()) {
-        window.AddPaths(paths);
-    }
+    window.TakeStart(commandLine.Start);
+    larkvault::TInstanceServer instanceServer;
+    QObject::connect(&instanceServer, &larkvault::TInstanceServer::StartReceived, &window,
+                     [&window](const larkvault::TWindowStart& start) {
+                         window.TakeStart(start);
+                         window.raise();
+                         window.activateWindow();
+                     });
+    instanceServer.Listen(socketPath);
     return QApplication::exec();
 }

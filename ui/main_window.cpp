@@ -359,6 +359,7 @@ QWidget* TfrmMain::CreateTopPanel() {
     m_passwordFacts = new TPasswordFacts(panel);
     m_passwordFacts->setObjectName(QStringLiteral("spnlPasswordFacts"));
     connect(sedtPassword, &QLineEdit::textChanged, this, &TfrmMain::UpdatePasswordFacts);
+    connect(sedtPassword, &QLineEdit::returnPressed, this, &TfrmMain::sedtPasswordReturnPressed);
 
     grid->addWidget(passwordLabel, 0, 0);
     grid->addLayout(row, 0, 1);

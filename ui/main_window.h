@@ -13,6 +13,7 @@
 #include "core/batch/batch_rule.h"
 #include "core/batch/file_row.h"
 #include "ui/list/row_builder.h"
+#include "ui/start/window_command_line.h"
 
 class QAction;
 class QActionGroup;
@@ -62,6 +63,10 @@ public:
     void AddPaths(const std::vector<std::string>& paths);
     // Replaces the list with the given files and folders.
     void FillFileList(const std::vector<std::string>& paths);
+    // Lists a start's paths and takes its command, if any, as the one Enter in the
+    // password box runs (replacing one chosen before); during a run, both wait for
+    // its end.
+    void TakeStart(const TWindowStart& start);
 
     // Tells the user, in the notice above the list, that the settings cannot be
     // saved, with the error start-up met; the window runs on.
@@ -134,6 +139,11 @@ private:
     void ReportFailures(const QStringList& failures);
     void SetPanel(int panel, const QString& text);
 
+    // A start's command: the focus goes to the password box, whose Enter runs it.
+    void PreChooseCommand(TBatchDirection direction);
+    void sedtPasswordReturnPressed();
+    void TakePendingStarts();
+
     // Runs.
     void actEncryptFilesExecute();
     void actDecryptFilesExecute();
@@ -171,6 +181,8 @@ private:
     QPointer<QWidget> m_focusBeforeRun;
     bool m_shown = false;
     bool m_closeAfterRun = false;
+    std::optional<TBatchDirection> m_preChosen;
+    std::vector<TWindowStart> m_pendingStarts;
     // Set while rows are removed or cleared, whose selection changes leave the row
     // buttons as they are.
     bool m_changingRows = false;

@@ -177,7 +177,9 @@ void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QS
     emit RunFinished();
     if (m_closeAfterRun) {
         close();
+        return;
     }
+    TakePendingStarts();
 }
 
 void TfrmMain::SetInputEnabled(bool enabled) {

@@ -104,6 +104,8 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtChecksumFailed, "The checksum could not be computed: %s"},
     BuiltInMessage{SCnLangFmtChecksumNoFile, "The file no longer exists: %s"},
     BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
+    BuiltInMessage{SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
+    BuiltInMessage{SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

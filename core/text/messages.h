@@ -87,6 +87,8 @@ inline constexpr std::string_view SCnLangChecksumCancelled = "SCnLangChecksumCan
 inline constexpr std::string_view SCnLangFmtChecksumFailed = "SCnLangFmtChecksumFailed";
 inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksumNoFile";
 inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
+inline constexpr std::string_view SCnLangHintEnterToEncrypt = "SCnLangHintEnterToEncrypt";
+inline constexpr std::string_view SCnLangHintEnterToDecrypt = "SCnLangHintEnterToDecrypt";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

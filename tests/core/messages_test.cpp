@@ -122,6 +122,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtChecksumFailed, "The checksum could not be computed: %s"},
         {SCnLangFmtChecksumNoFile, "The file no longer exists: %s"},
         {SCnLangFmtQtVersion, "Qt %s"},
+        {SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
+        {SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

@@ -2,7 +2,8 @@
 # Without a display the window program says so, shows the command line's usage
 # instead, and ends with status 2: with no display named, with a display named
 # that cannot be reached, and started by name from PATH in a folder that holds a
-# program called larkvault-cli (which must not run).
+# program called larkvault-cli (which must not run). Help and version need no
+# display: they print and end with status 0.
 #   no_display_test.sh path/to/larkvault
 set -u
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -72,4 +73,19 @@ if [ -e "$work/planted-ran" ]; then
   echo "the larkvault-cli of the working folder was run" >&2
   fail=1
 fi
+
+for option in --help --version; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$option" 2>"$work/err")
+  status=$?
+  case "$option:$out" in
+    --help:"Usage: larkvault "*"--encrypt"*) ;;
+    --version:"larkvault "[0-9]*) ;;
+    *) status="$status, output: $out" ;;
+  esac
+  if [ "$status" != 0 ]; then
+    echo "$option without a display: expected its text and status 0, got $status" >&2
+    cat "$work/err" >&2
+    fail=1
+  fi
+done
 exit $fail
