@@ -7,8 +7,8 @@
 namespace larkvault {
 
 TFileListModel::TFileListModel(QObject* parent)
-    : QAbstractTableModel(parent), m_captions{tr("Name"), tr("Status"),        tr("Size"),
-                                              tr("Type"), tr("Date Modified"), tr("Path")} {}
+    : TCaptionedTableModel(
+          {tr("Name"), tr("Status"), tr("Size"), tr("Type"), tr("Date Modified"), tr("Path")}, parent) {}
 
 int TFileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
@@ -72,7 +72,7 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return section >= 0 && section < m_captions.size() ? m_captions[section] : QVariant();
+        return Caption(section);
     }
     if (role == Qt::TextAlignmentRole) {
         switch (section) {
@@ -87,17 +87,6 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
         }
     }
     return {};
-}
-
-bool TFileListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                                   int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-        section >= m_captions.size()) {
-        return false;
-    }
-    m_captions[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void TFileListModel::Append(QVector<TListRow> rows) {

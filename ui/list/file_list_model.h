@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QStringList>
 #include <QVector>
 #include <vector>
 
 #include "core/batch/file_row.h"
+#include "ui/list/captioned_table_model.h"
 #include "ui/list/list_row.h"
 
 namespace larkvault {
 
 // The rows of the file list, in list order, for a view with six columns.
-class TFileListModel : public QAbstractTableModel {
+class TFileListModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     enum TColumn { ColName, ColStatus, ColSize, ColType, ColModified, ColPath, ColumnCount };
@@ -22,9 +21,6 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The language files give the columns their captions.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                       int role = Qt::EditRole) override;
 
     void Append(QVector<TListRow> rows);
     void Clear();
@@ -39,7 +35,6 @@ public:
 
 private:
     QVector<TListRow> m_rows;
-    QStringList m_captions;
 };
 
 }  // namespace larkvault

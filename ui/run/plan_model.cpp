@@ -29,8 +29,7 @@ QString ActionText(const TPlannedRow& row) {
 }  // namespace
 
 TPlanModel::TPlanModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      m_captions{tr("Source"), tr("Action"), tr("Output"), tr("Existing file")} {}
+    : TCaptionedTableModel({tr("Source"), tr("Action"), tr("Output"), tr("Existing file")}, parent) {}
 
 void TPlanModel::SetPlan(std::vector<TPlannedRow> plan) {
     beginResetModel();
@@ -78,17 +77,7 @@ QVariant TPlanModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    return section >= 0 && section < m_captions.size() ? m_captions[section] : QVariant();
-}
-
-bool TPlanModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-        section >= m_captions.size()) {
-        return false;
-    }
-    m_captions[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
+    return Caption(section);
 }
 
 }  // namespace larkvault

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 #include "core/batch/batch_options.h"
+#include "ui/list/captioned_table_model.h"
 
 namespace larkvault {
 
 // The plan of a run as a table: per row the source, what the run does with it, the
 // output, and whether the output replaces a file that is there now. Texts are made
 // when a cell is shown, so a plan of any length is shown at once.
-class TPlanModel : public QAbstractTableModel {
+class TPlanModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     enum TColumn { ColSource, ColAction, ColOutput, ColExisting, ColumnCount };
@@ -28,14 +27,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The language files give the columns their captions.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                       int role = Qt::EditRole) override;
 
 private:
     std::vector<TPlannedRow> m_plan;
     int m_existing = 0;
-    QStringList m_captions;
 };
 
 }  // namespace larkvault
