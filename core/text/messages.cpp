@@ -106,6 +106,8 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
     BuiltInMessage{SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
     BuiltInMessage{SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+    BuiltInMessage{SCnLangFileManagerEncrypt, "Encrypt with Lark Vault"},
+    BuiltInMessage{SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

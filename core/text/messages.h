@@ -89,6 +89,10 @@ inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksum
 inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
 inline constexpr std::string_view SCnLangHintEnterToEncrypt = "SCnLangHintEnterToEncrypt";
 inline constexpr std::string_view SCnLangHintEnterToDecrypt = "SCnLangHintEnterToDecrypt";
+// The file managers' right-click items; their menus read these from the
+// installed language files.
+inline constexpr std::string_view SCnLangFileManagerEncrypt = "SCnLangFileManagerEncrypt";
+inline constexpr std::string_view SCnLangFileManagerDecrypt = "SCnLangFileManagerDecrypt";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -124,6 +124,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtQtVersion, "Qt %s"},
         {SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
         {SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+        {SCnLangFileManagerEncrypt, "Encrypt with Lark Vault"},
+        {SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

@@ -42,6 +42,9 @@ if [[ $actual != "$expected" ]]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
   fail "the installed files differ from $expected_list (< expected, > installed)"
 fi
+# KDE runs a service menu only when it may be executed.
+servicemenu=$prefix/share/kio/servicemenus/larkvault.desktop
+[[ -x $servicemenu ]] || fail "$servicemenu is not executable"
 # Each bitmap icon is as large as the folder of its size says (PNG header: width
 # and height as 32-bit numbers at bytes 16 and 20).
 shopt -s nullglob
