@@ -17,6 +17,7 @@ packages=(
   help2man man-db groff-base bash-completion
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
+  python3-nautilus
   "$@"
 )
 
