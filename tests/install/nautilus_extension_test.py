@@ -196,7 +196,7 @@ class ExtensionChecks:
             "a file on a server": [self.make_remote("sftp://host/home/u/a.txt")],
             "the trash": [self.make_remote("trash:///a.txt")],
             "a file on a server with a local path through GVfs": [
-                self.make_remote("sftp://host/home/u/a.txt", b"/run/user/1000/gvfs/sftp:host=host/home/u/a.txt")
+                self.make_remote("sftp://host/u/a.txt", b"/run/user/1000/gvfs/sftp:host=host/u/a.txt")
             ],
             "a local and a remote file": [local, self.make_remote("smb://host/share/b.txt")],
         }
@@ -263,7 +263,11 @@ class ExtensionChecks:
             ("missing file: built-in English", None, ["Encrypt with Lark Vault", "Decrypt with Lark Vault"]),
             (
                 "UTF-8 with a byte-order mark and Windows line ends",
-                "\ufeff!LanguageID=2052\r\nSCnLangFileManagerEncrypt=加密\r\nSCnLangFileManagerDecrypt=解密\r\n".encode(),
+                (
+                    "\ufeff!LanguageID=2052\r\n"
+                    "SCnLangFileManagerEncrypt=加密\r\n"
+                    "SCnLangFileManagerDecrypt=解密\r\n"
+                ).encode(),
                 ["加密", "解密"],
             ),
             (

@@ -181,6 +181,7 @@ private slots:
         QCOMPARE(QString::fromStdString(entry.at("Type")), QStringLiteral("Service"));
         QVERIFY(SplitList(entry.at("X-KDE-ServiceTypes")).contains(QStringLiteral("KonqPopupMenu/Plugin")));
         QVERIFY(SplitList(entry.at("MimeType")).contains(QStringLiteral("all/all")));
+        QCOMPARE(QString::fromStdString(entry.at("X-KDE-Protocols")), QStringLiteral("file"));
         QStringList actions;
         for (const TActionCase& action : kActions) {
             actions << QString::fromLatin1(action.Id);
