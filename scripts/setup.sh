@@ -17,6 +17,7 @@ packages=(
   help2man man-db groff-base bash-completion
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
+  dpkg-dev file lintian weston qt6-wayland  # the Debian package and its test
   "$@"
 )
 
