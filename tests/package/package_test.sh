@@ -35,7 +35,12 @@ scratch=$(mktemp -d)
 chmod 755 "$scratch"
 installed=false
 weston_pid=""
+lintian_pid=""
 cleanup() {
+  if [[ -n $lintian_pid ]]; then
+    kill "$lintian_pid" 2>/dev/null || true
+    wait "$lintian_pid" 2>/dev/null || true
+  fi
   if [[ -n $weston_pid ]]; then
     kill "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
@@ -58,11 +63,11 @@ version=$(dpkg-deb -f "$package" Version)
 [[ $(basename "$package") == "larkvault_${version}_amd64.deb" ]] ||
   fail "the package file $(basename "$package") does not carry its version $version"
 
-step "lintian"
-# Errors fail; warnings are shown for whoever reads the log. (Lintian says that
-# running as root is not recommended: the test must, to install the package.)
-lintian --fail-on error "$package" ||
-  fail "lintian reports errors on $(basename "$package")"
+# Lintian reads only the package file: it runs beside the rest of the test, and
+# is waited for at the end. Errors fail; warnings are shown for whoever reads the
+# log. (Lintian says that running as root is not recommended: the test must.)
+lintian --fail-on error "$package" >"$scratch/lintian.log" 2>&1 &
+lintian_pid=$!
 
 # What the package puts in place, and which of its folders exist before it does.
 dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$' >"$scratch/contents"
@@ -166,4 +171,10 @@ while read -r path; do
   fi
 done <"$scratch/contents"
 ((${#left[@]} == 0)) || fail "the removed package left behind: ${left[*]}"
+step "lintian"
+lintian_status=0
+wait "$lintian_pid" || lintian_status=$?
+lintian_pid=""
+cat "$scratch/lintian.log"
+((lintian_status == 0)) || fail "lintian reports errors on $(basename "$package")"
 step "ok: $(basename "$package") builds, passes lintian, installs, works, validates and removes cleanly"

@@ -28,7 +28,7 @@ fail() {
 }
 
 # logged_line TEXT: waits up to 20 s for a line of the window's log that holds
-# TEXT, and prints the first.
+# TEXT, and prints the first (without the carriage return that ends log lines).
 logged_line() {
   local tries=0 line
   until line=$(grep -ahF -m1 -- "$1" "$data"/logs/* 2>/dev/null); do
@@ -38,7 +38,7 @@ logged_line() {
     fi
     sleep 0.1
   done
-  printf '%s\n' "$line"
+  printf '%s\n' "${line%$'\r'}"
 }
 
 language=$(logged_line "Language: CHS applied, file=") || fail "the window did not apply a language"
