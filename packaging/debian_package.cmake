@@ -39,9 +39,8 @@ copied, whether a file is encrypted whole or only its head, and which
 extension an encrypted file gets.
 
 The package holds the window (larkvault), with its menu entry, icons and
-encrypt and decrypt actions for the file managers, and the
-command-line program larkvault-cli, with its manual pages and bash
-completion.
+encrypt and decrypt actions for the file managers, and the command-line
+program larkvault-cli, with its manual pages and bash completion.
 
 The file format has no salt, no key derivation and no integrity check: choose
 a long password and keep a checksum of what matters.")
