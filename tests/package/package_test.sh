@@ -72,11 +72,12 @@ lintian_pid=$!
 # What the package puts in place, and which of its folders exist before it does.
 dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$' >"$scratch/contents"
 while read -r path; do
-  [[ -d $path ]] && echo "$path"
+  if [[ -d $path ]]; then
+    echo "$path"
+  elif [[ -e $path ]]; then
+    fail "$path exists before the package is installed"
+  fi
 done <"$scratch/contents" >"$scratch/folders_before"
-while read -r path; do
-  [[ -e $path && ! -d $path ]] && fail "$path exists before the package is installed"
-done <"$scratch/contents"
 
 step "installing with apt"
 installed=true
