@@ -18,6 +18,7 @@ packages=(
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
   python3-nautilus
+  dpkg-dev file lintian weston qt6-wayland  # the Debian package and its test
   "$@"
 )
 

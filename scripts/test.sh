@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, checks the format, builds, and runs every test: the
-# release build (warnings are errors) first, then every test, the window's
+# release build (warnings are errors) first, then its Debian package installed,
+# tried and removed again (as root only), then every test, the window's
 # included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # concurrency tests (the window's batch worker and runs among them) under
 # ThreadSanitizer.
@@ -15,4 +16,7 @@ for preset in ci asan tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
+  if [ "$preset" = ci ]; then
+    ./tests/package/package_test.sh build-ci
+  fi
 done
