@@ -101,8 +101,8 @@ QStringList TDialogPrompts::PickFiles(QWidget* parent) {
     return QFileDialog::getOpenFileNames(parent, QString(), QString(), MsgText(SCnLangFilterAllFiles));
 }
 
-void TDialogPrompts::OpenUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool TDialogPrompts::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 void TDialogPrompts::ShowDialog(QDialog& dialog) {

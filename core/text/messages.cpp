@@ -106,6 +106,8 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
     BuiltInMessage{SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
     BuiltInMessage{SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+    BuiltInMessage{SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
+    BuiltInMessage{SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

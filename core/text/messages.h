@@ -89,6 +89,8 @@ inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksum
 inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
 inline constexpr std::string_view SCnLangHintEnterToEncrypt = "SCnLangHintEnterToEncrypt";
 inline constexpr std::string_view SCnLangHintEnterToDecrypt = "SCnLangHintEnterToDecrypt";
+inline constexpr std::string_view SCnLangFmtManualMissing = "SCnLangFmtManualMissing";
+inline constexpr std::string_view SCnLangFmtCannotOpenLink = "SCnLangFmtCannotOpenLink";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -124,6 +124,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtQtVersion, "Qt %s"},
         {SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
         {SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+        {SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
+        {SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
