@@ -247,11 +247,8 @@ void TfrmMain::actHelpExecute() {
         return;
     }
     const QString target = QString::fromStdString(address.Target);
-    const QUrl url = address.Kind == THelpAddress::TKind::Manual ? QUrl::fromLocalFile(target) : QUrl(target);
-    if (!m_prompts->OpenUrl(url)) {
-        Log().WarnFmt("Help: no browser could be started for %s", {url.toString().toStdString()});
-        m_prompts->Error(this, FormatMsgText(SCnLangFmtCannotOpenLink, {url.toString().toStdString()}));
-    }
+    OpenInBrowser(*m_prompts, this,
+                  address.Kind == THelpAddress::TKind::Manual ? QUrl::fromLocalFile(target) : QUrl(target));
 }
 
 void TfrmMain::actRuleExecute() {

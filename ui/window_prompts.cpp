@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "log/log.h"
 #include "ui/language/message_text.h"
 
 namespace larkvault {
@@ -51,6 +52,14 @@ int BoxLinesFor(const QWidget* parent) {
 }
 
 }  // namespace
+
+void OpenInBrowser(TWindowPrompts& prompts, QWidget* parent, const QUrl& url) {
+    if (!prompts.OpenUrl(url)) {
+        const std::string address = url.toString().toStdString();
+        Log().WarnFmt("Browser: none could be started for %s", {address});
+        prompts.Error(parent, FormatMsgText(SCnLangFmtCannotOpenLink, {address}));
+    }
+}
 
 QString ElideBoxText(const QString& text, int maxLines, int lineChars) {
     QStringList lines = text.split(QLatin1Char('\n'));

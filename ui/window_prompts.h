@@ -35,6 +35,10 @@ public:
     virtual void ShowDialog(QDialog& dialog) = 0;
 };
 
+// Opens url in the user's browser; when none can be started, says so in an
+// error box with the address, where the user sees it (not only in the log).
+void OpenInBrowser(TWindowPrompts& prompts, QWidget* parent, const QUrl& url);
+
 // What an error box shows of Text so that it stays on the screen: at most maxLines
 // lines (the middle ones left out) of at most lineChars characters each (a longer
 // line keeps its start and its end), with "\u2026" where something was cut.
