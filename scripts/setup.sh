@@ -14,7 +14,7 @@ packages=(
   libbenchmark-dev hyperfine time
   xvfb xauth
   clang-format
-  help2man man-db groff-base bash-completion
+  help2man man-db groff-base bash-completion python3-markdown
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
   python3-nautilus

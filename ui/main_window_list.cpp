@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/config/app_paths.h"
+#include "core/config/help_address.h"
 #include "core/data_module.h"
 #include "core/files/folder_walk.h"
 #include "core/files/path_text.h"
@@ -18,6 +20,8 @@
 #include "ui/dialogs/checksum_dialog.h"
 #include "ui/dialogs/qr_code_dialog.h"
 #include "ui/dialogs/rule_dialog.h"
+#include "ui/language/language_choice.h"
+#include "ui/language/language_manager.h"
 #include "ui/language/message_text.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
@@ -234,7 +238,17 @@ void TfrmMain::actReadDefaultSettingsExecute() {
 }
 
 void TfrmMain::actHelpExecute() {
-    m_prompts->OpenUrl(QUrl(QString::fromStdString(m_module.OnlineHelpLink)));
+    const char* const language = kLanguages[static_cast<std::size_t>(TLanguageManager::InUse())].Abbreviation;
+    const THelpAddress address =
+        HelpAddress(m_module.OnlineHelpLink, language, InstalledDataFolder(m_module.AppPath));
+    if (address.Kind == THelpAddress::TKind::MissingManual) {
+        Log().WarnFmt("Help: the manual %s is missing", {address.Target});
+        m_prompts->Error(this, FormatMsgText(SCnLangFmtManualMissing, {address.Target}));
+        return;
+    }
+    const QString target = QString::fromStdString(address.Target);
+    OpenInBrowser(*m_prompts, this,
+                  address.Kind == THelpAddress::TKind::Manual ? QUrl::fromLocalFile(target) : QUrl(target));
 }
 
 void TfrmMain::actRuleExecute() {

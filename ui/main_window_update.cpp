@@ -41,7 +41,7 @@ void TfrmMain::ShowUpdateLink(const QString& version, const QUrl& download) {
         slblUpdate = new TUpdateLink(statusBar());
         // The address goes to the user's browser; nothing of it is fetched or run here.
         connect(slblUpdate, &QLabel::linkActivated, this,
-                [this] { m_prompts->OpenUrl(slblUpdate->Download()); });
+                [this] { OpenInBrowser(*m_prompts, this, slblUpdate->Download()); });
         statusBar()->addPermanentWidget(slblUpdate);
     }
     slblUpdate->SetUpdate(

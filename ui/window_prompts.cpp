@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "log/log.h"
 #include "ui/language/message_text.h"
 
 namespace larkvault {
@@ -51,6 +52,14 @@ int BoxLinesFor(const QWidget* parent) {
 }
 
 }  // namespace
+
+void OpenInBrowser(TWindowPrompts& prompts, QWidget* parent, const QUrl& url) {
+    if (!prompts.OpenUrl(url)) {
+        const std::string address = url.toString().toStdString();
+        Log().WarnFmt("Browser: none could be started for %s", {address});
+        prompts.Error(parent, FormatMsgText(SCnLangFmtCannotOpenLink, {address}));
+    }
+}
 
 QString ElideBoxText(const QString& text, int maxLines, int lineChars) {
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -101,8 +110,8 @@ QStringList TDialogPrompts::PickFiles(QWidget* parent) {
     return QFileDialog::getOpenFileNames(parent, QString(), QString(), MsgText(SCnLangFilterAllFiles));
 }
 
-void TDialogPrompts::OpenUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool TDialogPrompts::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 void TDialogPrompts::ShowDialog(QDialog& dialog) {

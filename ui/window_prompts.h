@@ -28,11 +28,16 @@ public:
     // Files to fill an empty list with ("All File|*.*", several allowed); empty
     // when the user cancelled.
     virtual QStringList PickFiles(QWidget* parent) = 0;
-    // Opens a web page in the user's browser.
-    virtual void OpenUrl(const QUrl& url) = 0;
+    // Opens a web page or a local page in the user's browser; false when none
+    // could be started.
+    virtual bool OpenUrl(const QUrl& url) = 0;
     // Shows a dialog of the window modally until the user closes it.
     virtual void ShowDialog(QDialog& dialog) = 0;
 };
+
+// Opens url in the user's browser; when none can be started, says so in an
+// error box with the address, where the user sees it (not only in the log).
+void OpenInBrowser(TWindowPrompts& prompts, QWidget* parent, const QUrl& url);
 
 // What an error box shows of Text so that it stays on the screen: at most maxLines
 // lines (the middle ones left out) of at most lineChars characters each (a longer
@@ -48,7 +53,7 @@ public:
     bool ConfirmReplace(QWidget* parent, const QString& text) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     QStringList PickFiles(QWidget* parent) override;
-    void OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QUrl& url) override;
     void ShowDialog(QDialog& dialog) override;
 };
 

@@ -108,6 +108,8 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
     BuiltInMessage{SCnLangFileManagerEncrypt, "Encrypt with Lark Vault"},
     BuiltInMessage{SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
+    BuiltInMessage{SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
+    BuiltInMessage{SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

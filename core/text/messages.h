@@ -93,6 +93,8 @@ inline constexpr std::string_view SCnLangHintEnterToDecrypt = "SCnLangHintEnterT
 // installed language files.
 inline constexpr std::string_view SCnLangFileManagerEncrypt = "SCnLangFileManagerEncrypt";
 inline constexpr std::string_view SCnLangFileManagerDecrypt = "SCnLangFileManagerDecrypt";
+inline constexpr std::string_view SCnLangFmtManualMissing = "SCnLangFmtManualMissing";
+inline constexpr std::string_view SCnLangFmtCannotOpenLink = "SCnLangFmtCannotOpenLink";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

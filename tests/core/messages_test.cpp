@@ -126,6 +126,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
         {SCnLangFileManagerEncrypt, "Encrypt with Lark Vault"},
         {SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
+        {SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
+        {SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

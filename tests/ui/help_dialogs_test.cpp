@@ -147,6 +147,19 @@ private slots:
         }
     }
 
+    void aContactPageNoBrowserOpensIsNamedInABox() {
+        TFakePrompts prompts;
+        prompts.BrowserStarts = false;
+        TfrmQRCode dialog(prompts);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* link = dialog.findChild<QLabel*>(QStringLiteral("slblContactUrl"));
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(prompts.Kinds(), (QStringList{"url", "error"}));
+        QCOMPARE(prompts.Shown[1].Text,
+                 QStringLiteral("No browser could be started to open ") + TfrmQRCode::ContactUrl());
+    }
+
     void theLinkIsTheContactPageAndOpensThroughThePrompts() {
         TFakePrompts prompts;
         TfrmQRCode dialog(prompts);

@@ -227,6 +227,20 @@ private slots:
         }
     }
 
+    void aDownloadNoBrowserOpensIsNamedInABox() {
+        TInfoServer server;
+        server.Body = ("#version=" + NewerVersion() + "\n#download=https://dl.example/lv.tar.gz\n").toUtf8();
+        TWindowFixture f(Settings(server.Url()));
+        QVERIFY(RunCheck(f));
+        f.Prompts.BrowserStarts = false;
+
+        emit f.Find<QLabel>("slblUpdate")->linkActivated(QStringLiteral("https://dl.example/lv.tar.gz"));
+
+        QCOMPARE(f.Prompts.Kinds(), (QStringList{"url", "error"}));
+        QCOMPARE(f.Prompts.Shown[1].Text,
+                 QStringLiteral("No browser could be started to open https://dl.example/lv.tar.gz"));
+    }
+
     void newerVersionShowsALinkAtTheRightOfTheStatusBar() {
         TInfoServer server;
         server.Body = ("#version=" + NewerVersion() +

@@ -62,8 +62,9 @@ public:
         Shown.push_back({QStringLiteral("files"), QString(), QString()});
         return Files.empty() ? QStringList() : Take(Files);
     }
-    void OpenUrl(const QUrl& url) override {
+    bool OpenUrl(const QUrl& url) override {
         Shown.push_back({QStringLiteral("url"), QString(), url.toString()});
+        return BrowserStarts;
     }
     void ShowDialog(QDialog& dialog) override {
         Shown.push_back({QStringLiteral("dialog"), dialog.windowTitle(), QString()});
@@ -82,6 +83,8 @@ public:
 
     bool Answer = false;
     bool ReplaceAnswer = false;
+    // Whether OpenUrl finds a browser to start.
+    bool BrowserStarts = true;
     std::deque<QString> Folders;
     std::deque<QStringList> Files;
     std::function<void(QDialog&)> OnDialog;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/config/app_paths.h"
+#include "core/config/help_address.h"
 #include "large_file.h"
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
@@ -122,6 +124,9 @@ private slots:
             for (const char* option : {"--help", "--version", "--encrypt", "--decrypt"}) {
                 QVERIFY2(result.Output.find(option) != std::string::npos, option);
             }
+            // It ends naming the manual that Help opens.
+            const std::string manual = ManualPage(InstalledDataFolder(ProgramFolder()), "ENU");
+            QVERIFY2(result.Output.ends_with("\nThe manual: " + manual + "\n"), result.Output.c_str());
         }
     }
 

@@ -29,7 +29,7 @@ public:
     }
     QString PickFolder(QWidget*, const QString&) override { return Folder; }
     QStringList PickFiles(QWidget*) override { return {}; }
-    void OpenUrl(const QUrl&) override {}
+    bool OpenUrl(const QUrl&) override { return true; }
     void ShowDialog(QDialog& dialog) override {
         if (OnDialog) {
             OnDialog(dialog);

@@ -54,7 +54,7 @@ TfrmQRCode::TfrmQRCode(TWindowPrompts& prompts, QWidget* parent) : QDialog(paren
     slblContactUrl->setOpenExternalLinks(false);
     slblContactUrl->setAccessibleName(ContactUrl());
     connect(slblContactUrl, &QLabel::linkActivated, this,
-            [this](const QString& link) { m_prompts.OpenUrl(QUrl(link)); });
+            [this](const QString& link) { OpenInBrowser(m_prompts, this, QUrl(link)); });
 
     sbtnCancel = new QPushButton(tr("&Cancel"), this);
     sbtnCancel->setObjectName(QStringLiteral("sbtnCancel"));

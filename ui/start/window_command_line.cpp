@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include "core/config/app_paths.h"
+#include "core/config/help_address.h"
 #include "core/data_module.h"
 
 namespace larkvault {
@@ -67,8 +69,10 @@ TWindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& argume
         result.ExitCode = kExitOk;
         // Qt names the program by the running application, which is not there yet.
         const QString text = parser.helpText();
-        result.Output =
-            "Usage: larkvault [options] [--] [PATH...]" + text.mid(text.indexOf(u'\n')).toStdString();
+        // The manual is named as Help finds it, so its manual page names it too.
+        result.Output = "Usage: larkvault [options] [--] [PATH...]" +
+                        text.mid(text.indexOf(u'\n')).toStdString() +
+                        "\nThe manual: " + ManualPage(InstalledDataFolder(ProgramFolder()), "ENU") + '\n';
         return result;
     }
     if (parser.isSet(version)) {
