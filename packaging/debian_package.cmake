@@ -66,6 +66,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_staging.cmake)
 # Read by debian_staging.cmake (CPack passes on every CPACK_ variable).
 set(CPACK_LARKVAULT_CHANGELOG ${larkvault_changelog})
 set(CPACK_LARKVAULT_COPYRIGHT ${CMAKE_BINARY_DIR}/packaging/copyright)
+# The window's manual page names the manual under the prefix the build was
+# configured for.
+set(CPACK_LARKVAULT_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_LARKVAULT_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 
 include(CPack)

@@ -6,6 +6,11 @@ set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}"
 if(NOT EXISTS "${root}/bin/larkvault-cli")
   message(FATAL_ERROR "debian_staging: no bin/larkvault-cli in the staging folder ${root}")
 endif()
+if(NOT CPACK_LARKVAULT_CONFIGURED_PREFIX STREQUAL CPACK_PACKAGING_INSTALL_PREFIX)
+  message(FATAL_ERROR "debian_staging: the build was configured for ${CPACK_LARKVAULT_CONFIGURED_PREFIX}, "
+                      "so its manual page names files there; configure it with "
+                      "-DCMAKE_INSTALL_PREFIX=${CPACK_PACKAGING_INSTALL_PREFIX} to package it")
+endif()
 
 # gzip -9n: the best compression and no name or time stamp inside, so the same
 # input gives the same package.

@@ -158,8 +158,14 @@ for page in larkvault larkvault-cli; do
   [[ -z $warnings ]] || fail "man warns on $page(1): $warnings"
 done
 
-# ---- The installed manual (share/larkvault/manual/) and the path that
-# ---- `larkvault --help` names for it are checked here; the check comes with the manual.
+step "checking the installed manual and the address Help opens"
+manual=/usr/share/larkvault/manual/index.html
+for page in "$manual" /usr/share/larkvault/manual/index.zh_CN.html; do
+  [[ -s $page ]] || fail "the manual page $page is not installed"
+done
+named=$(/usr/bin/larkvault --help | tail -n 1)
+[[ $named == "The manual: $manual" ]] || fail "larkvault --help names '$named', not the installed manual $manual"
+zcat /usr/share/man/man1/larkvault.1.gz | grep -qF -- "$manual" || fail "larkvault(1) does not name the installed manual $manual"
 
 step "removing the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -q larkvault >"$scratch/apt.log" 2>&1 ||
