@@ -28,6 +28,10 @@ public:
     // Files to fill an empty list with ("All File|*.*", several allowed); empty
     // when the user cancelled.
     virtual QStringList PickFiles(QWidget* parent) = 0;
+    // A file to save to, with a title and a filter ("CSV File (*.csv)"); a name
+    // without an extension takes defaultSuffix. Empty when the user cancelled.
+    virtual QString PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
     // Opens a web page in the user's browser.
     virtual void OpenUrl(const QUrl& url) = 0;
     // Shows a dialog of the window modally until the user closes it.
@@ -48,6 +52,8 @@ public:
     bool ConfirmReplace(QWidget* parent, const QString& text) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     QStringList PickFiles(QWidget* parent) override;
+    QString PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
     void OpenUrl(const QUrl& url) override;
     void ShowDialog(QDialog& dialog) override;
 };

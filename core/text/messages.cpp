@@ -106,6 +106,9 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFmtQtVersion, "Qt %s"},
     BuiltInMessage{SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
     BuiltInMessage{SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+    BuiltInMessage{SCnLangFmtRowsFailed, "%d file(s) failed or were not done."},
+    BuiltInMessage{SCnLangSaveReport, "Save Report"},
+    BuiltInMessage{SCnLangFilterCsvFiles, "CSV File (*.csv)"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

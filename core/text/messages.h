@@ -89,6 +89,9 @@ inline constexpr std::string_view SCnLangFmtChecksumNoFile = "SCnLangFmtChecksum
 inline constexpr std::string_view SCnLangFmtQtVersion = "SCnLangFmtQtVersion";
 inline constexpr std::string_view SCnLangHintEnterToEncrypt = "SCnLangHintEnterToEncrypt";
 inline constexpr std::string_view SCnLangHintEnterToDecrypt = "SCnLangHintEnterToDecrypt";
+inline constexpr std::string_view SCnLangFmtRowsFailed = "SCnLangFmtRowsFailed";
+inline constexpr std::string_view SCnLangSaveReport = "SCnLangSaveReport";
+inline constexpr std::string_view SCnLangFilterCsvFiles = "SCnLangFilterCsvFiles";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -124,6 +124,9 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFmtQtVersion, "Qt %s"},
         {SCnLangHintEnterToEncrypt, "Type the password, then Enter encrypts the list"},
         {SCnLangHintEnterToDecrypt, "Type the password, then Enter decrypts the list"},
+        {SCnLangFmtRowsFailed, "%d file(s) failed or were not done."},
+        {SCnLangSaveReport, "Save Report"},
+        {SCnLangFilterCsvFiles, "CSV File (*.csv)"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 
