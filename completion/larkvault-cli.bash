@@ -53,7 +53,7 @@ _larkvault_cli() {
         _larkvault_cli_reply_paths -d "$current"
         return
         ;;
-    -p | --password-file)
+    -p | --password-file | --report)
         _larkvault_cli_reply_paths -f "$current"
         return
         ;;
@@ -80,7 +80,7 @@ _larkvault_cli() {
         if [[ $current == -* ]]; then
             _larkvault_cli_reply_lines "$current" $'--rule\n--method\n--output\n--beside
 --password-file\n--password-stdin\n--key-bits\n--mode\n--key-encoding\n--padding
---json\n--dry-run\n--quiet\n--help'
+--json\n--report\n--dry-run\n--quiet\n--help'
         else
             _larkvault_cli_reply_paths -f "$current"
         fi

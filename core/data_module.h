@@ -39,6 +39,8 @@ public:
     bool PswLow = false;
     bool PswNum = false;
     bool PswUpper = false;
+    // Outputs take their sources' modification times.
+    bool KeepFileTime = false;
 
     // ---- Settings file (config/settings.cpp) ----
     // Where the remembered password is kept instead of the settings file; not

@@ -34,6 +34,7 @@
 #include "ui/notice_bar.h"
 #include "ui/password_facts.h"
 #include "ui/run/batch_worker.h"
+#include "ui/run/run_report_bar.h"
 #include "ui/secrets/remembered_password.h"
 #include "ui/status_panel.h"
 #include "ui/theme/app_theme.h"
@@ -123,6 +124,8 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
     layout->addWidget(CreateTopPanel());
     spnlNotice = new TNoticeBar(central);
     layout->addWidget(spnlNotice);
+    spnlRunReport = new TRunReportBar(central);
+    layout->addWidget(spnlRunReport);
     CreateFileList();
     layout->addWidget(slstvwFiles, 1);
     layout->addWidget(CreateDetailsLine());
@@ -138,6 +141,11 @@ TfrmMain::TfrmMain(TDMCommon& module, TWindowPrompts* prompts, QWidget* parent)
 
     connect(m_worker, &TBatchWorker::RowFinished, this, &TfrmMain::RowFinished);
     connect(m_worker, &TBatchWorker::Finished, this, &TfrmMain::BatchFinished);
+    connect(spnlRunReport, &TRunReportBar::ShowFailedClicked, this, &TfrmMain::ShowFailedRows);
+    connect(spnlRunReport, &TRunReportBar::RetryFailedClicked, this, &TfrmMain::RetryFailedRows);
+    // A run's rows stand for list rows by their place, which a removal changes.
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::ForgetRunRows);
+    connect(m_files, &QAbstractItemModel::modelReset, this, &TfrmMain::ForgetRunRows);
 
     // The client area (tool bar and status bar included) is 944 x 541.
     resize(944, 541 + menuBar()->sizeHint().height());
@@ -176,6 +184,7 @@ void TfrmMain::CreateActions() {
     actPreview = NewAction("actPreview", tr("&Preview"));
     actReadDefaultSettings = NewAction("actReadDefaultSettings", tr("&Read Default Settings"));
     actExit = NewAction("actExit", tr("E&xit"));
+    actSaveReport = NewAction("actSaveReport", tr("Sa&ve Report..."));
     actPaste = NewAction("actPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
                          QStringLiteral("paste_plain"));
     actSelectAll = NewAction("actSelectAll", tr("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -206,6 +215,8 @@ void TfrmMain::CreateActions() {
     actCheckUpdate->setCheckable(true);
     actCheckSum->setEnabled(false);
     actRemove->setEnabled(false);
+    // Enabled once a run has rows to report.
+    actSaveReport->setEnabled(false);
 
     connect(actNew, &QAction::triggered, this, &TfrmMain::actNewExecute);
     connect(actEncryptFiles, &QAction::triggered, this, &TfrmMain::actEncryptFilesExecute);
@@ -213,6 +224,7 @@ void TfrmMain::CreateActions() {
     connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
     connect(actReadDefaultSettings, &QAction::triggered, this, &TfrmMain::actReadDefaultSettingsExecute);
     connect(actExit, &QAction::triggered, this, &TfrmMain::actExitExecute);
+    connect(actSaveReport, &QAction::triggered, this, &TfrmMain::actSaveReportExecute);
     connect(actPaste, &QAction::triggered, this, &TfrmMain::actPasteExecute);
     connect(actSelectAll, &QAction::triggered, this, &TfrmMain::actSelectAllExecute);
     connect(actHelp, &QAction::triggered, this, &TfrmMain::actHelpExecute);
@@ -239,6 +251,7 @@ void TfrmMain::CreateMenus() {
     file->addAction(actEncryptFiles);
     file->addAction(actDecryptFiles);
     file->addAction(actPreview);
+    file->addAction(actSaveReport);
     file->addSeparator();
     file->addAction(actCheckSum);
     file->addSeparator();

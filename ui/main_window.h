@@ -36,6 +36,7 @@ class TPasswordFacts;
 class TWindowPrompts;
 class TBatchWorker;
 class TRememberedPassword;
+class TRunReportBar;
 class TfrmProgress;
 class TUpdateCheck;
 class TUpdateLink;
@@ -148,6 +149,8 @@ private:
     void actEncryptFilesExecute();
     void actDecryptFilesExecute();
     void StartRun(TBatchDirection direction);
+    // The log line and the status panels of a run that begins.
+    void AnnounceRun(TBatchDirection direction, std::size_t rowCount);
     void RunBatch(TBatchDirection direction);
     // The output folder of a run or preview by the settings' policy (asking for it
     // under policy 0); nothing when none is settled.
@@ -159,9 +162,23 @@ private:
     // (asked once, when there are any).
     bool ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,
                           const std::vector<TFileRow>& rows, const std::string& destPath);
+    // Starts a run of rows, each standing for the list row of the same place in
+    // listRows, once the user lets it replace what it would replace.
+    void StartRows(TBatchDirection direction, TBatchSettings settings, std::vector<TFileRow> rows,
+                   std::vector<int> listRows, const std::string& destPath);
     void RowFinished(int index, const QString& statusText, const QString& output, const QString& error);
     void BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed);
     void SetInputEnabled(bool enabled);
+
+    // After a run (main_window_report.cpp): the bar of its failed rows, and the report.
+    void ShowRunReport();
+    // The list rows of the last run's failed rows, in list order; none once the
+    // list lost rows since.
+    std::vector<int> FailedListRows() const;
+    void ShowFailedRows();
+    void RetryFailedRows();
+    void ForgetRunRows();
+    void actSaveReportExecute();
 
     TDMCommon& m_module;
     std::unique_ptr<TWindowPrompts> m_ownPrompts;
@@ -176,6 +193,11 @@ private:
     std::string m_destPath;
     TBatchDirection m_runDirection = TBatchDirection::Encrypt;
     std::size_t m_runRowCount = 0;
+    // The last run's rows, the list row each stands for (empty once the list lost
+    // rows) and its rule's variant, which tells which statuses are failures.
+    std::vector<TFileRow> m_runRows;
+    std::vector<int> m_runListRows;
+    TBatchVariant m_runVariant = TBatchVariant::All;
     QPointer<TfrmProgress> m_progress;
     // Where the focus was when a run disabled the input; it goes back there after.
     QPointer<QWidget> m_focusBeforeRun;
@@ -193,6 +215,7 @@ private:
     QAction* actPreview = nullptr;
     QAction* actReadDefaultSettings = nullptr;
     QAction* actExit = nullptr;
+    QAction* actSaveReport = nullptr;
     QAction* actPaste = nullptr;
     QAction* actSelectAll = nullptr;
     QAction* actWinTheme = nullptr;
@@ -218,6 +241,7 @@ private:
     QCheckBox* schkbxShowPsw = nullptr;
     QComboBox* scbbRule = nullptr;
     TNoticeBar* spnlNotice = nullptr;
+    TRunReportBar* spnlRunReport = nullptr;
     QTreeView* slstvwFiles = nullptr;
     QLabel* slblDetails = nullptr;
     TUpdateLink* slblUpdate = nullptr;

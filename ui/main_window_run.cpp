@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
+#include <numeric>
 
 #include "core/batch/batch_settings.h"
 #include "core/batch/run_batch.h"
@@ -17,6 +18,7 @@
 #include "ui/run/batch_worker.h"
 #include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
+#include "ui/run/run_report_bar.h"
 #include "ui/secrets/secret_text.h"
 #include "ui/window_prompts.h"
 
@@ -48,14 +50,17 @@ void TfrmMain::StartRun(TBatchDirection direction) {
     if (m_files->Count() == 0) {
         return;
     }
-    LogRunStart(direction, static_cast<std::size_t>(m_files->Count()), scbbRule->currentText().toStdString(),
-                m_module.OutputIndex);
+    AnnounceRun(direction, static_cast<std::size_t>(m_files->Count()));
+    RunBatch(direction);
+}
+
+void TfrmMain::AnnounceRun(TBatchDirection direction, std::size_t rowCount) {
+    LogRunStart(direction, rowCount, scbbRule->currentText().toStdString(), m_module.OutputIndex);
     const bool encrypt = direction == TBatchDirection::Encrypt;
     SetPanel(1, MsgText(encrypt ? SCnLangEncrypt : SCnLangDecrypt));
     SetPanel(6, MsgText(encrypt ? SCnLangEncrypted : SCnLangDecrypted));
     SetPanel(8, MsgText(encrypt ? SCnLangUnencrypted : SCnLangUndecrypted));
     SetPanel(10, QString());
-    RunBatch(direction);
 }
 
 std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
@@ -89,8 +94,6 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
     if (!settings) {
         return;
     }
-    TBatchRequest request;
-    request.Settings = std::move(*settings);
     std::vector<TFileRow> rows = m_files->FileRows();
     const std::optional<std::string> dest = SettleDestination(rows);
     m_destPath.clear();
@@ -99,13 +102,22 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
         return;
     }
     m_destPath = *dest;
-    if (!ConfirmReplacing(direction, request.Settings, rows, *dest)) {
+    std::vector<int> listRows(rows.size());
+    std::iota(listRows.begin(), listRows.end(), 0);
+    StartRows(direction, std::move(*settings), std::move(rows), std::move(listRows), *dest);
+}
+
+void TfrmMain::StartRows(TBatchDirection direction, TBatchSettings settings, std::vector<TFileRow> rows,
+                         std::vector<int> listRows, const std::string& destPath) {
+    if (!ConfirmReplacing(direction, settings, rows, destPath)) {
         return;
     }
-
+    const TBatchVariant variant = RuleFromValues(settings.Rule).Variant;
+    TBatchRequest request;
+    request.Settings = std::move(settings);
     request.Direction = direction;
-    request.Rows = std::move(rows);
-    request.DestPath = *dest;
+    request.Rows = rows;
+    request.DestPath = destPath;
     // The box's own buffer is Qt's, which frees it unwiped; the batch wipes this copy.
     ToUtf8Secret(sedtPassword->text(), request.Key);
     m_runDirection = direction;
@@ -113,6 +125,10 @@ void TfrmMain::RunBatch(TBatchDirection direction) {
     if (!m_worker->Start(std::move(request))) {
         return;
     }
+    m_runRows = std::move(rows);
+    m_runListRows = std::move(listRows);
+    m_runVariant = variant;
+    spnlRunReport->hide();
     SetInputEnabled(false);
     // Shows itself when the batch begins; BatchFinished closes it.
     m_progress = new TfrmProgress(*m_worker, this);
@@ -146,9 +162,11 @@ void TfrmMain::RowFinished(int index, const QString& statusText, const QString& 
     // The row a list batch stopped at has no status of its own: it shows as failed.
     const bool stoppedHere = statusText.isEmpty() && !error.isEmpty();
     const bool encrypt = m_runDirection == TBatchDirection::Encrypt;
+    const auto runRow = static_cast<std::size_t>(index);
+    const int listRow = runRow < m_runListRows.size() ? m_runListRows[runRow] : index;
     m_files->SetResult(
-        index, stoppedHere ? MsgText(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt) : statusText,
-        error);
+        listRow,
+        stoppedHere ? MsgText(encrypt ? SCnLangStatusUnencrypt : SCnLangStatusUndecrypt) : statusText, error);
 }
 
 void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QString& failed) {
@@ -174,6 +192,7 @@ void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QS
             LogRunDone(m_runDirection, m_destPath, fileStat);
         }
     }
+    ShowRunReport();
     emit RunFinished();
     if (m_closeAfterRun) {
         close();
@@ -199,6 +218,7 @@ void TfrmMain::SetInputEnabled(bool enabled) {
         action->setEnabled(enabled);
     }
     actRemove->setEnabled(enabled && actCheckSum->isEnabled());
+    actSaveReport->setEnabled(enabled && !m_worker->Results().empty());
     sedtPassword->setEnabled(enabled);
     scbbRule->setEnabled(enabled);
     if (enabled && m_focusBeforeRun != nullptr) {

@@ -110,6 +110,18 @@ QStringList TDialogPrompts::PickFiles(QWidget* parent) {
     return QFileDialog::getOpenFileNames(parent, QString(), QString(), MsgText(SCnLangFilterAllFiles));
 }
 
+QString TDialogPrompts::PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& defaultSuffix) {
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool TDialogPrompts::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }

@@ -28,6 +28,10 @@ public:
     // Files to fill an empty list with ("All File|*.*", several allowed); empty
     // when the user cancelled.
     virtual QStringList PickFiles(QWidget* parent) = 0;
+    // A file to save to, with a title and a filter ("CSV File (*.csv)"); a name
+    // without an extension takes defaultSuffix. Empty when the user cancelled.
+    virtual QString PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
     // Opens a web page or a local page in the user's browser; false when none
     // could be started.
     virtual bool OpenUrl(const QUrl& url) = 0;
@@ -53,6 +57,8 @@ public:
     bool ConfirmReplace(QWidget* parent, const QString& text) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     QStringList PickFiles(QWidget* parent) override;
+    QString PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
+                         const QString& defaultSuffix) override;
     bool OpenUrl(const QUrl& url) override;
     void ShowDialog(QDialog& dialog) override;
 };

@@ -11,6 +11,7 @@
 #include "app/cli/path_arguments.h"
 #include "app/cli/usage_text.h"
 #include "core/batch/run_batch.h"
+#include "core/batch/run_report.h"
 #include "core/data_module.h"
 #include "core/rules/rule_lookup.h"
 #include "core/run/run_steps.h"
@@ -114,7 +115,11 @@ void BatchCommand::AddOptions(CLI::App& command) {
     AddChoice(command, "--key-encoding", kKeyEncodings, m_keyEncodingIdx, "ascii or utf8");
     AddChoice(command, "--padding", kPaddings, m_paddingModeIdx, "zero or pkcs7");
     command.add_flag("--json", m_json, "JSON lines on standard output");
-    command.add_flag("--dry-run", m_dryRun, "write nothing");
+    auto* const report =
+        command.add_option("--report", m_reportFile, "write every file's outcome to FILE as CSV")
+            ->type_name("");
+    auto* const dryRun = command.add_flag("--dry-run", m_dryRun, "write nothing");
+    report->excludes(dryRun);
     command.add_flag("-q,--quiet", m_quiet, "errors only");
 }
 
@@ -217,6 +222,7 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
     } catch (const std::exception& error) {
         report.Finish();
         Log().LogException(&error, Operation() + ": stopped");
+        WriteReport(report);
         const std::string message = report.StoppedError().empty() ? error.what() : report.StoppedError();
         throw CliError(kExitFailed, WithFileName(report.StoppedSource(), message),
                        "a rule with a type list stops at the first file that fails; " +
@@ -230,6 +236,7 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
                           std::to_string(rows.size()) + " file(s); the unfinished output was removed");
     }
     LogRunDone(m_direction, destPath, fileStat);
+    const bool reported = WriteReport(report);
 
     const std::string_view doneKey = encrypt ? SCnLangEncrypted : SCnLangDecrypted;
     const std::string_view notDoneKey = encrypt ? SCnLangUnencrypted : SCnLangUndecrypted;
@@ -249,7 +256,22 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
     }
     io.out.flush();
     const bool stopped = outcome == TBatchOutcome::Cancelled;
-    return stopped || report.AnyRowFailed() || !sources.unreadable.empty() ? kExitFailed : kExitOk;
+    return stopped || !reported || report.AnyRowFailed() || !sources.unreadable.empty() ? kExitFailed
+                                                                                        : kExitOk;
+}
+
+bool BatchCommand::WriteReport(BatchReport& report) const {
+    if (m_reportFile.empty()) {
+        return true;
+    }
+    try {
+        WriteRunReport(m_reportFile, report.Results());
+        return true;
+    } catch (const std::exception& error) {
+        Log().LogException(&error, Operation() + ": report");
+        report.PrintError(error.what());
+        return false;
+    }
 }
 
 }  // namespace larkvault

@@ -13,6 +13,7 @@
 
 namespace larkvault {
 
+class BatchReport;
 class TDMCommon;
 struct PathSources;
 struct TFileRow;
@@ -38,6 +39,9 @@ private:
                    const std::string& destPath, CommandIo& io) const;
     int RunFiles(const TBatchSettings& settings, const PathSources& sources, const std::string& destPath,
                  CommandIo& io);
+    // Writes --report's file, if asked for; false (with the error printed) when it
+    // cannot be written.
+    bool WriteReport(BatchReport& report) const;
 
     const TBatchDirection m_direction;
     std::vector<std::string> m_paths;
@@ -50,6 +54,8 @@ private:
     std::optional<int> m_modeIdx;
     std::optional<int> m_keyEncodingIdx;
     std::optional<int> m_paddingModeIdx;
+    // --report: where the run's rows are written as CSV; empty for none.
+    std::string m_reportFile;
     bool m_json = false;
     bool m_quiet = false;
     bool m_dryRun = false;

@@ -9,7 +9,12 @@
 namespace larkvault {
 
 BatchReport::BatchReport(CommandIo& io, const std::vector<TFileRow>& rows, Style style)
-    : m_io(io), m_rows(rows), m_style(std::move(style)) {}
+    : m_io(io), m_rows(rows), m_style(std::move(style)), m_results(rows.size()) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m_results[i].Index = i;
+        m_results[i].Source = rows[i].FileName;
+    }
+}
 
 BatchReport::~BatchReport() = default;
 
@@ -41,6 +46,12 @@ void BatchReport::RowFinished(const TRowResult& Row) {
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
     if (m_progress && Row.Index < m_sizes.size()) {
         m_progress->FileDone(m_sizes[Row.Index]);
+    }
+    if (Row.Index < m_results.size()) {
+        m_results[Row.Index] = Row;
+        if (stoppedBatch) {
+            m_results[Row.Index].StatusText = m_style.failedStatusText;
+        }
     }
     if (m_style.json) {
         JsonLine line;

@@ -51,6 +51,8 @@ public:
     const std::string& StoppedSource() const { return m_stoppedSource; }
     // Why that row failed, in the batch's words; empty when none did.
     const std::string& StoppedError() const { return m_stoppedError; }
+    // Every row's result so far, in list order; a row not reached has its source only.
+    const std::vector<TRowResult>& Results() const { return m_results; }
 
 private:
     CommandIo& m_io;
@@ -63,6 +65,7 @@ private:
     std::size_t m_rowsDone = 0;
     std::string m_stoppedSource;
     std::string m_stoppedError;
+    std::vector<TRowResult> m_results;
 };
 
 // Names on standard error, and in the log, every entry the folder walks passed

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/escaped_text.h"
+
 namespace larkvault {
 
 // Builds one JSON object on one line, as `--json` prints it: keys in the order
-// they are added. File names on Linux are bytes, not text; see JsonQuote for how
-// one that is not valid UTF-8 stays exact.
+// they are added. File names on Linux are bytes, not text; see JsonQuote
+// (core/text/escaped_text.h) for how one that is not valid UTF-8 stays exact.
 class JsonLine final {
 public:
     JsonLine& Add(std::string_view key, std::string_view value);
@@ -21,12 +23,5 @@ private:
     void AddKey(std::string_view key);
     std::string m_body;
 };
-
-// `text` as a quoted JSON string: quotes, backslashes and control characters (C1
-// included) escaped, and every byte XX that does not begin a valid UTF-8 sequence
-// written as the lone surrogate \udcXX. Valid UTF-8 never holds such a surrogate,
-// so the bytes come back exactly: in Python,
-// json.loads(line)["source"].encode("utf-8", "surrogateescape").
-std::string JsonQuote(std::string_view text);
 
 }  // namespace larkvault

@@ -33,6 +33,11 @@ std::string BatchOptionsText(const std::string& confirmNote) {
                              \udcXX, which Python gives back as the byte with
                              json.loads(line)["source"].encode("utf-8",
                              "surrogateescape")
+      --report FILE          write every file's outcome to FILE as CSV (UTF-8,
+                             RFC 4180): name, status, reason, source, output,
+                             size; names that are not UTF-8 escaped as in
+                             --json, a backslash doubled. Written when the run
+                             stops too, the files it did not reach with no status
       --dry-run              show what each file would become; write nothing
   -q, --quiet                print errors only (no warnings either)
   -h, --help                 show this text

@@ -116,6 +116,7 @@ TBatchRun::TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
       m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix),
       m_tree(DestPath),
       m_keepExistingOnRestore(Settings.KeepExistingOnRestore) {
+    m_tree.SetKeepFileTimes(Settings.KeepFileTime);
     for (const TFileRow& row : Rows) {
         m_names.AddSource(row.FileName);
     }

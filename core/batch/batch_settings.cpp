@@ -35,6 +35,7 @@ TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& Rul
     settings.EncSuffix = Module.EncSuffix;
     settings.DecSuffix = Module.DecSuffix;
     settings.KeepExistingOnRestore = Options.KeepExistingOnRestore;
+    settings.KeepFileTime = Module.KeepFileTime;
     settings.RuleSection = RuleSection;
     if (!RuleSection.empty()) {
         settings.Rule = Module.GetRuleValue(RuleSection);

@@ -24,6 +24,8 @@ struct TBatchSettings {
     std::string DecSuffix;
     // TBatchOptions::KeepExistingOnRestore.
     bool KeepExistingOnRestore = false;
+    // Outputs take their sources' modification times (the KeepFileTime setting).
+    bool KeepFileTime = true;
     // The rule's name as chosen (empty: no rule, every file whole) and its values,
     // read once and checked, with the options applied.
     std::string RuleSection;

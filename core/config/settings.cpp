@@ -46,6 +46,7 @@ constexpr TSettingKey kOutputIndex{kConfigure, "OutputIndex", "0"};
 constexpr TSettingKey kEncSuffix{kConfigure, "EncSuffix", "_encpt"};
 constexpr TSettingKey kDecSuffix{kConfigure, "DecSuffix", "_decpt"};
 constexpr TSettingKey kCustomPath{kConfigure, "CustomPath", ""};
+constexpr TSettingKey kKeepFileTime{kConfigure, "KeepFileTime", "1"};
 constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
@@ -58,9 +59,9 @@ constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HEL
 
 // The keys a new section receives, in file order. The remembered password is
 // not among them: it never goes into this file.
-constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,    kPswNum,
-                                          kPswUpper,    kRuleIndex, kSkinIndex, kOutputIndex,
-                                          kEncSuffix,   kDecSuffix, kCustomPath};
+constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,     kPswNum,
+                                          kPswUpper,    kRuleIndex, kSkinIndex,  kOutputIndex,
+                                          kEncSuffix,   kDecSuffix, kCustomPath, kKeepFileTime};
 constexpr TSettingKey kAESOptionKeys[] = {kKeyBit, kMode, kKeyEncoding, kPaddingMode};
 constexpr TSettingKey kLiveUpdateKeys[] = {kOnStartCheck, kInfoFileURL};
 constexpr TSettingKey kHyperlinkKeys[] = {kOnlineHelp};
@@ -69,8 +70,9 @@ constexpr std::span<const TSettingKey> kSections[] = {kConfigureKeys, kAESOption
 
 // The keys "Read Default Settings" restores; the addresses stay as they are.
 constexpr TSettingKey kResettableKeys[] = {
-    kRememberPsw, kShowPsw,   kPswLow,     kPswNum, kPswUpper, kRuleIndex,   kSkinIndex,   kOutputIndex,
-    kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode,     kKeyEncoding, kPaddingMode, kOnStartCheck,
+    kRememberPsw, kShowPsw,     kPswLow,      kPswNum,      kPswUpper,     kRuleIndex,
+    kSkinIndex,   kOutputIndex, kEncSuffix,   kDecSuffix,   kCustomPath,   kKeepFileTime,
+    kKeyBit,      kMode,        kKeyEncoding, kPaddingMode, kOnStartCheck,
 };
 
 // The range of the integer settings whose other values mean nothing. RuleIndex has
@@ -184,6 +186,7 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.EncSuffix = read.Suffix(kEncSuffix);
     dm.DecSuffix = read.Suffix(kDecSuffix);
     dm.CustomPath = ExpandHomeFolder(read.Text(kCustomPath));
+    dm.KeepFileTime = read.Flag(kKeepFileTime);
     dm.KeyBitIdx = read.Int(kKeyBit);
     dm.ModeIdx = read.Int(kMode);
     dm.KeyEncodingIdx = read.Int(kKeyEncoding);
@@ -322,10 +325,13 @@ void TDMCommon::SaveIniSetting() {
         write.Flag(kPswLow, PswLow);
         write.Flag(kPswNum, PswNum);
         write.Flag(kPswUpper, PswUpper);
+        write.Flag(kKeepFileTime, KeepFileTime);
     });
     Log().InfoFmt(
-        "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s",
-        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix});
+        "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s "
+        "keepFileTime=%d",
+        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix,
+         KeepFileTime ? 1 : 0});
 }
 
 void TDMCommon::SaveIniASEOption() {

@@ -132,7 +132,7 @@ bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std:
                    const TAESProgressEvent& OnProgress) {
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
-        TOutputFile output(tree.FolderOf(DestFileName), DestFileName, source);
+        TOutputFile output(tree.FolderOf(DestFileName), DestFileName, source, tree.KeepFileTimes());
         if (!CopyFileTail(source, 0, output.Stream().Handle(), 0, DestFileName, OnProgress)) {
             return false;
         }

@@ -42,7 +42,8 @@ std::unique_ptr<FileStream> OpenSource(TTransformKind kind, const std::string& S
 
 std::unique_ptr<TOutputFile> CreateOutput(const FileStream& source, TOutputTree& tree,
                                           const std::string& DestFileName) {
-    return std::make_unique<TOutputFile>(tree.FolderOf(DestFileName), DestFileName, source);
+    return std::make_unique<TOutputFile>(tree.FolderOf(DestFileName), DestFileName, source,
+                                         tree.KeepFileTimes());
 }
 
 std::unique_ptr<TOutputFile> WholeInto(TStreamRunner runner, FileStream& source, TOutputTree& tree,

@@ -130,11 +130,16 @@ pid_t PidOfTemporaryName(std::string_view name) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source)
+TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source,
+                         bool keepSourceTime)
     : m_folderFd(folderFd),
       m_destFileName(std::move(DestFileName)),
       m_sourceDevice(source.Device()),
       m_sourceInode(source.Inode()) {
+    struct stat sourceFacts {};
+    if (keepSourceTime && ::fstat(source.Handle(), &sourceFacts) == 0) {
+        m_sourceModified = sourceFacts.st_mtim;
+    }
     const unsigned permissions = source.Permissions();
     if (CanLinkAnonymousFiles()) {
         // Read access too: removing zero padding reads back what was written. The
@@ -210,8 +215,21 @@ void TOutputFile::RefuseSource(const std::string& finalFileName, const std::stri
     }
 }
 
+// On the open file, before it has its final name: the name never shows the time
+// of the writing, and nothing writes to the file after this.
+void TOutputFile::TakeSourceTime() {
+    if (!m_sourceModified) {
+        return;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, *m_sourceModified};
+    // A file system that keeps no such times (or refuses them) still gets the
+    // output: its content is what the user asked for, the date is a courtesy.
+    ::futimens(m_stream->Handle(), times);
+}
+
 void TOutputFile::CommitAs(const std::string& finalFileName) {
     const std::string name(FileNameOfPath(finalFileName));
+    TakeSourceTime();
     if (m_tempName.empty()) {
         // A new name takes the file in one step; a name in use is replaced by a rename,
         // which never leaves the name missing.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cipher/byte_stream.h"
@@ -21,12 +23,15 @@ namespace larkvault {
 // temporary name a process makes in a folder removes those of processes that are gone.
 // The output takes the source's permission bits as the umask lets a new file
 // have them, so that plaintext is never easier to read than its source.
+// With keepSourceTime it also takes the source's modification time when it is
+// committed (after the last write, before it gets its final name), so that a
+// decrypted file comes back with the date it had before it was encrypted.
 class TOutputFile final {
 public:
     // Creates the output of DestFileName in folderFd, the open folder DestFileName
     // names; the descriptor must stay open while the output lives. Raises
     // EFCreateError naming DestFileName when the output cannot be made.
-    TOutputFile(int folderFd, std::string DestFileName, const FileStream& source);
+    TOutputFile(int folderFd, std::string DestFileName, const FileStream& source, bool keepSourceTime);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -47,6 +52,7 @@ private:
     void CreateNamed(unsigned permissions);
     void LinkUnderTemporaryName();
     void RefuseSource(const std::string& finalFileName, const std::string& name) const;
+    void TakeSourceTime();
 
     int m_folderFd;
     std::string m_destFileName;
@@ -55,6 +61,8 @@ private:
     // Which file the source is.
     dev_t m_sourceDevice;
     ino_t m_sourceInode;
+    // The source's modification time, when the output is to take it.
+    std::optional<struct timespec> m_sourceModified;
     bool m_committed = false;
     std::unique_ptr<FileStream> m_stream;
 };

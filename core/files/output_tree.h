@@ -24,12 +24,18 @@ public:
     // The descriptor stays valid until the next call.
     int FolderOf(const std::string& DestFileName);
 
+    // Whether the outputs made in the tree take their sources' modification times
+    // (on unless the settings turn it off).
+    void SetKeepFileTimes(bool keep) { m_keepFileTimes = keep; }
+    bool KeepFileTimes() const { return m_keepFileTimes; }
+
 private:
     int OpenRoot(const std::string& DestFileName);
 
     // A normal path (path_text.h).
     std::string m_root;
     bool m_createRoot;
+    bool m_keepFileTimes = true;
     FileDescriptor m_rootFd;
     // The folder of the last call: rows of one folder follow each other.
     std::string m_lastFolder;

@@ -110,6 +110,9 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
     BuiltInMessage{SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
     BuiltInMessage{SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
+    BuiltInMessage{SCnLangFmtRowsFailed, "%d file(s) failed or were not done."},
+    BuiltInMessage{SCnLangSaveReport, "Save Report"},
+    BuiltInMessage{SCnLangFilterCsvFiles, "CSV File (*.csv)"},
 };
 
 // A batch on its worker thread reads messages while the window may apply a

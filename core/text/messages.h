@@ -95,6 +95,9 @@ inline constexpr std::string_view SCnLangFileManagerEncrypt = "SCnLangFileManage
 inline constexpr std::string_view SCnLangFileManagerDecrypt = "SCnLangFileManagerDecrypt";
 inline constexpr std::string_view SCnLangFmtManualMissing = "SCnLangFmtManualMissing";
 inline constexpr std::string_view SCnLangFmtCannotOpenLink = "SCnLangFmtCannotOpenLink";
+inline constexpr std::string_view SCnLangFmtRowsFailed = "SCnLangFmtRowsFailed";
+inline constexpr std::string_view SCnLangSaveReport = "SCnLangSaveReport";
+inline constexpr std::string_view SCnLangFilterCsvFiles = "SCnLangFilterCsvFiles";
 
 // Makes every message known to the language manager, in table order. Calling it
 // again changes nothing.

@@ -128,6 +128,9 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFileManagerDecrypt, "Decrypt with Lark Vault"},
         {SCnLangFmtManualMissing, "The manual is not installed: %s is missing."},
         {SCnLangFmtCannotOpenLink, "No browser could be started to open %s"},
+        {SCnLangFmtRowsFailed, "%d file(s) failed or were not done."},
+        {SCnLangSaveReport, "Save Report"},
+        {SCnLangFilterCsvFiles, "CSV File (*.csv)"},
     };
     RegisterLanguageStrings();  // a second registration adds nothing
 

@@ -90,12 +90,13 @@ protected:
                " rule=" + std::to_string(dm.RuleIdx) + " skin=" + std::to_string(dm.SkinIdx) +
                " enc=" + dm.EncSuffix + " dec=" + dm.DecSuffix + " path=" + dm.CustomPath +
                " low=" + std::to_string(dm.PswLow) + " num=" + std::to_string(dm.PswNum) +
-               " upper=" + std::to_string(dm.PswUpper) + " update=" + std::to_string(dm.OnStartCheckUpdate);
+               " upper=" + std::to_string(dm.PswUpper) + " update=" + std::to_string(dm.OnStartCheckUpdate) +
+               " keepTime=" + std::to_string(dm.KeepFileTime);
     }
 
     static constexpr const char* kDefaultFields =
         "keyBit=0 mode=1 encoding=1 padding=1 output=0 rule=0 skin=0 enc=_encpt dec=_decpt path= "
-        "low=1 num=1 upper=1 update=1";
+        "low=1 num=1 upper=1 update=1 keepTime=1";
 
     TScratchFolder m_folder;
     TLogCapture m_log{TLogLevel::llDebug};
@@ -112,7 +113,7 @@ TEST_F(SettingsTest, FirstLoadCreatesEverySectionWithItsDefaults) {
     EXPECT_EQ(Content(),
               "[Configure]\nRememberPsw=0\nShowPsw=0\nPswLow=1\nPswNum=1\nPswUpper=1\nRuleIndex=0\n"
               "SkinIndex=0\nOutputIndex=0\nEncSuffix=_encpt\nDecSuffix=_decpt\nCustomPath=\n"
-              "\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
+              "KeepFileTime=1\n\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
               "\n[LiveUpdate]\nOnStartCheck=1\nInfoFileURL=" +
                   m_dm.GetAUInfoFileURL() +
                   "\n"
@@ -164,6 +165,8 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
         {"Configure", "CustomPath=" + longPath, [](const TDMCommon& dm) { return dm.CustomPath; },
          longPath.substr(0, 2047)},
         {"configure", "encsuffix=_x", [](const TDMCommon& dm) { return dm.EncSuffix; }, "_x"},
+        {"Configure", "KeepFileTime=0", asText(&TDMCommon::KeepFileTime), "0"},
+        {"Configure", "KeepFileTime=no", asText(&TDMCommon::KeepFileTime), "1"},
         {"LiveUpdate", "OnStartCheck=0", asText(&TDMCommon::OnStartCheckUpdate), "0"},
         {"LiveUpdate", "OnStartCheck=0", asText(&TDMCommon::UpdateTimeoutMs), "10000"},
         {"LiveUpdate", "TimeoutMilliseconds=300", asText(&TDMCommon::UpdateTimeoutMs), "300"},
@@ -338,6 +341,7 @@ TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {
     m_dm.PswLow = false;
     m_dm.PswNum = true;
     m_dm.PswUpper = false;
+    m_dm.KeepFileTime = false;
     m_dm.RuleIdx = 3;  // not part of the block
     m_dm.SaveIniSetting();
 
@@ -346,10 +350,9 @@ TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {
     next.LoadIniSetting();
     EXPECT_EQ(Fields(next),
               "keyBit=2 mode=0 encoding=0 padding=0 output=2 rule=0 skin=0 enc=_e dec=_d path=/srv/out dir "
-              "low=0 num=1 upper=0 update=1");
-    EXPECT_THAT(
-        m_log.Messages(),
-        Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_e decSuffix=_d"));
+              "low=0 num=1 upper=0 update=1 keepTime=0");
+    EXPECT_THAT(m_log.Messages(), Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 "
+                                           "encSuffix=_e decSuffix=_d keepFileTime=0"));
 }
 
 TEST_F(SettingsTest, SaveIniASEOptionWritesTheFourCipherKeysOnly) {
@@ -370,7 +373,7 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     m_dm.OnSkinOff = [&] { ++skinOffCalls; };
     Given(
         "[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
-        "CustomPath=/out\n[AESOption]\nKeyBit=2\nMode=0\n"
+        "CustomPath=/out\nKeepFileTime=0\n[AESOption]\nKeyBit=2\nMode=0\n"
         "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
         "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
     m_dm.LoadIniSetting();
@@ -528,7 +531,7 @@ TEST_F(SettingsTest, LoadingThatFailsLeavesTheDefaultsAndWhatTheFileHolds) {
          longName,
          "Unable to write to " + longName,
          "keyBit=2 mode=4 encoding=1 padding=1 output=0 rule=0 skin=0 enc=_x dec=_decpt path= "
-         "low=1 num=1 upper=1 update=1",
+         "low=1 num=1 upper=1 update=1 keepTime=1",
          {"[AESOption] Mode=4 in " + longName + " is out of range (0 to 1); runs read it as ECB"}},
     };
     for (const auto& c : cases) {

@@ -45,7 +45,7 @@ const std::vector<TFormCase>& Forms() {
     static const std::vector<TFormCase> kForms{
         {"TfrmMain",
          [](TWindowFixture& f) -> QWidget* { return f.Window.get(); },
-         {"scbbRule.Items", "slblDetails", "slblNotice"}},
+         {"scbbRule.Items", "slblDetails", "slblNotice", "slblRunReport"}},
         {"TfrmProgress",
          [](TWindowFixture& f) -> QWidget* { return new TfrmProgress(f.Window->Worker(), f.Window.get()); },
          {"slblFile", "slblTask", "slblRate"}},

@@ -239,8 +239,8 @@ private slots:
         }
         QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Theme", "&Option", "&Help"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniFile")),
-                 (QStringList{"New", "Add Files", "-", "Encrypt", "Decrypt", "Preview", "-", "Check Sum", "-",
-                              "Read Default Settings", "-", "Exit"}));
+                 (QStringList{"New", "Add Files", "-", "Encrypt", "Decrypt", "Preview", "Save Report...", "-",
+                              "Check Sum", "-", "Read Default Settings", "-", "Exit"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniEdit")),
                  (QStringList{"Paste", "-", "Select All", "Remove", "-", "Get Password"}));
         QCOMPARE(MenuEntries(f.Find<QMenu>("mniTheme")), (QStringList{"Original", "Light", "Dark"}));

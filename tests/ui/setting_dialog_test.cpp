@@ -70,7 +70,7 @@ private slots:
         TWindowFixture window(
             "[AESOption]\nKeyBit=2\nMode=0\nKeyEncoding=0\nPaddingMode=0\n"
             "[Configure]\nOutputIndex=2\nEncSuffix=.e\nDecSuffix=.d\nCustomPath=/srv/out\n"
-            "PswLow=0\nPswNum=1\nPswUpper=0\n");
+            "PswLow=0\nPswNum=1\nPswUpper=0\nKeepFileTime=0\n");
         TfrmSetting dialog(window.Module, window.Prompts, window.Window.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Setting"));
         QCOMPARE(QString::fromLatin1(dialog.metaObject()->className()),
@@ -90,6 +90,7 @@ private slots:
         QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("schkbxLowcase"))->isChecked(), false);
         QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("schkbxNumber"))->isChecked(), true);
         QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("schkbxUppercase"))->isChecked(), false);
+        QCOMPARE(dialog.findChild<QCheckBox*>(QStringLiteral("schkKeepFileTime"))->isChecked(), false);
         auto* save = dialog.findChild<QPushButton*>(QStringLiteral("sbtnSave"));
         QVERIFY(save->isDefault());
     }
@@ -278,6 +279,8 @@ private slots:
         f.Edit("sedtEncSuffix")->setText(QStringLiteral("_x"));
         f.Find<QCheckBox>("schkbxLowcase")->setChecked(false);
         f.Find<QCheckBox>("schkbxUppercase")->setChecked(false);
+        QVERIFY2(f.Find<QCheckBox>("schkKeepFileTime")->isChecked(), "on by default");
+        f.Find<QCheckBox>("schkKeepFileTime")->setChecked(false);
         f.Save();
 
         QCOMPARE(f.Window.Prompts.Kinds(), QStringList{QStringLiteral("folder")});
@@ -288,7 +291,7 @@ private slots:
             {{"Configure", "OutputIndex"}, "2"},    {{"Configure", "EncSuffix"}, "_x"},
             {{"Configure", "DecSuffix"}, "_decpt"}, {{"Configure", "CustomPath"}, f.Window.Files().string()},
             {{"Configure", "PswLow"}, "0"},         {{"Configure", "PswNum"}, "1"},
-            {{"Configure", "PswUpper"}, "0"},
+            {{"Configure", "PswUpper"}, "0"},       {{"Configure", "KeepFileTime"}, "0"},
         };
         for (const auto& [key, value] : expected) {
             QCOMPARE(f.Window.Setting(key.first, key.second), value);
@@ -296,10 +299,11 @@ private slots:
         QCOMPARE(f.Window.Module.KeyBitIdx, 2);
         QCOMPARE(f.Window.Module.CustomPath, f.Window.Files().string());
         QVERIFY(!f.Window.Module.PswLow && f.Window.Module.PswNum && !f.Window.Module.PswUpper);
-        QVERIFY(
-            f.Window.Logged("Setting saved: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_x "
-                            "decSuffix=_decpt customPath=" +
-                            f.Window.Files().string() + " pswLow=False pswNum=True pswUpper=False"));
+        QVERIFY(!f.Window.Module.KeepFileTime);
+        QVERIFY(f.Window.Logged(
+            "Setting saved: keyBit=2 mode=0 encoding=0 padding=0 output=2 encSuffix=_x "
+            "decSuffix=_decpt customPath=" +
+            f.Window.Files().string() + " pswLow=False pswNum=True pswUpper=False keepFileTime=False"));
     }
 
     void browseCancelledKeepsTheFolder() {

@@ -62,6 +62,10 @@ public:
         Shown.push_back({QStringLiteral("files"), QString(), QString()});
         return Files.empty() ? QStringList() : Take(Files);
     }
+    QString PickSaveFile(QWidget*, const QString& title, const QString&, const QString&) override {
+        Shown.push_back({QStringLiteral("save"), title, QString()});
+        return SaveFiles.empty() ? QString() : Take(SaveFiles);
+    }
     bool OpenUrl(const QUrl& url) override {
         Shown.push_back({QStringLiteral("url"), QString(), url.toString()});
         return BrowserStarts;
@@ -87,6 +91,7 @@ public:
     bool BrowserStarts = true;
     std::deque<QString> Folders;
     std::deque<QStringList> Files;
+    std::deque<QString> SaveFiles;
     std::function<void(QDialog&)> OnDialog;
     std::vector<TShown> Shown;
 

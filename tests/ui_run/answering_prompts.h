@@ -29,6 +29,7 @@ public:
     }
     QString PickFolder(QWidget*, const QString&) override { return Folder; }
     QStringList PickFiles(QWidget*) override { return {}; }
+    QString PickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool OpenUrl(const QUrl&) override { return true; }
     void ShowDialog(QDialog& dialog) override {
         if (OnDialog) {

@@ -90,6 +90,8 @@ void TfrmSetting::CreateControls() {
     sbtnPath = new QPushButton(tr("B&rowse"), sgrpbxOutput);
     sbtnPath->setObjectName(QStringLiteral("sbtnPath"));
     sbtnPath->setAutoDefault(false);
+    schkKeepFileTime = new QCheckBox(tr("Keep the files' modification &times"), sgrpbxOutput);
+    schkKeepFileTime->setObjectName(QStringLiteral("schkKeepFileTime"));
     slblEncSuffix->setBuddy(sedtEncSuffix);
     slblDecSuffix->setBuddy(sedtDecSuffix);
     for (QLineEdit* suffix : {sedtEncSuffix, sedtDecSuffix}) {
@@ -118,6 +120,8 @@ void TfrmSetting::CreateControls() {
     path->addWidget(sedtOutputPath, 1);
     path->addWidget(sbtnPath);
     output->addLayout(path, 5, 1, 1, 3);
+    // Whatever the folder: every output is dated as its source, or as written.
+    output->addWidget(schkKeepFileTime, 6, 0, 1, 4);
     output->setColumnStretch(3, 1);
 
     sgrpbxPswRule = new QGroupBox(tr("Password Rule"), this);
@@ -163,11 +167,11 @@ void TfrmSetting::CreateControls() {
     setMinimumWidth(kClientWidth);
 
     // Top to bottom, left to right, as the controls stand.
-    const std::array<QWidget*, 16> order{
-        srdgrpKeyBit,       srdgrpMode,        srdgrpKeyEncoding, srdgrpPadding,
-        srdbtnSelectOutput, srdbtnUseOriginal, sedtEncSuffix,     sedtDecSuffix,
-        srdbtnUseafixPath,  sedtOutputPath,    sbtnPath,          schkbxLowcase,
-        schkbxNumber,       schkbxUppercase,   sbtnSave,          sbtnCancel};
+    const std::array<QWidget*, 17> order{
+        srdgrpKeyBit,      srdgrpMode,       srdgrpKeyEncoding, srdgrpPadding,     srdbtnSelectOutput,
+        srdbtnUseOriginal, sedtEncSuffix,    sedtDecSuffix,     srdbtnUseafixPath, sedtOutputPath,
+        sbtnPath,          schkKeepFileTime, schkbxLowcase,     schkbxNumber,      schkbxUppercase,
+        sbtnSave,          sbtnCancel};
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -187,6 +191,7 @@ void TfrmSetting::FormShow() {
     sedtEncSuffix->setText(QString::fromStdString(m_module.EncSuffix));
     sedtDecSuffix->setText(QString::fromStdString(m_module.DecSuffix));
     sedtOutputPath->setText(DisplayPath(m_module.CustomPath));
+    schkKeepFileTime->setChecked(m_module.KeepFileTime);
     schkbxLowcase->setChecked(m_module.PswLow);
     schkbxNumber->setChecked(m_module.PswNum);
     schkbxUppercase->setChecked(m_module.PswUpper);
@@ -270,13 +275,15 @@ void TfrmSetting::sbtnSaveClick() {
         m_module.PswLow = schkbxLowcase->isChecked();
         m_module.PswNum = schkbxNumber->isChecked();
         m_module.PswUpper = schkbxUppercase->isChecked();
+        m_module.KeepFileTime = schkKeepFileTime->isChecked();
         m_module.SaveIniSetting();
         Log().InfoFmt(
             "Setting saved: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s "
-            "decSuffix=%s customPath=%s pswLow=%s pswNum=%s pswUpper=%s",
+            "decSuffix=%s customPath=%s pswLow=%s pswNum=%s pswUpper=%s keepFileTime=%s",
             {m_module.KeyBitIdx, m_module.ModeIdx, m_module.KeyEncodingIdx, m_module.PaddingModeIdx,
              m_module.OutputIndex, m_module.EncSuffix, m_module.DecSuffix, m_module.CustomPath,
-             BoolText(m_module.PswLow), BoolText(m_module.PswNum), BoolText(m_module.PswUpper)});
+             BoolText(m_module.PswLow), BoolText(m_module.PswNum), BoolText(m_module.PswUpper),
+             BoolText(m_module.KeepFileTime)});
         accept();
     } catch (const std::exception& error) {
         // The settings file cannot be written: the user keeps the dialog and the input.

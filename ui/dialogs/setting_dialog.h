@@ -54,6 +54,7 @@ private:
     QRadioButton* srdbtnUseafixPath = nullptr;
     QLineEdit* sedtOutputPath = nullptr;
     QPushButton* sbtnPath = nullptr;
+    QCheckBox* schkKeepFileTime = nullptr;
     QGroupBox* sgrpbxPswRule = nullptr;
     QCheckBox* schkbxLowcase = nullptr;
     QCheckBox* schkbxNumber = nullptr;

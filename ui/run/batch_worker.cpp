@@ -53,10 +53,13 @@ public:
         if (!Row.Error.empty()) {
             m_lastFailedSource = Row.Source;
         }
-        m_worker.Post([&worker = m_worker, index = static_cast<int>(Row.Index),
-                       status = ToQString(Row.StatusText), output = ToQString(Row.Output),
-                       reason = ToQString(Row.Error.empty() ? Row.Note : Row.Error)] {
-            emit worker.RowFinished(index, status, output, reason);
+        m_worker.Post([&worker = m_worker, row = Row] {
+            if (row.Index < worker.m_results.size()) {
+                worker.m_results[row.Index] = row;
+            }
+            emit worker.RowFinished(static_cast<int>(row.Index), ToQString(row.StatusText),
+                                    ToQString(row.Output),
+                                    ToQString(row.Error.empty() ? row.Note : row.Error));
         });
     }
 
@@ -121,6 +124,11 @@ bool TBatchWorker::Start(TBatchRequest request) {
     m_bytesTotal.store(0);
     m_rowsDone.store(0);
     m_rowsTotal.store(static_cast<int>(request.Rows.size()));
+    m_results.assign(request.Rows.size(), TRowResult{});
+    for (std::size_t i = 0; i < request.Rows.size(); ++i) {
+        m_results[i].Index = i;
+        m_results[i].Source = request.Rows[i].FileName;
+    }
     // On the heap, so that the key's bytes stay in one place until Run() wipes them,
     // however often the thread's function is moved.
     auto owned = std::make_shared<TBatchRequest>(std::move(request));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/batch_observer.h"
 #include "core/batch/batch_rule.h"
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
@@ -60,6 +61,10 @@ public:
     // Cheap enough for a timer; the values of one call may lag each other slightly.
     Progress CurrentProgress() const;
 
+    // The last batch's result of every row, in the order of its rows, as far as
+    // RowFinished has told them; a row not reached has its index and source only.
+    const std::vector<TRowResult>& Results() const { return m_results; }
+
 signals:
     void BatchStarted(QString title, int style, int total);
     // error: why the row failed, or else a note on how it was done (a restored file
@@ -88,6 +93,8 @@ private:
     std::mutex m_postedMutex;
     std::deque<std::function<void()>> m_posted;
     bool m_running = false;
+    // Owned by the owner's thread: filled as RowFinished is emitted.
+    std::vector<TRowResult> m_results;
     std::atomic<bool> m_cancel{false};
     std::atomic<std::int64_t> m_filePosition{0};
     std::atomic<std::int64_t> m_fileSize{0};
