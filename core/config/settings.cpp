@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,6 +8,7 @@
 
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
+#include "core/batch/batch_settings.h"
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
@@ -46,6 +48,8 @@ constexpr TSettingKey kOutputIndex{kConfigure, "OutputIndex", "0"};
 constexpr TSettingKey kEncSuffix{kConfigure, "EncSuffix", "_encpt"};
 constexpr TSettingKey kDecSuffix{kConfigure, "DecSuffix", "_decpt"};
 constexpr TSettingKey kCustomPath{kConfigure, "CustomPath", ""};
+// Rows a batch runs at once; 0: one per core.
+constexpr TSettingKey kJobs{kConfigure, "Jobs", "0"};
 constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
@@ -60,7 +64,7 @@ constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HEL
 // not among them: it never goes into this file.
 constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,    kPswNum,
                                           kPswUpper,    kRuleIndex, kSkinIndex, kOutputIndex,
-                                          kEncSuffix,   kDecSuffix, kCustomPath};
+                                          kEncSuffix,   kDecSuffix, kCustomPath, kJobs};
 constexpr TSettingKey kAESOptionKeys[] = {kKeyBit, kMode, kKeyEncoding, kPaddingMode};
 constexpr TSettingKey kLiveUpdateKeys[] = {kOnStartCheck, kInfoFileURL};
 constexpr TSettingKey kHyperlinkKeys[] = {kOnlineHelp};
@@ -71,6 +75,7 @@ constexpr std::span<const TSettingKey> kSections[] = {kConfigureKeys, kAESOption
 constexpr TSettingKey kResettableKeys[] = {
     kRememberPsw, kShowPsw,   kPswLow,     kPswNum, kPswUpper, kRuleIndex,   kSkinIndex,   kOutputIndex,
     kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode,     kKeyEncoding, kPaddingMode, kOnStartCheck,
+    kJobs,
 };
 
 // The range of the integer settings whose other values mean nothing. RuleIndex has
@@ -94,6 +99,7 @@ constexpr TSettingRange kRanges[] = {
     {&kKeyEncoding, 0, 1, "UTF-8"},
     {&kPaddingMode, 0, 1, "ZeroPadding"},
     {&kUpdateTimeout, 1, 600000, nullptr},
+    {&kJobs, 0, kMaxJobs, "the nearest end"},
 };
 
 // Writes go through a document that the caller writes to the file once.
@@ -189,6 +195,7 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.KeyEncodingIdx = read.Int(kKeyEncoding);
     dm.PaddingModeIdx = read.Int(kPaddingMode);
     dm.OnStartCheckUpdate = read.Flag(kOnStartCheck);
+    dm.Jobs = std::clamp(read.Int(kJobs), 0, kMaxJobs);
 }
 
 void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
@@ -322,6 +329,7 @@ void TDMCommon::SaveIniSetting() {
         write.Flag(kPswLow, PswLow);
         write.Flag(kPswNum, PswNum);
         write.Flag(kPswUpper, PswUpper);
+        write.Int(kJobs, Jobs);
     });
     Log().InfoFmt(
         "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s",

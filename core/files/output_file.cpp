@@ -131,10 +131,14 @@ pid_t PidOfTemporaryName(std::string_view name) {
 }  // namespace
 
 TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source)
-    : m_folderFd(folderFd),
+    : m_folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)),
+      m_folderFd(m_folder.get()),
       m_destFileName(std::move(DestFileName)),
       m_sourceDevice(source.Device()),
       m_sourceInode(source.Inode()) {
+    if (!m_folder.Valid()) {
+        ThrowCreateError(m_destFileName, errno);
+    }
     const unsigned permissions = source.Permissions();
     if (CanLinkAnonymousFiles()) {
         // Read access too: removing zero padding reads back what was written. The

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cipher/byte_stream.h"
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -24,8 +25,9 @@ namespace larkvault {
 class TOutputFile final {
 public:
     // Creates the output of DestFileName in folderFd, the open folder DestFileName
-    // names; the descriptor must stay open while the output lives. Raises
-    // EFCreateError naming DestFileName when the output cannot be made.
+    // names. The output keeps its own descriptor of the folder, so it may wait for
+    // its commit while folderFd is closed (rows done in parallel commit later, in
+    // list order). Raises EFCreateError naming DestFileName when the output cannot be made.
     TOutputFile(int folderFd, std::string DestFileName, const FileStream& source);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -48,6 +50,7 @@ private:
     void LinkUnderTemporaryName();
     void RefuseSource(const std::string& finalFileName, const std::string& name) const;
 
+    FileDescriptor m_folder;
     int m_folderFd;
     std::string m_destFileName;
     // The name of the file in its folder while it is not complete; empty while it has none.

@@ -1,0 +1,79 @@
+#include "core/batch/row_pool.h"
+
+namespace larkvault {
+
+TRowPool::TRowPool(std::size_t Workers, const TRowContext& Context) : m_context(Context) {
+    m_workers.reserve(Workers);
+    for (std::size_t i = 0; i < Workers; ++i) {
+        m_workers.emplace_back([this] { Work(); });
+    }
+}
+
+TRowPool::~TRowPool() {
+    Stop();
+    m_workers.clear();  // joins
+}
+
+void TRowPool::Push(TRowJob& Job) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(&Job);
+    }
+    m_wake.notify_one();
+}
+
+bool TRowPool::WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_finished.wait_for(lock, Timeout, [&Job] { return Job.Finished.load(std::memory_order_relaxed); });
+}
+
+void TRowPool::Stop() {
+    m_stop.store(true, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+}
+
+void TRowPool::Work() {
+    TRowTransformer transformer(m_context);
+    for (;;) {
+        TRowJob* job = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping) {
+                return;
+            }
+            job = m_queue.front();
+            m_queue.pop_front();
+        }
+        job->Running.store(true, std::memory_order_relaxed);
+        bool stopped = false;
+        const TAESProgressEvent progress = [this, job, &stopped](bool& Cancel, std::int64_t, std::int64_t Max,
+                                                                  std::int64_t Position) {
+            job->Size.store(Max, std::memory_order_relaxed);
+            job->Position.store(Position, std::memory_order_relaxed);
+            if (m_stop.load(std::memory_order_relaxed)) {
+                Cancel = true;
+                // A stop asked at the end of a file comes after the output is complete.
+                stopped = Position < Max;
+            }
+        };
+        {
+            TLogHold hold;
+            transformer.Transform(*job, progress, stopped);
+            job->HeldLog = hold.Take();
+        }
+        {
+            // Under the lock, so that a waiter cannot miss it between its test and its wait.
+            const std::lock_guard lock(m_mutex);
+            job->Finished.store(true, std::memory_order_relaxed);
+        }
+        m_finished.notify_all();
+    }
+}
+
+}  // namespace larkvault

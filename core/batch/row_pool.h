@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/batch/row_job.h"
+
+namespace larkvault {
+
+// The threads that transform a batch's rows beside each other. Rows are taken in
+// the order they are pushed; the batch's thread waits for each in list order and
+// commits it. Only the batch's thread calls the pool.
+class TRowPool final {
+public:
+    TRowPool(std::size_t Workers, const TRowContext& Context);
+    // Stops the rows under way and waits for the threads: no job is touched after it.
+    ~TRowPool();
+    TRowPool(const TRowPool&) = delete;
+    TRowPool& operator=(const TRowPool&) = delete;
+
+    // Job must live until the pool is gone or Job is finished.
+    void Push(TRowJob& Job);
+    // Waits at most Timeout for Job to be finished; whether it is.
+    bool WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout);
+    // Rows under way stop at their next progress report (within one chunk) and no
+    // row is taken any more.
+    void Stop();
+
+private:
+    void Work();
+
+    const TRowContext& m_context;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    std::deque<TRowJob*> m_queue;
+    bool m_stopping = false;
+    // Read by the rows' progress reports without the lock.
+    std::atomic<bool> m_stop{false};
+    // Last: the threads start once everything above is ready.
+    std::vector<std::jthread> m_workers;
+};
+
+}  // namespace larkvault
