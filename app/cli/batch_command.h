@@ -50,6 +50,7 @@ private:
     std::optional<int> m_modeIdx;
     std::optional<int> m_keyEncodingIdx;
     std::optional<int> m_paddingModeIdx;
+    std::optional<int> m_jobs;
     bool m_json = false;
     bool m_quiet = false;
     bool m_dryRun = false;

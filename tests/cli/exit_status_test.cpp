@@ -79,6 +79,14 @@ const ExitCase kExitCases[] = {
      2,
      "EncryptMethod"},
     {"md5 without files", {"md5"}, "", 2, "no files"},
+    // --jobs takes 0 (one per core) to 8 files at once.
+    {"jobs one per core", {"encrypt", "--jobs", "0", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, ""},
+    {"jobs one", {"encrypt", "--jobs", "1", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, ""},
+    {"jobs most", {"encrypt", "--jobs=8", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 0, ""},
+    {"jobs too many", {"encrypt", "--jobs", "9", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 2, "--jobs"},
+    {"jobs below zero", {"decrypt", "--jobs", "-1", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 2, "--jobs"},
+    {"jobs not a number", {"encrypt", "--jobs", "two", "-o", "{out}", "--password-stdin", "{src}"}, "pw", 2, "--jobs"},
+    {"jobs without value", {"encrypt", "-o", "{out}", "--password-stdin", "{src}", "--jobs"}, "pw", 2, "--jobs"},
 };
 
 class ExitStatusTest : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
