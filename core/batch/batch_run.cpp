@@ -317,7 +317,30 @@ void TBatchRun::RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBat
                                    TRunState& State) {
     // Before the pool: the pool's threads are stopped and gone before any job is dropped.
     std::deque<std::unique_ptr<TRowJob>> jobs;
-    TRowPool pool(static_cast<std::size_t>(m_jobs), State.Context);
+    // The batch's thread runs rows too, so the pool has one thread fewer than the jobs.
+    TRowPool pool(static_cast<std::size_t>(m_jobs - 1), State.Context);
+    TRowTransformer transformer(State.Context);
+    TRowJob* running = nullptr;
+    bool stopped = false;
+    auto lastShown = std::chrono::steady_clock::now();
+    // A row the batch's thread runs itself: the front end's stop is read right here.
+    const TAESProgressEvent progress = [&](bool& Cancel, std::int64_t, std::int64_t Max, std::int64_t Position) {
+        running->Size.store(Max, std::memory_order_relaxed);
+        running->Position.store(Position, std::memory_order_relaxed);
+        if (m_observer->CancelRequested()) {
+            pool.Stop();
+        }
+        if (pool.Stopping()) {
+            Cancel = true;
+            // A stop asked at the end of a file comes after the output is complete.
+            stopped = Position < Max;
+            return;
+        }
+        if (const auto now = std::chrono::steady_clock::now(); now - lastShown >= kPollInterval) {
+            lastShown = now;
+            ReportProgress(jobs, State);
+        }
+    };
     const std::size_t ahead = kRowsAheadPerJob * static_cast<std::size_t>(m_jobs);
     std::size_t planned = State.Done;
     // A restored output takes its name when it is committed; the rows after it are
@@ -332,11 +355,15 @@ void TBatchRun::RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBat
             jobs.push_back(std::move(job));
         }
         TRowJob& first = *jobs.front();
-        while (!pool.WaitFinished(first, kPollInterval)) {
+        while (!first.Finished.load(std::memory_order_acquire)) {
             if (m_observer->CancelRequested()) {
                 return;
             }
-            ReportProgress(jobs, State);
+            if ((running = pool.TakeQueued()) != nullptr) {
+                pool.Run(*running, transformer, progress, stopped);
+            } else if (!pool.WaitFinished(first, kPollInterval)) {
+                ReportProgress(jobs, State);
+            }
         }
         if (m_observer->CancelRequested() || !FinishRow(first, Rule, State)) {
             return;

@@ -24,7 +24,7 @@ void TRowPool::Push(TRowJob& Job) {
 
 bool TRowPool::WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout) {
     std::unique_lock lock(m_mutex);
-    return m_finished.wait_for(lock, Timeout, [&Job] { return Job.Finished.load(std::memory_order_relaxed); });
+    return m_finished.wait_for(lock, Timeout, [&Job] { return Job.Finished.load(std::memory_order_acquire); });
 }
 
 void TRowPool::Stop() {
@@ -35,6 +35,32 @@ void TRowPool::Stop() {
         m_queue.clear();
     }
     m_wake.notify_all();
+}
+
+TRowJob* TRowPool::TakeQueued() {
+    const std::lock_guard lock(m_mutex);
+    if (m_stopping || m_queue.empty()) {
+        return nullptr;
+    }
+    TRowJob* job = m_queue.front();
+    m_queue.pop_front();
+    return job;
+}
+
+void TRowPool::Run(TRowJob& Job, TRowTransformer& Transformer, const TAESProgressEvent& Progress,
+                   bool& Stopped) {
+    Job.Running.store(true, std::memory_order_relaxed);
+    {
+        TLogHold hold;
+        Transformer.Transform(Job, Progress, Stopped);
+        Job.HeldLog = hold.Take();
+    }
+    {
+        // Under the lock, so that a waiter cannot miss it between its test and its wait.
+        const std::lock_guard lock(m_mutex);
+        Job.Finished.store(true, std::memory_order_release);
+    }
+    m_finished.notify_all();
 }
 
 void TRowPool::Work() {
@@ -50,7 +76,6 @@ void TRowPool::Work() {
             job = m_queue.front();
             m_queue.pop_front();
         }
-        job->Running.store(true, std::memory_order_relaxed);
         bool stopped = false;
         const TAESProgressEvent progress = [this, job, &stopped](bool& Cancel, std::int64_t, std::int64_t Max,
                                                                   std::int64_t Position) {
@@ -62,17 +87,7 @@ void TRowPool::Work() {
                 stopped = Position < Max;
             }
         };
-        {
-            TLogHold hold;
-            transformer.Transform(*job, progress, stopped);
-            job->HeldLog = hold.Take();
-        }
-        {
-            // Under the lock, so that a waiter cannot miss it between its test and its wait.
-            const std::lock_guard lock(m_mutex);
-            job->Finished.store(true, std::memory_order_relaxed);
-        }
-        m_finished.notify_all();
+        Run(*job, transformer, progress, stopped);
     }
 }
 

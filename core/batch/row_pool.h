@@ -14,8 +14,9 @@
 namespace larkvault {
 
 // The threads that transform a batch's rows beside each other. Rows are taken in
-// the order they are pushed; the batch's thread waits for each in list order and
-// commits it. Only the batch's thread calls the pool.
+// the order they are pushed; the batch's thread commits them in list order and,
+// rather than wait for the first, runs rows that no thread has taken yet itself.
+// Only the batch's thread calls the pool.
 class TRowPool final {
 public:
     TRowPool(std::size_t Workers, const TRowContext& Context);
@@ -31,6 +32,12 @@ public:
     // Rows under way stop at their next progress report (within one chunk) and no
     // row is taken any more.
     void Stop();
+    // The next row no thread has taken, for the caller to run; null when none waits.
+    TRowJob* TakeQueued();
+    // Runs Job on the calling thread and marks it finished; Progress follows the file.
+    void Run(TRowJob& Job, TRowTransformer& Transformer, const TAESProgressEvent& Progress, bool& Stopped);
+    // Whether Stop() was called.
+    bool Stopping() const { return m_stop.load(std::memory_order_relaxed); }
 
 private:
     void Work();
