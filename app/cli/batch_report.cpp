@@ -21,7 +21,8 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
     for (const TFileRow& row : m_rows) {
         // A file that cannot be measured fails in its row; here it weighs nothing.
         struct stat facts {};
-        totalBytes += ::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
+        totalBytes +=
+            ::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     }
     std::ostream& terminal = m_io.rawErr != nullptr ? *m_io.rawErr : m_io.err;
     m_progress = std::make_unique<ProgressBar>(terminal, m_io.errTerminalFd, totalBytes,

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "cipher/cipher_errors.h"
-#include "core/data_module.h"
 #include "core/batch/row_pool.h"
+#include "core/data_module.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/format.h"
@@ -226,8 +226,9 @@ void TBatchRun::RunInOrder(const std::vector<TFileRow>& Rows, const TBatchRule& 
     bool stopped = false;
     // Reached every ProgressInterval bytes and at the end of a file: passes the
     // position on and stops the transform when the front end asks to.
-    const TAESProgressEvent progress = [this, &State, &current, &stopped](
-                                           bool& Cancel, std::int64_t, std::int64_t Max, std::int64_t Position) {
+    const TAESProgressEvent progress = [this, &State, &current, &stopped](bool& Cancel, std::int64_t,
+                                                                          std::int64_t Max,
+                                                                          std::int64_t Position) {
         current->Size.store(Max, std::memory_order_relaxed);
         m_observer->FileProgress(Position, Max);
         TBatchProgress now;
@@ -277,7 +278,8 @@ void TBatchRun::ShowRunningRows(const std::deque<std::unique_ptr<TRowJob>>& Jobs
     }
     std::size_t more = 0;
     for (std::size_t i = 1; i < Jobs.size(); ++i) {
-        if (Jobs[i]->Running.load(std::memory_order_relaxed) && !Jobs[i]->Finished.load(std::memory_order_relaxed)) {
+        if (Jobs[i]->Running.load(std::memory_order_relaxed) &&
+            !Jobs[i]->Finished.load(std::memory_order_relaxed)) {
             ++more;
         }
     }
@@ -324,7 +326,8 @@ void TBatchRun::RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBat
     bool stopped = false;
     auto lastShown = std::chrono::steady_clock::now();
     // A row the batch's thread runs itself: the front end's stop is read right here.
-    const TAESProgressEvent progress = [&](bool& Cancel, std::int64_t, std::int64_t Max, std::int64_t Position) {
+    const TAESProgressEvent progress = [&](bool& Cancel, std::int64_t, std::int64_t Max,
+                                           std::int64_t Position) {
         running->Size.store(Max, std::memory_order_relaxed);
         running->Position.store(Position, std::memory_order_relaxed);
         if (m_observer->CancelRequested()) {

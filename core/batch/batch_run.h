@@ -13,8 +13,8 @@
 #include "core/batch/batch_settings.h"
 #include "core/batch/dest_names.h"
 #include "core/batch/file_row.h"
-#include "core/files/file_transforms.h"
 #include "core/batch/row_job.h"
+#include "core/files/file_transforms.h"
 
 namespace larkvault {
 

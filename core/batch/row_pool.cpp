@@ -24,7 +24,8 @@ void TRowPool::Push(TRowJob& Job) {
 
 bool TRowPool::WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout) {
     std::unique_lock lock(m_mutex);
-    return m_finished.wait_for(lock, Timeout, [&Job] { return Job.Finished.load(std::memory_order_acquire); });
+    return m_finished.wait_for(lock, Timeout,
+                               [&Job] { return Job.Finished.load(std::memory_order_acquire); });
 }
 
 void TRowPool::Stop() {
@@ -78,7 +79,7 @@ void TRowPool::Work() {
         }
         bool stopped = false;
         const TAESProgressEvent progress = [this, job, &stopped](bool& Cancel, std::int64_t, std::int64_t Max,
-                                                                  std::int64_t Position) {
+                                                                 std::int64_t Position) {
             job->Size.store(Max, std::memory_order_relaxed);
             job->Position.store(Position, std::memory_order_relaxed);
             if (m_stop.load(std::memory_order_relaxed)) {

@@ -84,8 +84,8 @@ void TRowTransformer::Run(TRowJob& Job, const TAESProgressEvent& Progress, bool&
     // has no signature either: like one of no listed type, it is passed on as it is.
     std::unique_ptr<TOutputFile> output;
     try {
-        output = TransformInto(TransformKind(m_context.Direction, rule.EncryptMethod), Job.Row->FileName, m_tree,
-                               Job.Output, m_context.Cipher, Progress, kProgressInterval);
+        output = TransformInto(TransformKind(m_context.Direction, rule.EncryptMethod), Job.Row->FileName,
+                               m_tree, Job.Output, m_context.Cipher, Progress, kProgressInterval);
     } catch (const EAESError&) {
         if (!restoring) {
             throw;

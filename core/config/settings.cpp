@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/batch/batch_settings.h"
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
-#include "core/batch/batch_settings.h"
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
@@ -62,8 +62,8 @@ constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HEL
 
 // The keys a new section receives, in file order. The remembered password is
 // not among them: it never goes into this file.
-constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,    kPswNum,
-                                          kPswUpper,    kRuleIndex, kSkinIndex, kOutputIndex,
+constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,     kPswNum,
+                                          kPswUpper,    kRuleIndex, kSkinIndex,  kOutputIndex,
                                           kEncSuffix,   kDecSuffix, kCustomPath, kJobs};
 constexpr TSettingKey kAESOptionKeys[] = {kKeyBit, kMode, kKeyEncoding, kPaddingMode};
 constexpr TSettingKey kLiveUpdateKeys[] = {kOnStartCheck, kInfoFileURL};
@@ -73,9 +73,9 @@ constexpr std::span<const TSettingKey> kSections[] = {kConfigureKeys, kAESOption
 
 // The keys "Read Default Settings" restores; the addresses stay as they are.
 constexpr TSettingKey kResettableKeys[] = {
-    kRememberPsw, kShowPsw,   kPswLow,     kPswNum, kPswUpper, kRuleIndex,   kSkinIndex,   kOutputIndex,
-    kEncSuffix,   kDecSuffix, kCustomPath, kKeyBit, kMode,     kKeyEncoding, kPaddingMode, kOnStartCheck,
-    kJobs,
+    kRememberPsw, kShowPsw,     kPswLow,      kPswNum,       kPswUpper,   kRuleIndex,
+    kSkinIndex,   kOutputIndex, kEncSuffix,   kDecSuffix,    kCustomPath, kKeyBit,
+    kMode,        kKeyEncoding, kPaddingMode, kOnStartCheck, kJobs,
 };
 
 // The range of the integer settings whose other values mean nothing. RuleIndex has

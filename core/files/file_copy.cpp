@@ -148,7 +148,8 @@ std::unique_ptr<TOutputFile> CopyWholeFileInto(const std::string& SrcFileName, T
 
 bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
                    const TAESProgressEvent& OnProgress) {
-    const std::unique_ptr<TOutputFile> output = CopyWholeFileInto(SrcFileName, tree, DestFileName, OnProgress);
+    const std::unique_ptr<TOutputFile> output =
+        CopyWholeFileInto(SrcFileName, tree, DestFileName, OnProgress);
     if (!output) {
         return false;
     }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_test_support.h"
@@ -27,9 +29,9 @@ constexpr std::int64_t kProgressStep = 256 * 1024;
 
 // Sizes around the cipher's block, the progress step and the stream's chunk.
 const std::vector<std::int64_t> kSmallSizes{0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 4095, 4096, 4097};
-const std::vector<std::int64_t> kLargeSizes{kProgressStep - 1, kProgressStep, kProgressStep + 17, kChunk - 16,
-                                            kChunk - 1,        kChunk,        kChunk + 1,          kChunk + 16,
-                                            2 * kChunk + 5};
+const std::vector<std::int64_t> kLargeSizes{kProgressStep - 1, kProgressStep, kProgressStep + 17,
+                                            kChunk - 16,       kChunk - 1,    kChunk,
+                                            kChunk + 1,        kChunk + 16,   2 * kChunk + 5};
 
 struct TRun {
     std::string Error;
@@ -120,7 +122,8 @@ protected:
     // folders, rows added alone or under their folder).
     std::vector<TFileRow> RandomSources(std::mt19937& random, const std::string& folder) {
         static const std::vector<std::string> kFolders{"", "a/", "b/", "a/c/"};
-        static const std::vector<std::string> kNames{"x.txt", "y.bin", "z.zip", "w.png", "v", "z.dat", "x_encpt.txt"};
+        static const std::vector<std::string> kNames{"x.txt", "y.bin", "z.zip",      "w.png",
+                                                     "v",     "z.dat", "x_encpt.txt"};
         std::vector<TFileRow> rows;
         std::set<std::string> made;
         const int count = std::uniform_int_distribution(1, 9)(random);
@@ -145,9 +148,8 @@ protected:
         {
             testing::TLogCapture log(TLogLevel::llDebug);
             try {
-                run.Outcome =
-                    RunBatch(batch.Direction, settings, batch.Rows, out + "/", testing::kBatchPassword, run.Stat,
-                             observer);
+                run.Outcome = RunBatch(batch.Direction, settings, batch.Rows, out + "/",
+                                       testing::kBatchPassword, run.Stat, observer);
             } catch (const std::exception& error) {
                 run.Error = Replaced(error.what(), out, "OUT");
             }
@@ -156,15 +158,16 @@ protected:
             }
         }
         for (const TRowResult& row : observer.Rows) {
-            run.Rows.push_back(Replaced(std::to_string(row.Index) + "|" + row.Source + "|" + row.Output + "|" +
-                                            row.StatusText + "|" + row.Error + "|" + row.Note,
+            run.Rows.push_back(Replaced(std::to_string(row.Index) + "|" + row.Source + "|" + row.Output +
+                                            "|" + row.StatusText + "|" + row.Error + "|" + row.Note,
                                         out, "OUT"));
         }
         run.TaskMsgs = observer.TaskMsgs;
         if (fs::exists(out)) {
             for (const auto& entry : fs::recursive_directory_iterator(out)) {
                 if (entry.is_regular_file()) {
-                    run.Files[fs::relative(entry.path(), out).string()] = testing::ReadFileBytes(entry.path());
+                    run.Files[fs::relative(entry.path(), out).string()] =
+                        testing::ReadFileBytes(entry.path());
                 }
             }
         }
@@ -173,8 +176,8 @@ protected:
 
     // Decryption works on what a batch encrypted (once with another password, so
     // that some rows fail), plus files that were never encrypted.
-    std::vector<TFileRow> SealedRows(std::mt19937& random, const TCase& batch, const std::vector<TFileRow>& plain,
-                                     const std::string& folder) {
+    std::vector<TFileRow> SealedRows(std::mt19937& random, const TCase& batch,
+                                     const std::vector<TFileRow>& plain, const std::string& folder) {
         TBatchSettings settings = batch.Settings;
         settings.Jobs = 1;
         std::vector<TFileRow> rows;
@@ -189,8 +192,8 @@ protected:
             TFileStat stat;
             TRecordingObserver observer;
             try {
-                RunBatch(TBatchDirection::Encrypt, settings, {plain[i]}, out, wrongPassword ? "other" : testing::kBatchPassword,
-                         stat, observer);
+                RunBatch(TBatchDirection::Encrypt, settings, {plain[i]}, out,
+                         wrongPassword ? "other" : testing::kBatchPassword, stat, observer);
             } catch (const std::exception&) {
             }
             if (!observer.Rows.empty() && !observer.Rows[0].Output.empty()) {
@@ -238,7 +241,8 @@ protected:
         batch.Direction = (random() & 1) != 0 ? TBatchDirection::Decrypt : TBatchDirection::Encrypt;
         const std::string folder = "case" + std::to_string(seed);
         std::vector<TFileRow> plain = RandomSources(random, folder);
-        batch.Rows = batch.Direction == TBatchDirection::Decrypt ? SealedRows(random, batch, plain, folder) : plain;
+        batch.Rows =
+            batch.Direction == TBatchDirection::Decrypt ? SealedRows(random, batch, plain, folder) : plain;
         // A source that is gone by the time the batch reaches it: an unreadable row.
         if (random() % 4 == 0) {
             const auto at = static_cast<std::ptrdiff_t>(random() % (batch.Rows.size() + 1));
@@ -311,16 +315,44 @@ TEST_F(BatchParallel, ACancelLeavesOnlyTheOutputsOfReportedRows) {
 // While rows run beside each other, the file line names the first unfinished row
 // and how many more run.
 TEST_F(BatchParallel, TheFileLineNamesTheFirstUnfinishedRowAndHowManyMoreRun) {
-    const std::vector<TFileRow> rows = SingleRows(
-        {Source("first.bin", std::string(32 * kChunk, 'a')), Source("second.bin", std::string(32 * kChunk, 'b'))});
+    const std::vector<TFileRow> rows = SingleRows({Source("first.bin", std::string(32 * kChunk, 'a')),
+                                                   Source("second.bin", std::string(32 * kChunk, 'b'))});
     TBatchSettings settings;
     settings.Jobs = 2;
     TRecordingObserver observer;
     TFileStat stat;
-    ASSERT_EQ(RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::kBatchPassword, stat, observer),
-              TBatchOutcome::Completed);
+    ASSERT_EQ(
+        RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::kBatchPassword, stat, observer),
+        TBatchOutcome::Completed);
     EXPECT_THAT(observer.FileMsgs, ::testing::Contains("Current File: first.bin (+1 more)"));
     EXPECT_EQ(observer.FileMsgs.back(), "Current File: second.bin");
+}
+
+// The settings' Jobs and --jobs: 0 is one per core, a value past either end is
+// taken as that end, and the command line's value wins over the settings'.
+TEST_F(BatchParallel, JobsAreResolvedFromTheSettingsAndTheOptions) {
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxJobs);
+    const struct {
+        int Setting;
+        std::optional<int> Option;
+        int Resolved;
+    } cases[] = {
+        {0, std::nullopt, cores},
+        {1, std::nullopt, 1},
+        {5, std::nullopt, 5},
+        {8, std::nullopt, 8},
+        {12, std::nullopt, 8},
+        {-2, std::nullopt, cores},
+        {4, 1, 1},
+        {1, 0, cores},
+    };
+    for (const auto& c : cases) {
+        m_module.Jobs = c.Setting;
+        TBatchOptions options;
+        options.Jobs = c.Option;
+        EXPECT_EQ(MakeBatchSettings(m_module, "", options).Jobs, c.Resolved)
+            << "setting " << c.Setting << ", option " << c.Option.value_or(-1);
+    }
 }
 
 }  // namespace

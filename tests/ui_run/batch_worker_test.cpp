@@ -114,8 +114,8 @@ private slots:
         QSignalSpy finished(&worker, &TBatchWorker::Finished);
         TBatchSettings settings = MakeSettings();
         settings.Jobs = 2;
-        QVERIFY(worker.Start(MakeRequest(MakeRows(sources, {"first.bin", "second.bin", "third.txt"}), dest,
-                                         settings)));
+        QVERIFY(worker.Start(
+            MakeRequest(MakeRows(sources, {"first.bin", "second.bin", "third.txt"}), dest, settings)));
         QVERIFY(finished.wait(60000));
 
         QVERIFY2(fileLines.contains(QStringLiteral("Current File: first.bin (+1 more)")),
