@@ -55,6 +55,9 @@ struct TRowJob {
     std::atomic<bool> Finished{false};
 };
 
+// A file at least this large is worth waking another thread for the rows after it.
+inline constexpr std::int64_t kRowWorthAThread = std::int64_t{1} << 20;
+
 // What every row's transform works with; the cipher's key text must outlive the batch.
 struct TRowContext {
     TBatchDirection Direction = TBatchDirection::Encrypt;

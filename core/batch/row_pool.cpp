@@ -15,9 +15,16 @@ TRowPool::~TRowPool() {
 }
 
 void TRowPool::Push(TRowJob& Job) {
+    const std::lock_guard lock(m_mutex);
+    m_queue.push_back(&Job);
+}
+
+void TRowPool::WakeOne() {
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(&Job);
+        if (m_queue.empty()) {
+            return;
+        }
     }
     m_wake.notify_one();
 }

@@ -25,8 +25,13 @@ public:
     TRowPool(const TRowPool&) = delete;
     TRowPool& operator=(const TRowPool&) = delete;
 
-    // Job must live until the pool is gone or Job is finished.
+    // Job must live until the pool is gone or Job is finished. No thread is woken
+    // for it: a thread that is awake takes it, and so does the batch's thread.
     void Push(TRowJob& Job);
+    // Wakes a thread for the rows waiting, if any wait: called when a file turns out
+    // large enough to be worth another thread, as waking one for each small file
+    // costs more than the file.
+    void WakeOne();
     // Waits at most Timeout for Job to be finished; whether it is.
     bool WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout);
     // Rows under way stop at their next progress report (within one chunk) and no
