@@ -22,9 +22,10 @@ void TRowPool::Push(TRowJob& Job) {
 void TRowPool::WakeOne() {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_queue.empty()) {
+        if (m_queue.empty() || m_wakes >= m_workers.size()) {
             return;
         }
+        ++m_wakes;
     }
     m_wake.notify_one();
 }
@@ -77,10 +78,11 @@ void TRowPool::Work() {
         TRowJob* job = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || (m_wakes > 0 && !m_queue.empty()); });
             if (m_stopping) {
                 return;
             }
+            --m_wakes;
             job = m_queue.front();
             m_queue.pop_front();
         }

@@ -26,7 +26,7 @@ public:
     TRowPool& operator=(const TRowPool&) = delete;
 
     // Job must live until the pool is gone or Job is finished. No thread is woken
-    // for it: a thread that is awake takes it, and so does the batch's thread.
+    // for it: the batch's thread takes it unless WakeOne() let a thread do so.
     void Push(TRowJob& Job);
     // Wakes a thread for the rows waiting, if any wait: called when a file turns out
     // large enough to be worth another thread, as waking one for each small file
@@ -52,6 +52,10 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_finished;
     std::deque<TRowJob*> m_queue;
+    // Rows the threads may take: one for each WakeOne(). A thread that took one row
+    // does not go on to the next unwoken, as small rows run faster on one thread
+    // than handed between two.
+    std::size_t m_wakes = 0;
     bool m_stopping = false;
     // Read by the rows' progress reports without the lock.
     std::atomic<bool> m_stop{false};
