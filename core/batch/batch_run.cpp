@@ -328,6 +328,10 @@ void TBatchRun::RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBat
     // A row the batch's thread runs itself: the front end's stop is read right here.
     const TAESProgressEvent progress = [&](bool& Cancel, std::int64_t, std::int64_t Max,
                                            std::int64_t Position) {
+        // A large file keeps this thread busy: the rows after it are worth another.
+        if (Position == 0 && Max >= kRowWorthAThread) {
+            pool.WakeOne();
+        }
         running->Size.store(Max, std::memory_order_relaxed);
         running->Position.store(Position, std::memory_order_relaxed);
         if (m_observer->CancelRequested()) {

@@ -89,6 +89,10 @@ void TRowPool::Work() {
         bool stopped = false;
         const TAESProgressEvent progress = [this, job, &stopped](bool& Cancel, std::int64_t, std::int64_t Max,
                                                                  std::int64_t Position) {
+            // A large file keeps this thread busy: the rows after it are worth another.
+            if (Position == 0 && Max >= kRowWorthAThread) {
+                WakeOne();
+            }
             job->Size.store(Max, std::memory_order_relaxed);
             job->Position.store(Position, std::memory_order_relaxed);
             if (m_stop.load(std::memory_order_relaxed)) {
