@@ -27,7 +27,8 @@ const std::string kZipHead = std::string("PK\x03\x04", 4);
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
 constexpr std::int64_t kProgressStep = 256 * 1024;
 
-// Sizes around the cipher's block, the progress step and the stream's chunk.
+// Sizes around the cipher's block, the progress step and the stream's chunk; a file of a
+// chunk or more also lets the rows after it run on another thread.
 const std::vector<std::int64_t> kSmallSizes{0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 4095, 4096, 4097};
 const std::vector<std::int64_t> kLargeSizes{kProgressStep - 1, kProgressStep, kProgressStep + 17,
                                             kChunk - 16,       kChunk - 1,    kChunk,
@@ -76,7 +77,7 @@ protected:
     };
 
     std::int64_t PickSize(std::mt19937& random) {
-        if (std::uniform_int_distribution(0, 9)(random) == 0) {
+        if (std::uniform_int_distribution(0, 4)(random) == 0) {
             return kLargeSizes[std::uniform_int_distribution<std::size_t>(0, kLargeSizes.size() - 1)(random)];
         }
         return kSmallSizes[std::uniform_int_distribution<std::size_t>(0, kSmallSizes.size() - 1)(random)];
