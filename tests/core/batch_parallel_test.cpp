@@ -320,6 +320,8 @@ TEST_F(BatchParallel, TheFileLineNamesTheFirstUnfinishedRowAndHowManyMoreRun) {
                                                    Source("second.bin", std::string(32 * kChunk, 'b'))});
     TBatchSettings settings;
     settings.Jobs = 2;
+    // CBC runs one block after another: each file takes long enough for the other to start.
+    settings.Mode = TChainingMode::CBC;
     TRecordingObserver observer;
     TFileStat stat;
     ASSERT_EQ(

@@ -102,7 +102,7 @@ private slots:
     void parallelRowsShowTheFirstUnfinishedAndHowManyMore() {
         TScratchFolder sources;
         TScratchFolder dest;
-        constexpr std::int64_t kSize = std::int64_t{32} << 20;
+        constexpr std::int64_t kSize = std::int64_t{64} << 20;
         MakeLargeFile(sources.File("first.bin"), kSize);
         MakeLargeFile(sources.File("second.bin"), kSize);
         WriteFileBytes(sources.File("third.txt"), "small");
