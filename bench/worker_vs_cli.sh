@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times a whole-file encrypt of a 1 GiB file through the window's batch worker and
 # progress dialog (run_worker_bench) against the same run by larkvault-cli, in turn
-# (A B A B ...), and prints the medians and their ratio (target <= 1.1).
+# (A B A B ...), and prints the medians and their ratio (target <= 1.05).
 #
 #   bench/worker_vs_cli.sh [BUILD_DIR]     (default: build)
 #
@@ -47,8 +47,8 @@ median_ms() { sort -n "$1" | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1)
 ma=$(median_ms "$work/times.a")
 mb=$(median_ms "$work/times.b")
 ratio=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf "%.2f", a / b }')
-verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.1) ? "met" : "MISSED" }')
+verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 1.05) ? "met" : "MISSED" }')
 echo "encrypt 1 GiB whole, $runs runs each (medians):"
 echo "  worker + progress dialog  $ma ms"
 echo "  larkvault-cli             $mb ms"
-echo "  ratio $ratio  target <= 1.1  $verdict"
+echo "  ratio $ratio  target <= 1.05  $verdict"

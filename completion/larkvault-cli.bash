@@ -66,6 +66,7 @@ _larkvault_cli() {
     --mode) _larkvault_cli_reply_lines "$current" $'ecb\ncbc'; return ;;
     --key-encoding) _larkvault_cli_reply_lines "$current" $'ascii\nutf8'; return ;;
     --padding) _larkvault_cli_reply_lines "$current" $'zero\npkcs7'; return ;;
+    --jobs) _larkvault_cli_reply_lines "$current" $'0\n1\n2\n3\n4\n5\n6\n7\n8'; return ;;
     esac
 
     case $command in
@@ -80,7 +81,7 @@ _larkvault_cli() {
         if [[ $current == -* ]]; then
             _larkvault_cli_reply_lines "$current" $'--rule\n--method\n--output\n--beside
 --password-file\n--password-stdin\n--key-bits\n--mode\n--key-encoding\n--padding
---json\n--report\n--dry-run\n--quiet\n--help'
+--jobs\n--json\n--report\n--dry-run\n--quiet\n--help'
         else
             _larkvault_cli_reply_paths -f "$current"
         fi

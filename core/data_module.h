@@ -29,6 +29,8 @@ public:
     int RuleIdx = 0;
     int SkinIdx = 0;
     int OutputIndex = 0;
+    // Rows a batch runs at once: 0 one per core, at most kMaxJobs.
+    int Jobs = 0;
     std::string EncSuffix;
     std::string DecSuffix;
     std::string CustomPath;

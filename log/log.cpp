@@ -73,11 +73,48 @@ void TLog::WriteFormatted(TLogLevel level, std::string_view AFmt, std::initializ
     }
 }
 
+namespace {
+
+thread_local TLogHold* t_hold = nullptr;
+
+}  // namespace
+
+TLogHold::TLogHold() {
+    t_hold = this;
+}
+
+TLogHold::~TLogHold() {
+    t_hold = nullptr;
+}
+
+void WriteHeldLines(const std::vector<THeldLogLine>& Lines) {
+    for (const THeldLogLine& line : Lines) {
+        switch (line.Level) {
+            case TLogLevel::llDebug:
+                Log().Debug(line.Text);
+                break;
+            case TLogLevel::llInfo:
+                Log().Info(line.Text);
+                break;
+            case TLogLevel::llWarn:
+                Log().Warn(line.Text);
+                break;
+            default:
+                Log().Error(line.Text);
+                break;
+        }
+    }
+}
+
 void TLog::WriteEntry(TLogLevel level, std::string_view text) {
     if (level == TLogLevel::llNone || level < m_minLevel.load()) {
         return;
     }
     try {
+        if (t_hold != nullptr) {
+            t_hold->m_lines.push_back({level, std::string(text)});
+            return;
+        }
         const std::lock_guard lock(m_cs);
         const Timestamp stamp = MakeTimestamp(m_clock());
         EnsureStream(stamp.date);

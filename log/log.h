@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/format.h"
 
@@ -87,5 +88,31 @@ private:
 
 // The process-wide instance, alive from first use to the end of the program.
 TLog& Log();
+
+// A line held back by a TLogHold, already past the level test.
+struct THeldLogLine {
+    TLogLevel Level = TLogLevel::llInfo;
+    std::string Text;
+};
+
+// While it lives, the lines its thread logs wait in it instead of going to the file,
+// so that work done on several threads can be logged in the order of the work (a
+// batch's rows in list order) rather than as it happened. One per thread at a time.
+class TLogHold final {
+public:
+    TLogHold();
+    ~TLogHold();
+    TLogHold(const TLogHold&) = delete;
+    TLogHold& operator=(const TLogHold&) = delete;
+
+    std::vector<THeldLogLine> Take() { return std::move(m_lines); }
+
+private:
+    friend class TLog;
+    std::vector<THeldLogLine> m_lines;
+};
+
+// Writes lines a TLogHold took, in their order, on the calling thread.
+void WriteHeldLines(const std::vector<THeldLogLine>& Lines);
 
 }  // namespace larkvault

@@ -114,6 +114,9 @@ void BatchCommand::AddOptions(CLI::App& command) {
     AddChoice(command, "--mode", kModes, m_modeIdx, "ecb or cbc");
     AddChoice(command, "--key-encoding", kKeyEncodings, m_keyEncodingIdx, "ascii or utf8");
     AddChoice(command, "--padding", kPaddings, m_paddingModeIdx, "zero or pkcs7");
+    command.add_option("--jobs", m_jobs, "files at once, 0 to 8 (0: one per core)")
+        ->check(CLI::Range(0, kMaxJobs))
+        ->type_name("");
     command.add_flag("--json", m_json, "JSON lines on standard output");
     auto* const report =
         command.add_option("--report", m_reportFile, "write every file's outcome to FILE as CSV")
@@ -130,6 +133,7 @@ TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandI
     options.ModeIdx = m_modeIdx;
     options.KeyEncodingIdx = m_keyEncodingIdx;
     options.PaddingModeIdx = m_paddingModeIdx;
+    options.Jobs = m_jobs;
     const std::string hint = "larkvault-cli rules \"" + m_rule + "\" shows the rule";
     if (!m_rule.empty()) {
         if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {

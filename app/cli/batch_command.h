@@ -56,6 +56,7 @@ private:
     std::optional<int> m_paddingModeIdx;
     // --report: where the run's rows are written as CSV; empty for none.
     std::string m_reportFile;
+    std::optional<int> m_jobs;
     bool m_json = false;
     bool m_quiet = false;
     bool m_dryRun = false;

@@ -23,13 +23,11 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
         return;
     }
     std::uint64_t totalBytes = 0;
-    m_sizes.reserve(m_rows.size());
     for (const TFileRow& row : m_rows) {
         // A file that cannot be measured fails in its row; here it weighs nothing.
         struct stat facts {};
-        m_sizes.push_back(
-            ::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0);
-        totalBytes += m_sizes.back();
+        totalBytes +=
+            ::stat(row.FileName.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
     }
     std::ostream& terminal = m_io.rawErr != nullptr ? *m_io.rawErr : m_io.err;
     m_progress = std::make_unique<ProgressBar>(terminal, m_io.errTerminalFd, totalBytes,
@@ -44,8 +42,8 @@ void BatchReport::RowFinished(const TRowResult& Row) {
         m_stoppedError = Row.Error;
     }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
-    if (m_progress && Row.Index < m_sizes.size()) {
-        m_progress->FileDone(m_sizes[Row.Index]);
+    if (m_progress && !stoppedBatch) {
+        m_progress->FileDone();
     }
     if (Row.Index < m_results.size()) {
         m_results[Row.Index] = Row;
@@ -73,9 +71,12 @@ void BatchReport::SetTaskMsg(const std::string& /*Msg*/) {}
 
 void BatchReport::SetFileMsg(const std::string& /*Msg*/) {}
 
-void BatchReport::FileProgress(std::int64_t Position, std::int64_t /*Max*/) {
+// The bar counts the batch's bytes, which BatchProgress tells.
+void BatchReport::FileProgress(std::int64_t /*Position*/, std::int64_t /*Max*/) {}
+
+void BatchReport::BatchProgress(const TBatchProgress& Progress) {
     if (m_progress) {
-        m_progress->SetFilePosition(Position);
+        m_progress->SetBytesDone(Progress.BytesDone);
     }
 }
 

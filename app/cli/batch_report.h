@@ -35,6 +35,7 @@ public:
     void SetTaskMsg(const std::string& Msg) override;
     void SetFileMsg(const std::string& Msg) override;
     void FileProgress(std::int64_t Position, std::int64_t Max) override;
+    void BatchProgress(const TBatchProgress& Progress) override;
     // One line has no room for them: the bar counts the files, errors name them.
     bool ShowsMessages() const override { return false; }
     bool CancelRequested() override;
@@ -58,8 +59,6 @@ private:
     CommandIo& m_io;
     const std::vector<TFileRow>& m_rows;
     const Style m_style;
-    // Each row's size, read when the progress bar is shown.
-    std::vector<std::uint64_t> m_sizes;
     std::unique_ptr<ProgressBar> m_progress;
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;

@@ -101,12 +101,6 @@ ProgressBar::~ProgressBar() {
     m_terminal.flush();
 }
 
-void ProgressBar::FileDone(std::uint64_t fileSize) {
-    m_finishedBytes.fetch_add(fileSize, std::memory_order_relaxed);
-    m_filePosition.store(0, std::memory_order_relaxed);
-    m_doneFiles.fetch_add(1, std::memory_order_relaxed);
-}
-
 void ProgressBar::PrintLine(const std::string& line) {
     const std::lock_guard lock(m_mutex);
     clear();
@@ -125,8 +119,7 @@ void ProgressBar::Run() {
 
 void ProgressBar::Draw() {
     ProgressSnapshot snapshot;
-    snapshot.doneBytes =
-        m_finishedBytes.load(std::memory_order_relaxed) + m_filePosition.load(std::memory_order_relaxed);
+    snapshot.doneBytes = m_doneBytes.load(std::memory_order_relaxed);
     snapshot.totalBytes = m_totalBytes;
     snapshot.doneFiles = m_doneFiles.load(std::memory_order_relaxed);
     snapshot.totalFiles = m_totalFiles;

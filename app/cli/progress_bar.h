@@ -36,12 +36,13 @@ public:
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // Position inside the file being processed; safe to call per block.
-    void SetFilePosition(std::int64_t position) noexcept {
-        m_filePosition.store(static_cast<std::uint64_t>(position), std::memory_order_relaxed);
+    // Bytes of the batch done, in the files finished and those under way (rows
+    // run beside each other); safe to call per block.
+    void SetBytesDone(std::int64_t bytes) noexcept {
+        m_doneBytes.store(static_cast<std::uint64_t>(bytes), std::memory_order_relaxed);
     }
-    // A file is finished: its whole size counts as done.
-    void FileDone(std::uint64_t fileSize);
+    // A file is finished.
+    void FileDone() { m_doneFiles.fetch_add(1, std::memory_order_relaxed); }
     // Prints a line above the bar (an error message) without tearing it, its
     // control characters escaped.
     void PrintLine(const std::string& line);
@@ -56,8 +57,7 @@ private:
     const std::uint64_t m_totalBytes;
     const std::int64_t m_totalFiles;
     const Clock::time_point m_start = Clock::now();
-    std::atomic<std::uint64_t> m_filePosition{0};
-    std::atomic<std::uint64_t> m_finishedBytes{0};
+    std::atomic<std::uint64_t> m_doneBytes{0};
     std::atomic<std::int64_t> m_doneFiles{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -25,6 +25,9 @@ std::string BatchOptionsText(const std::string& confirmNote) {
       --mode ecb|cbc             chaining mode    the settings file, which is
       --key-encoding ascii|utf8  password bytes   not changed (its defaults:
       --padding zero|pkcs7       padding          128, cbc, utf8, pkcs7)
+      --jobs N               files done at once, 0 to 8 (default: the settings'
+                             Jobs, 0: one per core); outputs, reports and logs
+                             come in the order of the files whatever N is
       --json                 one JSON object per file on standard output
                              (source, output, status, error), then one with the
                              three counts (and "skipped" and "unreadable" when

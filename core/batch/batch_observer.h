@@ -30,6 +30,21 @@ struct TRowResult {
     std::string Note;
 };
 
+// Where a batch stands, for the bars: rows run beside each other, so no single file
+// tells it.
+struct TBatchProgress {
+    // Bytes of the rows committed and of those under way, as the rows report them.
+    std::int64_t BytesDone = 0;
+    // Rows committed (reported through RowFinished).
+    std::size_t RowsDone = 0;
+    // The first row not yet committed, and the bytes done and to do of its file.
+    std::size_t FirstUnfinished = 0;
+    std::int64_t FirstPosition = 0;
+    std::int64_t FirstSize = 0;
+    // Rows under way, the first unfinished among them when it runs.
+    std::size_t Running = 0;
+};
+
 // How a batch talks to its front end (the progress dialog and the list of the window,
 // or the command line). Every call comes from the thread that runs the batch.
 class TBatchObserver {
@@ -43,17 +58,23 @@ public:
     virtual void RowFinished(const TRowResult& Row) = 0;
     // "Completed/Total: %d/%d"
     virtual void SetTaskMsg(const std::string& Msg) = 0;
-    // "Current File: %s", set before each whole-file transform.
+    // "Current File: %s", set before each whole-file transform; while rows run beside
+    // each other it names the first unfinished one and how many more run.
     virtual void SetFileMsg(const std::string& Msg) = 0;
     // Bytes done of the current file: Position 0 at its start, then every 256 KiB of a
     // transform or every step of a copy (the plain rest of a Fast file, a copied
     // file), and always with Position == Max at the end of a file that was not cancelled.
+    // Only while rows run one at a time: beside each other, BatchProgress tells.
     virtual void FileProgress(std::int64_t Position, std::int64_t Max) = 0;
+    // The batch's bytes and rows done: after every row, and while rows run at most
+    // every 256 KiB of a file or every few milliseconds.
+    virtual void BatchProgress(const TBatchProgress& /*Progress*/) {}
     // Whether SetTaskMsg and SetFileMsg show anything. A front end with no room for
     // those lines says no, and the batch does not make two texts per row for nothing.
     virtual bool ShowsMessages() const { return true; }
-    // Polled with every FileProgress and between rows; keep it cheap (read an atomic).
-    // A stop asked during a file takes effect at its next FileProgress.
+    // Polled with every FileProgress and between rows, or every few milliseconds while
+    // rows run beside each other; keep it cheap (read an atomic). A stop asked during a
+    // file takes effect at its next progress report.
     virtual bool CancelRequested() = 0;
 };
 

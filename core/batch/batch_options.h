@@ -24,6 +24,8 @@ struct TBatchOptions {
     // Off by default: the command line replaces, as scripts expect; the window
     // keeps what the user has.
     bool KeepExistingOnRestore = false;
+    // Replaces the settings' Jobs (the command line's --jobs), with the same values.
+    std::optional<int> Jobs;
 };
 
 // A rule that cannot be run; the message names the rule. Raised before any file

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <array>
+#include <chrono>
+#include <cstdint>
+#include <exception>
 
 #include "cipher/cipher_errors.h"
+#include "core/batch/row_pool.h"
 #include "core/data_module.h"
-#include "core/files/file_copy.h"
-#include "core/files/file_signatures.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/format.h"
@@ -18,9 +18,14 @@ namespace larkvault {
 
 namespace {
 
-// How often the cipher reports on a file: often enough for a smooth file bar and a
-// prompt stop, seldom enough to cost nothing beside the cipher's own work.
-constexpr std::uint64_t kProgressInterval = 256 * 1024;
+// While rows run beside each other, how often the batch's thread looks at the
+// front end's stop and shows the progress when no row finishes meanwhile.
+constexpr std::chrono::milliseconds kPollInterval{5};
+
+// Rows planned ahead of the first unfinished one, per job: enough to keep every job
+// busy while the batch's thread commits, few enough that the outputs waiting for
+// their turn hold little (a descriptor or two each).
+constexpr std::size_t kRowsAheadPerJob = 4;
 
 TCipherArgs CipherArgsFrom(const TBatchSettings& Settings) {
     TCipherArgs args;
@@ -54,41 +59,6 @@ std::string RowErrorText(const std::exception& Error) {
     return Error.what();
 }
 
-// Reached every ProgressInterval bytes and at the end of a file: passes the
-// position on and stops the transform when the front end asks to.
-TAESProgressEvent UpdateFileProgress(TBatchObserver& Observer, bool& Stopped) {
-    return [&Observer, &Stopped](bool& Cancel, std::int64_t, std::int64_t Max, std::int64_t Position) {
-        Observer.FileProgress(Position, Max);
-        if (Observer.CancelRequested()) {
-            Cancel = true;
-            // A stop asked at the end of a file comes after the output is complete.
-            Stopped = Position < Max;
-        }
-    };
-}
-
-// The longest signature: a decrypted output at least this long is never too
-// short for the lookup, so a failed read of it is an I/O error.
-constexpr std::size_t kLongestSignatureBytes =
-    std::max_element(
-        kFileHeaders.begin(), kFileHeaders.end(),
-        [](const TFileHeader& a, const TFileHeader& b) { return a.Signature.size() < b.Signature.size(); })
-        ->Signature.size() /
-    2;
-
-// The extension a decrypted output's signature gives, or empty: an output too
-// short for the signatures the lookup reaches has none.
-std::string SignatureExt(ByteStream& Output) {
-    try {
-        return FileExtByHeader(Output);
-    } catch (const EStreamError&) {
-        if (Output.size() >= kLongestSignatureBytes) {
-            throw;
-        }
-        return {};
-    }
-}
-
 }  // namespace
 
 const char* RowStatusKey(TRowStatus Status) {
@@ -114,9 +84,10 @@ TBatchRun::TBatchRun(const TBatchSettings& Settings, TBatchDirection Direction,
     : m_direction(Direction),
       m_cipher(CipherArgsFrom(Settings)),
       m_names(DestPath, Direction == TBatchDirection::Encrypt ? Settings.EncSuffix : Settings.DecSuffix),
-      m_tree(DestPath),
-      m_keepExistingOnRestore(Settings.KeepExistingOnRestore) {
-    m_tree.SetKeepFileTimes(Settings.KeepFileTime);
+      m_destPath(DestPath),
+      m_jobs(Settings.Jobs),
+      m_keepExistingOnRestore(Settings.KeepExistingOnRestore),
+      m_keepFileTimes(Settings.KeepFileTime) {
     for (const TFileRow& row : Rows) {
         m_names.AddSource(row.FileName);
     }
@@ -141,145 +112,304 @@ std::vector<TPlannedRow> TBatchRun::Plan(const std::vector<TFileRow>& Rows, cons
     return plan;
 }
 
-TTransformKind TBatchRun::TransformKind(std::int32_t EncryptMethod) const {
-    const bool fast = EncryptMethod == kEncryptMethodFast;
-    if (m_direction == TBatchDirection::Encrypt) {
-        return fast ? TTransformKind::EncryptFast : TTransformKind::EncryptWhole;
-    }
-    return fast ? TTransformKind::DecryptFast : TTransformKind::DecryptWhole;
+struct TBatchRun::TRunState {
+    TRowContext Context;
+    std::string VariantName;
+    std::size_t Total = 0;
+    bool ShowsMessages = false;
+    // The file line names rows: a Fast batch shows none.
+    bool ShowsFileLine = false;
+    TFileStat Counts;
+    // Rows committed.
+    std::size_t Done = 0;
+    std::int64_t BytesCommitted = 0;
+    // What the file line shows now: the first unfinished row and how many more run.
+    std::size_t ShownFirst = SIZE_MAX;
+    std::size_t ShownMore = SIZE_MAX;
+};
+
+void TBatchRun::PlanJob(TRowJob& Job, std::size_t Index, const std::vector<TFileRow>& Rows,
+                        const TBatchRule& Rule) {
+    TRowWork work = PlanRow(Rows[Index], Rule);
+    Job.Index = Index;
+    Job.Row = &Rows[Index];
+    Job.Decision = std::move(work.Decision);
+    Job.Output = std::move(work.Output);
 }
 
-bool TBatchRun::CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status,
-                        TRowResult& Result) {
-    if (m_logCopies) {
-        Log().DebugFmt("EncryptFilesIgnList: skip & copy %s", {Row.FileName});
+bool TBatchRun::CommitRow(TRowJob& Job, TRowResult& Result) {
+    const TFileRow& row = *Job.Row;
+    WriteHeldLines(Job.HeldLog);
+    if (Job.Failure) {
+        std::rethrow_exception(Job.Failure);
     }
-    Result.Status = Status;
-    m_stopped = false;
-    try {
-        if (!CopyWholeFile(Row.FileName, m_tree, Output, m_progress)) {
-            return !m_stopped;
-        }
-        Result.Output = Output;
-    } catch (const ECopyError& e) {
-        // A failed copy keeps the row's status, but the front end is told.
-        Result.Error = e.what();
+    if (Job.Stopped) {
+        return false;
+    }
+    if (Job.Copied) {
         if (m_logCopies) {
-            Log().WarnFmt("EncryptFilesIgnList: copy failed, file=%s code=%d", {Row.FileName, e.Code()});
+            Log().DebugFmt("EncryptFilesIgnList: skip & copy %s", {row.FileName});
         }
+        Result.Status = Job.CopyStatus;
+        if (Job.Made) {
+            try {
+                Job.Made->Commit();
+                Result.Output = Job.Output;
+            } catch (const EStreamError& e) {
+                Job.CopyError = e.what();
+                Job.CopyErrorCode = e.Code();
+            }
+        }
+        if (!Job.CopyError.empty()) {
+            // A failed copy keeps the row's status, but the front end is told.
+            Result.Error = Job.CopyError;
+            if (m_logCopies) {
+                Log().WarnFmt("EncryptFilesIgnList: copy failed, file=%s code=%d",
+                              {row.FileName, Job.CopyErrorCode});
+            }
+        }
+        return true;
+    }
+    const TRowStatus done =
+        m_direction == TBatchDirection::Encrypt ? TRowStatus::Encrypted : TRowStatus::Decrypted;
+    if (Job.RestoreExt.empty()) {
+        Job.Made->Commit();
+        Result.Status = done;
+        Result.Output = Job.Output;
+        return true;
+    }
+    const std::string restored =
+        m_names.Reserve(row.FileName, row.BasePath, Job.RestoreExt, m_keepExistingOnRestore);
+    Job.Made->CommitAs(restored);
+    Result.Status = done;
+    Result.Output = restored;
+    if (!m_names.KeptExisting().empty()) {
+        Result.Note = FormatMsg(SCnLangFmtKeptExisting, {m_names.KeptExisting(), restored});
     }
     return true;
 }
 
-bool TBatchRun::RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule,
-                       TRowResult& Result) {
-    const TRowDecision& decision = Work.Decision;
-    if (decision.Action == TPlanAction::Copy) {
-        return CopyRow(Row, Work.Output, decision.CopyStatus, Result);
+bool TBatchRun::FinishRow(TRowJob& Job, const TBatchRule& Rule, TRunState& State) {
+    const TFileRow& row = *Job.Row;
+    if (Rule.Variant == TBatchVariant::All && Log().MinLevel() <= TLogLevel::llDebug) {
+        Log().DebugFmt(State.VariantName + ": [%d/%d] %s -> %s",
+                       {Job.Index + 1, State.Total, row.FileName, Job.Output});
     }
-    if (Rule.EncryptMethod == kEncryptMethodWhole && m_observer->ShowsMessages()) {
-        m_observer->SetFileMsg(FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(Row.FileName))}));
-    }
-    m_stopped = false;
-    const bool restoring = decision.Action == TPlanAction::RestoreBySignature;
-    // A file to restore by signature that no encryption under these settings wrote
-    // (not whole blocks, a padding that does not check, shorter than a Fast head)
-    // has no signature either: like one of no listed type, it is passed on as it is.
-    const auto passOn = [&] { return CopyRow(Row, Work.Output, TRowStatus::Ignored, Result); };
-    std::unique_ptr<TOutputFile> output;
+    TRowResult result{Job.Index, row.FileName, {}, TRowStatus::None, {}, {}, {}};
     try {
-        output = TransformInto(TransformKind(Rule.EncryptMethod), Row.FileName, m_tree, Work.Output, m_cipher,
-                               m_progress, kProgressInterval);
-    } catch (const EAESError&) {
-        if (!restoring) {
+        if (!CommitRow(Job, result)) {
+            return false;
+        }
+    } catch (const std::exception& e) {
+        result.Error = RowErrorText(e);
+        if (Rule.Variant != TBatchVariant::All) {
+            m_observer->RowFinished(result);
             throw;
         }
-        return passOn();
-    } catch (const ESourceShorterThanHead&) {
-        if (!restoring) {
-            throw;
+        Log().LogException(&e, FormatText(State.VariantName + ": %s", {row.FileName}));
+        result.Status =
+            m_direction == TBatchDirection::Encrypt ? TRowStatus::Unencrypt : TRowStatus::Undecrypt;
+    }
+    result.StatusText = Msg(RowStatusKey(result.Status));
+    ++CounterOf(State.Counts, result.Status);
+    m_observer->RowFinished(result);
+    ++State.Done;
+    State.BytesCommitted += Job.Size.load(std::memory_order_relaxed);
+    if (State.ShowsMessages) {
+        m_observer->SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {State.Done, State.Total}));
+    }
+    return true;
+}
+
+void TBatchRun::RunInOrder(const std::vector<TFileRow>& Rows, const TBatchRule& Rule, TRunState& State) {
+    TRowTransformer transformer(State.Context);
+    TRowJob* current = nullptr;
+    bool stopped = false;
+    // Reached every ProgressInterval bytes and at the end of a file: passes the
+    // position on and stops the transform when the front end asks to.
+    const TAESProgressEvent progress = [this, &State, &current, &stopped](bool& Cancel, std::int64_t,
+                                                                          std::int64_t Max,
+                                                                          std::int64_t Position) {
+        current->Size.store(Max, std::memory_order_relaxed);
+        m_observer->FileProgress(Position, Max);
+        TBatchProgress now;
+        now.BytesDone = State.BytesCommitted + Position;
+        now.RowsDone = State.Done;
+        now.FirstUnfinished = State.Done;
+        now.FirstPosition = Position;
+        now.FirstSize = Max;
+        now.Running = 1;
+        m_observer->BatchProgress(now);
+        if (m_observer->CancelRequested()) {
+            Cancel = true;
+            // A stop asked at the end of a file comes after the output is complete.
+            stopped = Position < Max;
         }
-        return passOn();
-    }
-    if (m_stopped) {
-        return false;
-    }
-    const TRowStatus done =
-        m_direction == TBatchDirection::Encrypt ? TRowStatus::Encrypted : TRowStatus::Decrypted;
-    if (!restoring) {
-        output->Commit();
-        Result.Status = done;
-        Result.Output = Work.Output;
-        return true;
-    }
-    const std::string ext = SignatureExt(output->Stream());
-    if (!ext.empty() && IsOnTypeList(Rule.TypeList, ext)) {
-        const std::string restored =
-            m_names.Reserve(Row.FileName, Row.BasePath, ext, m_keepExistingOnRestore);
-        output->CommitAs(restored);
-        Result.Status = done;
-        Result.Output = restored;
-        if (!m_names.KeptExisting().empty()) {
-            Result.Note = FormatMsg(SCnLangFmtKeptExisting, {m_names.KeptExisting(), restored});
+    };
+    while (State.Done < State.Total) {
+        if (m_observer->CancelRequested()) {
+            return;
         }
-        return true;
+        TRowJob job;
+        PlanJob(job, State.Done, Rows, Rule);
+        current = &job;
+        if (State.ShowsFileLine && job.Decision.Action != TPlanAction::Copy) {
+            m_observer->SetFileMsg(
+                FormatMsg(SCnLangFmtFileMsg, {std::string(FileNameOfPath(job.Row->FileName))}));
+        }
+        {
+            TLogHold hold;
+            transformer.Transform(job, progress, stopped);
+            job.HeldLog = hold.Take();
+        }
+        if (!FinishRow(job, Rule, State)) {
+            return;
+        }
+        TBatchProgress now;
+        now.BytesDone = State.BytesCommitted;
+        now.RowsDone = State.Done;
+        now.FirstUnfinished = State.Done;
+        m_observer->BatchProgress(now);
     }
-    // Content of no listed type: the file is passed on still encrypted.
-    output.reset();
-    return passOn();
+}
+
+void TBatchRun::ShowRunningRows(const std::deque<std::unique_ptr<TRowJob>>& Jobs, TRunState& State) {
+    if (Jobs.empty()) {
+        return;
+    }
+    std::size_t more = 0;
+    for (std::size_t i = 1; i < Jobs.size(); ++i) {
+        if (Jobs[i]->Running.load(std::memory_order_relaxed) &&
+            !Jobs[i]->Finished.load(std::memory_order_relaxed)) {
+            ++more;
+        }
+    }
+    const TRowJob& first = *Jobs.front();
+    if (first.Index == State.ShownFirst && more == State.ShownMore) {
+        return;
+    }
+    State.ShownFirst = first.Index;
+    State.ShownMore = more;
+    const std::string name(FileNameOfPath(first.Row->FileName));
+    m_observer->SetFileMsg(more == 0 ? FormatMsg(SCnLangFmtFileMsg, {name})
+                                     : FormatMsg(SCnLangFmtFileMsgMore, {name, more}));
+}
+
+void TBatchRun::ReportProgress(const std::deque<std::unique_ptr<TRowJob>>& Jobs, TRunState& State) {
+    TBatchProgress now;
+    now.BytesDone = State.BytesCommitted;
+    now.RowsDone = State.Done;
+    now.FirstUnfinished = State.Done;
+    for (const std::unique_ptr<TRowJob>& job : Jobs) {
+        now.BytesDone += job->Position.load(std::memory_order_relaxed);
+        if (job->Running.load(std::memory_order_relaxed) && !job->Finished.load(std::memory_order_relaxed)) {
+            ++now.Running;
+        }
+    }
+    if (!Jobs.empty()) {
+        now.FirstPosition = Jobs.front()->Position.load(std::memory_order_relaxed);
+        now.FirstSize = Jobs.front()->Size.load(std::memory_order_relaxed);
+    }
+    m_observer->BatchProgress(now);
+    if (State.ShowsFileLine) {
+        ShowRunningRows(Jobs, State);
+    }
+}
+
+void TBatchRun::RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBatchRule& Rule,
+                                   TRunState& State) {
+    // Before the pool: the pool's threads are stopped and gone before any job is dropped.
+    std::deque<std::unique_ptr<TRowJob>> jobs;
+    // The batch's thread runs rows too, so the pool has one thread fewer than the jobs.
+    TRowPool pool(static_cast<std::size_t>(m_jobs - 1), State.Context);
+    TRowTransformer transformer(State.Context);
+    TRowJob* running = nullptr;
+    bool stopped = false;
+    auto lastShown = std::chrono::steady_clock::now();
+    // A row the batch's thread runs itself: the front end's stop is read right here.
+    const TAESProgressEvent progress = [&](bool& Cancel, std::int64_t, std::int64_t Max,
+                                           std::int64_t Position) {
+        // A large file keeps this thread busy: the rows after it are worth another.
+        if (Position == 0 && Max >= kRowWorthAThread) {
+            pool.WakeOne();
+        }
+        running->Size.store(Max, std::memory_order_relaxed);
+        running->Position.store(Position, std::memory_order_relaxed);
+        if (m_observer->CancelRequested()) {
+            pool.Stop();
+        }
+        if (pool.Stopping()) {
+            Cancel = true;
+            // A stop asked at the end of a file comes after the output is complete.
+            stopped = Position < Max;
+            return;
+        }
+        if (const auto now = std::chrono::steady_clock::now(); now - lastShown >= kPollInterval) {
+            lastShown = now;
+            ReportProgress(jobs, State);
+        }
+    };
+    const std::size_t ahead = kRowsAheadPerJob * static_cast<std::size_t>(m_jobs);
+    std::size_t planned = State.Done;
+    // A restored output takes its name when it is committed; the rows after it are
+    // named only then, so that they are named as one row after another would be.
+    bool waitForRestore = false;
+    while (State.Done < State.Total) {
+        while (!waitForRestore && planned < State.Total && jobs.size() < ahead) {
+            auto job = std::make_unique<TRowJob>();
+            PlanJob(*job, planned++, Rows, Rule);
+            waitForRestore = job->Decision.Action == TPlanAction::RestoreBySignature;
+            pool.Push(*job);
+            jobs.push_back(std::move(job));
+        }
+        TRowJob& first = *jobs.front();
+        while (!first.Finished.load(std::memory_order_acquire)) {
+            if (m_observer->CancelRequested()) {
+                return;
+            }
+            if ((running = pool.TakeQueued()) != nullptr) {
+                pool.Run(*running, transformer, progress, stopped);
+            } else if (!pool.WaitFinished(first, kPollInterval)) {
+                ReportProgress(jobs, State);
+            }
+        }
+        if (m_observer->CancelRequested() || !FinishRow(first, Rule, State)) {
+            return;
+        }
+        if (first.Decision.Action == TPlanAction::RestoreBySignature) {
+            waitForRestore = false;
+        }
+        jobs.pop_front();
+        ReportProgress(jobs, State);
+    }
 }
 
 TBatchOutcome TBatchRun::Run(const std::vector<TFileRow>& Rows, std::string_view Key, const TBatchRule& Rule,
                              TFileStat& FileStat, TBatchObserver& Observer) {
     m_observer = &Observer;
-    m_progress = UpdateFileProgress(Observer, m_stopped);
     m_cipher.KeyText = Key;
     m_logCopies = m_direction == TBatchDirection::Encrypt && Rule.Variant == TBatchVariant::IgnList;
     const bool encrypting = m_direction == TBatchDirection::Encrypt;
-    const std::string variantName = VariantName(m_direction, Rule.Variant);
-    const std::size_t total = Rows.size();
+    TRunState state;
+    state.Context = {m_direction, m_cipher, &Rule, m_destPath, m_keepFileTimes};
+    state.VariantName = VariantName(m_direction, Rule.Variant);
+    state.Total = Rows.size();
 
     Observer.BatchStarted(Msg(encrypting ? SCnLangEncryptProgress : SCnLangDecryptProgress),
-                          Rule.EncryptMethod, total);
-    const bool showsMessages = Observer.ShowsMessages();
-    if (showsMessages) {
-        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, total}));
+                          Rule.EncryptMethod, state.Total);
+    state.ShowsMessages = Observer.ShowsMessages();
+    state.ShowsFileLine = state.ShowsMessages && Rule.EncryptMethod == kEncryptMethodWhole;
+    if (state.ShowsMessages) {
+        Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {0, state.Total}));
     }
-    TFileStat counts;
-    std::size_t done = 0;
-    for (; done < total; ++done) {
-        if (Observer.CancelRequested()) {
-            break;
-        }
-        const TFileRow& row = Rows[done];
-        const TRowWork work = PlanRow(row, Rule);
-        if (Rule.Variant == TBatchVariant::All && Log().MinLevel() <= TLogLevel::llDebug) {
-            Log().DebugFmt(variantName + ": [%d/%d] %s -> %s", {done + 1, total, row.FileName, work.Output});
-        }
-        TRowResult result{done, row.FileName, {}, TRowStatus::None, {}, {}, {}};
-        try {
-            if (!RunRow(row, work, Rule, result)) {
-                break;
-            }
-        } catch (const std::exception& e) {
-            result.Error = RowErrorText(e);
-            if (Rule.Variant != TBatchVariant::All) {
-                Observer.RowFinished(result);
-                throw;
-            }
-            Log().LogException(&e, FormatText(variantName + ": %s", {row.FileName}));
-            result.Status = encrypting ? TRowStatus::Unencrypt : TRowStatus::Undecrypt;
-        }
-        result.StatusText = Msg(RowStatusKey(result.Status));
-        ++CounterOf(counts, result.Status);
-        Observer.RowFinished(result);
-        if (showsMessages) {
-            Observer.SetTaskMsg(FormatMsg(SCnLangFmtTaskMsg, {done + 1, total}));
-        }
+    if (m_jobs > 1 && state.Total > 1) {
+        RunBesideEachOther(Rows, Rule, state);
+    } else {
+        RunInOrder(Rows, Rule, state);
     }
-    FileStat = counts;
-    if (done < total) {
-        Log().WarnFmt(variantName + ": cancelled, files done=%d/%d", {done, total});
+    FileStat = state.Counts;
+    if (state.Done < state.Total) {
+        Log().WarnFmt(state.VariantName + ": cancelled, files done=%d/%d", {state.Done, state.Total});
         return TBatchOutcome::Cancelled;
     }
     return TBatchOutcome::Completed;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +13,8 @@
 #include "core/batch/batch_settings.h"
 #include "core/batch/dest_names.h"
 #include "core/batch/file_row.h"
+#include "core/batch/row_job.h"
 #include "core/files/file_transforms.h"
-#include "core/files/output_tree.h"
 
 namespace larkvault {
 
@@ -36,25 +38,35 @@ private:
         TRowDecision Decision;
         std::string Output;
     };
+    // What a run keeps while it commits rows in list order.
+    struct TRunState;
 
     TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
-    // Both return false when the observer stopped the row's transform or copy.
-    bool RunRow(const TFileRow& Row, const TRowWork& Work, const TBatchRule& Rule, TRowResult& Result);
-    bool CopyRow(const TFileRow& Row, const std::string& Output, TRowStatus Status, TRowResult& Result);
-    TTransformKind TransformKind(std::int32_t EncryptMethod) const;
+    void PlanJob(TRowJob& Job, std::size_t Index, const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
+    // One row after another on the batch's thread: the run of one job.
+    void RunInOrder(const std::vector<TFileRow>& Rows, const TBatchRule& Rule, TRunState& State);
+    // Several rows at once on the pool's threads, committed here in list order.
+    void RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBatchRule& Rule, TRunState& State);
+    // Names the transformed row's output, reports the row and counts it; false when
+    // the row was stopped. A failure in a list variant is reported, then raised.
+    bool FinishRow(TRowJob& Job, const TBatchRule& Rule, TRunState& State);
+    // Puts the row's output in place under its name; false when the row was stopped.
+    bool CommitRow(TRowJob& Job, TRowResult& Result);
+    // The file line while rows run beside each other: the first unfinished row, and
+    // how many more run.
+    void ShowRunningRows(const std::deque<std::unique_ptr<TRowJob>>& Jobs, TRunState& State);
+    void ReportProgress(const std::deque<std::unique_ptr<TRowJob>>& Jobs, TRunState& State);
 
     TBatchDirection m_direction;
     TCipherArgs m_cipher;
     TDestNames m_names;
-    // Where the outputs are created: never through a link inside the output folder.
-    TOutputTree m_tree;
+    std::string m_destPath;
+    int m_jobs;
     // Set for a run: where the rows, the file line and the progress go.
     TBatchObserver* m_observer = nullptr;
-    TAESProgressEvent m_progress;
-    // Set by m_progress when the observer stopped the current transform or copy.
-    bool m_stopped = false;
     bool m_logCopies = false;
     bool m_keepExistingOnRestore;
+    bool m_keepFileTimes;
 };
 
 }  // namespace larkvault

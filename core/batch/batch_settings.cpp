@@ -1,5 +1,8 @@
 #include "core/batch/batch_settings.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/data_module.h"
 #include "core/rules/rule_check.h"
 
@@ -22,6 +25,13 @@ TKeySize KeySizeOf(int KeyBitIdx) {
 
 }  // namespace
 
+int ResolveJobs(int Jobs) {
+    if (Jobs <= 0) {
+        Jobs = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(Jobs, 1, kMaxJobs);
+}
+
 TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
                                  const TBatchOptions& Options) {
     TBatchSettings settings;
@@ -36,6 +46,7 @@ TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& Rul
     settings.DecSuffix = Module.DecSuffix;
     settings.KeepExistingOnRestore = Options.KeepExistingOnRestore;
     settings.KeepFileTime = Module.KeepFileTime;
+    settings.Jobs = ResolveJobs(Options.Jobs.value_or(Module.Jobs));
     settings.RuleSection = RuleSection;
     if (!RuleSection.empty()) {
         settings.Rule = Module.GetRuleValue(RuleSection);

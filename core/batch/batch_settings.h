@@ -12,6 +12,14 @@ namespace larkvault {
 
 class TDMCommon;
 
+// The most rows a batch runs at once: past it a disk, not a core, sets the pace,
+// and memory stays bounded.
+inline constexpr int kMaxJobs = 8;
+
+// The rows a batch runs at once for the settings' Jobs: 0 means one per core,
+// values outside 0..kMaxJobs are taken as the nearest end.
+int ResolveJobs(int Jobs);
+
 // Everything a batch reads, taken from the data module when the run is asked for.
 // The batch reads nothing else while it runs, so the front end may change its
 // settings, rule file or list meanwhile (or run the batch on another thread).
@@ -26,6 +34,8 @@ struct TBatchSettings {
     bool KeepExistingOnRestore = false;
     // Outputs take their sources' modification times (the KeepFileTime setting).
     bool KeepFileTime = true;
+    // How many rows run at once, 1..kMaxJobs (the settings' Jobs, 0 resolved).
+    int Jobs = 1;
     // The rule's name as chosen (empty: no rule, every file whole) and its values,
     // read once and checked, with the options applied.
     std::string RuleSection;

@@ -17,7 +17,10 @@ namespace larkvault {
 // the front end through Observer (RowFinished), the counts through FileStat. The
 // every-file variant reports failing files in their rows and goes on; the list
 // variants stop at a failing file and raise its error. A cancelled batch returns
-// Cancelled with the counts of the rows done.
+// Cancelled with the counts of the rows done. Up to Settings.Jobs rows run at once
+// on threads of the batch's own, but every Observer call comes from the calling
+// thread, and rows are named, reported and logged in list order, as one after
+// another would be.
 TBatchOutcome RunBatch(TBatchDirection Direction, const TBatchSettings& Settings,
                        const std::vector<TFileRow>& Rows, const std::string& DestPath, std::string_view Key,
                        TFileStat& FileStat, TBatchObserver& Observer);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -5,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/batch/batch_settings.h"
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
 #include "core/config/output_suffix.h"
@@ -47,6 +49,8 @@ constexpr TSettingKey kEncSuffix{kConfigure, "EncSuffix", "_encpt"};
 constexpr TSettingKey kDecSuffix{kConfigure, "DecSuffix", "_decpt"};
 constexpr TSettingKey kCustomPath{kConfigure, "CustomPath", ""};
 constexpr TSettingKey kKeepFileTime{kConfigure, "KeepFileTime", "1"};
+// Rows a batch runs at once; 0: one per core.
+constexpr TSettingKey kJobs{kConfigure, "Jobs", "0"};
 constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
@@ -61,7 +65,8 @@ constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HEL
 // not among them: it never goes into this file.
 constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,     kPswNum,
                                           kPswUpper,    kRuleIndex, kSkinIndex,  kOutputIndex,
-                                          kEncSuffix,   kDecSuffix, kCustomPath, kKeepFileTime};
+                                          kEncSuffix,   kDecSuffix, kCustomPath, kKeepFileTime,
+                                          kJobs};
 constexpr TSettingKey kAESOptionKeys[] = {kKeyBit, kMode, kKeyEncoding, kPaddingMode};
 constexpr TSettingKey kLiveUpdateKeys[] = {kOnStartCheck, kInfoFileURL};
 constexpr TSettingKey kHyperlinkKeys[] = {kOnlineHelp};
@@ -72,7 +77,7 @@ constexpr std::span<const TSettingKey> kSections[] = {kConfigureKeys, kAESOption
 constexpr TSettingKey kResettableKeys[] = {
     kRememberPsw, kShowPsw,     kPswLow,      kPswNum,      kPswUpper,     kRuleIndex,
     kSkinIndex,   kOutputIndex, kEncSuffix,   kDecSuffix,   kCustomPath,   kKeepFileTime,
-    kKeyBit,      kMode,        kKeyEncoding, kPaddingMode, kOnStartCheck,
+    kKeyBit,      kMode,        kKeyEncoding, kPaddingMode, kOnStartCheck, kJobs,
 };
 
 // The range of the integer settings whose other values mean nothing. RuleIndex has
@@ -96,6 +101,7 @@ constexpr TSettingRange kRanges[] = {
     {&kKeyEncoding, 0, 1, "UTF-8"},
     {&kPaddingMode, 0, 1, "ZeroPadding"},
     {&kUpdateTimeout, 1, 600000, nullptr},
+    {&kJobs, 0, kMaxJobs, "the nearest end"},
 };
 
 // Writes go through a document that the caller writes to the file once.
@@ -192,6 +198,7 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.KeyEncodingIdx = read.Int(kKeyEncoding);
     dm.PaddingModeIdx = read.Int(kPaddingMode);
     dm.OnStartCheckUpdate = read.Flag(kOnStartCheck);
+    dm.Jobs = std::clamp(read.Int(kJobs), 0, kMaxJobs);
 }
 
 void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
@@ -326,6 +333,7 @@ void TDMCommon::SaveIniSetting() {
         write.Flag(kPswNum, PswNum);
         write.Flag(kPswUpper, PswUpper);
         write.Flag(kKeepFileTime, KeepFileTime);
+        write.Int(kJobs, Jobs);
     });
     Log().InfoFmt(
         "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s "

@@ -128,22 +128,38 @@ bool CopyFileTail(FileStream& source, std::uint64_t inOffset, int outFd, std::ui
     return true;
 }
 
-bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
-                   const TAESProgressEvent& OnProgress) {
+std::unique_ptr<TOutputFile> CopyWholeFileInto(const std::string& SrcFileName, TOutputTree& tree,
+                                               const std::string& DestFileName,
+                                               const TAESProgressEvent& OnProgress) {
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
-        TOutputFile output(tree.FolderOf(DestFileName), DestFileName, source, tree.KeepFileTimes());
-        if (!CopyFileTail(source, 0, output.Stream().Handle(), 0, DestFileName, OnProgress)) {
-            return false;
+        auto output = std::make_unique<TOutputFile>(tree.FolderOf(DestFileName), DestFileName, source,
+                                                     tree.KeepFileTimes());
+        if (!CopyFileTail(source, 0, output->Stream().Handle(), 0, DestFileName, OnProgress)) {
+            return nullptr;
         }
         source.CheckUnchanged();
-        output.Commit();
-        return true;
+        return output;
     } catch (const ECopyError&) {
         throw;
     } catch (const EStreamError& e) {
         throw ECopyError(e.what(), e.Code());
     }
+}
+
+bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
+                   const TAESProgressEvent& OnProgress) {
+    const std::unique_ptr<TOutputFile> output =
+        CopyWholeFileInto(SrcFileName, tree, DestFileName, OnProgress);
+    if (!output) {
+        return false;
+    }
+    try {
+        output->Commit();
+    } catch (const EStreamError& e) {
+        throw ECopyError(e.what(), e.Code());
+    }
+    return true;
 }
 
 }  // namespace larkvault

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "cipher/aes_stream.h"
 #include "cipher/byte_stream.h"
 #include "cipher/cipher_errors.h"
+#include "core/files/output_file.h"
 #include "core/files/output_tree.h"
 
 namespace larkvault {
@@ -35,5 +37,10 @@ bool CopyFileTail(FileStream& source, std::uint64_t inOffset, int outFd, std::ui
 // raises ECopyError with the text and code of the error behind it.
 bool CopyWholeFile(const std::string& SrcFileName, TOutputTree& tree, const std::string& DestFileName,
                    const TAESProgressEvent& OnProgress);
+
+// The same copy left for the caller to commit (or drop); null when OnProgress stopped it.
+std::unique_ptr<TOutputFile> CopyWholeFileInto(const std::string& SrcFileName, TOutputTree& tree,
+                                               const std::string& DestFileName,
+                                               const TAESProgressEvent& OnProgress);
 
 }  // namespace larkvault

@@ -132,10 +132,14 @@ pid_t PidOfTemporaryName(std::string_view name) {
 
 TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source,
                          bool keepSourceTime)
-    : m_folderFd(folderFd),
+    : m_folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)),
+      m_folderFd(m_folder.get()),
       m_destFileName(std::move(DestFileName)),
       m_sourceDevice(source.Device()),
       m_sourceInode(source.Inode()) {
+    if (!m_folder.Valid()) {
+        ThrowCreateError(m_destFileName, errno);
+    }
     struct stat sourceFacts {};
     if (keepSourceTime && ::fstat(source.Handle(), &sourceFacts) == 0) {
         m_sourceModified = sourceFacts.st_mtim;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/byte_stream.h"
+#include "cipher/file_descriptor.h"
 
 namespace larkvault {
 
@@ -29,8 +30,9 @@ namespace larkvault {
 class TOutputFile final {
 public:
     // Creates the output of DestFileName in folderFd, the open folder DestFileName
-    // names; the descriptor must stay open while the output lives. Raises
-    // EFCreateError naming DestFileName when the output cannot be made.
+    // names. The output keeps its own descriptor of the folder, so it may wait for
+    // its commit while folderFd is closed (rows done in parallel commit later, in
+    // list order). Raises EFCreateError naming DestFileName when the output cannot be made.
     TOutputFile(int folderFd, std::string DestFileName, const FileStream& source, bool keepSourceTime);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
@@ -54,6 +56,7 @@ private:
     void RefuseSource(const std::string& finalFileName, const std::string& name) const;
     void TakeSourceTime();
 
+    FileDescriptor m_folder;
     int m_folderFd;
     std::string m_destFileName;
     // The name of the file in its folder while it is not complete; empty while it has none.

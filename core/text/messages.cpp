@@ -33,6 +33,7 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangInfoDirNotExists, "Please select a valid directory!"},
     BuiltInMessage{SCnLangFmtTaskMsg, "Completed/Total: %d/%d"},
     BuiltInMessage{SCnLangFmtFileMsg, "Current File: %s"},
+    BuiltInMessage{SCnLangFmtFileMsgMore, "Current File: %s (+%d more)"},
     BuiltInMessage{SCnLangDecryptProgress, "Decrypt Progress"},
     BuiltInMessage{SCnLangStatusDecrypted, "Decrypted"},
     BuiltInMessage{SCnLangStatusUndecrypt, "Undecrypt"},

@@ -27,6 +27,8 @@ inline constexpr std::string_view SCnLangInfoNoDir = "SCnLangInfoNoDir";
 inline constexpr std::string_view SCnLangInfoDirNotExists = "SCnLangInfoDirNotExists";
 inline constexpr std::string_view SCnLangFmtTaskMsg = "SCnLangFmtTaskMsg";
 inline constexpr std::string_view SCnLangFmtFileMsg = "SCnLangFmtFileMsg";
+// The file line while rows run beside each other: the first unfinished and how many more run.
+inline constexpr std::string_view SCnLangFmtFileMsgMore = "SCnLangFmtFileMsgMore";
 inline constexpr std::string_view SCnLangDecryptProgress = "SCnLangDecryptProgress";
 inline constexpr std::string_view SCnLangStatusDecrypted = "SCnLangStatusDecrypted";
 inline constexpr std::string_view SCnLangStatusUndecrypt = "SCnLangStatusUndecrypt";

@@ -57,6 +57,7 @@ const CipherCase kCipherCases[] = {
     {"aes192_ecb", {"--key-bits", "192", "--mode", "ecb"}, true},
     {"ascii_key", {"--key-encoding", "ascii"}, true},
     {"zero_padding", {"--padding", "zero"}, true},
+    {"three_jobs", {"--jobs", "3"}, true},
     {"fast_pkcs7", {"--method", "fast"}, false},
     {"fast_zero_padding", {"--method", "fast", "--padding", "zero", "--mode", "ecb"}, false},
     {"rule_with_type_list", {"-r", "Text only"}, true},

@@ -2,13 +2,18 @@
 // the progress line and the password text taken from a file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
+#include "app/cli/batch_report.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/password_source.h"
 #include "app/cli/printable_stream.h"
 #include "app/cli/progress_bar.h"
+#include "core/batch/run_batch.h"
 #include "flat_json.h"
+#include "scratch_folder.h"
 
 namespace larkvault {
 namespace {
@@ -98,6 +103,33 @@ TEST(PasswordLineBreakTest, RemovesExactlyOne) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.text.substr(0, LengthWithoutOneLineBreak(c.text)), c.stripped);
     }
+}
+
+// With rows running beside each other the bar still counts the batch's bytes and
+// files: what the batch reports, not one file's position.
+TEST(BatchReportTest, TheBarCountsTheBytesOfRowsRunBesideEachOther) {
+    testing::TScratchFolder folder;
+    const std::vector<TFileRow> rows{{folder.File("a.bin"), {}}, {folder.File("b.bin"), {}}};
+    testing::WriteFileBytes(rows[0].FileName, std::string(3 << 20, 'a'));
+    testing::WriteFileBytes(rows[1].FileName, std::string(1 << 20, 'b'));
+    std::istringstream in;
+    std::ostringstream out, err;
+    CommandIo io{in, out, err, 2, &err};
+    BatchReport report(io, rows, {false, false, "Unencrypt"});
+    TBatchSettings settings;
+    settings.Jobs = 2;
+    TFileStat stat;
+    ASSERT_EQ(
+        RunBatch(TBatchDirection::Encrypt, settings, rows, folder.File("out") + "/", "pw", stat, report),
+        TBatchOutcome::Completed);
+    // The bar redraws ten times a second on its own thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    report.Finish();
+    const std::string drawn = err.str();
+    const std::size_t last = drawn.rfind(" files");
+    ASSERT_NE(last, std::string::npos) << drawn;
+    const std::string lastLine = drawn.substr(drawn.rfind('\r', last));
+    EXPECT_NE(lastLine.find("100%  2/2 files"), std::string::npos) << lastLine;
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ protected:
         m_module.ModeIdx = 1;
         m_module.KeyEncodingIdx = 1;
         m_module.PaddingModeIdx = 1;
+        // One row after another: these tests follow a single file's progress and
+        // stop. Rows run beside each other where a test says so.
+        m_module.Jobs = 1;
     }
 
     // Every batch test ends by showing its sources were only read.

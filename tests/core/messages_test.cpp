@@ -55,6 +55,7 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangInfoDirNotExists, "Please select a valid directory!"},
         {SCnLangFmtTaskMsg, "Completed/Total: %d/%d"},
         {SCnLangFmtFileMsg, "Current File: %s"},
+        {SCnLangFmtFileMsgMore, "Current File: %s (+%d more)"},
         {SCnLangDecryptProgress, "Decrypt Progress"},
         {SCnLangStatusDecrypted, "Decrypted"},
         {SCnLangStatusUndecrypt, "Undecrypt"},

@@ -113,7 +113,7 @@ TEST_F(SettingsTest, FirstLoadCreatesEverySectionWithItsDefaults) {
     EXPECT_EQ(Content(),
               "[Configure]\nRememberPsw=0\nShowPsw=0\nPswLow=1\nPswNum=1\nPswUpper=1\nRuleIndex=0\n"
               "SkinIndex=0\nOutputIndex=0\nEncSuffix=_encpt\nDecSuffix=_decpt\nCustomPath=\n"
-              "KeepFileTime=1\n\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
+              "KeepFileTime=1\nJobs=0\n\n[AESOption]\nKeyBit=0\nMode=1\nKeyEncoding=1\nPaddingMode=1\n"
               "\n[LiveUpdate]\nOnStartCheck=1\nInfoFileURL=" +
                   m_dm.GetAUInfoFileURL() +
                   "\n"
@@ -207,6 +207,10 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
          "[Configure] RuleIndex=-2 in %s is out of range (-1 or more); 0 is used instead"},
         {"LiveUpdate", "TimeoutMilliseconds=0", [](const TDMCommon& dm) { return dm.UpdateTimeoutMs; }, 10000,
          "[LiveUpdate] TimeoutMilliseconds=0 in %s is out of range (1 to 600000); 10000 is used instead"},
+        {"Configure", "Jobs=12", [](const TDMCommon& dm) { return dm.Jobs; }, 8,
+         "[Configure] Jobs=12 in %s is out of range (0 to 8); runs read it as the nearest end"},
+        {"Configure", "Jobs=-1", [](const TDMCommon& dm) { return dm.Jobs; }, 0,
+         "[Configure] Jobs=-1 in %s is out of range (0 to 8); runs read it as the nearest end"},
     };
     for (const auto& c : cases) {
         Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
@@ -353,6 +357,25 @@ TEST_F(SettingsTest, SaveIniSettingWritesTheDialogBlockThatTheNextStartReads) {
               "low=0 num=1 upper=0 update=1 keepTime=0");
     EXPECT_THAT(m_log.Messages(), Contains("SaveIniSetting: keyBit=2 mode=0 encoding=0 padding=0 output=2 "
                                            "encSuffix=_e decSuffix=_d keepFileTime=0"));
+}
+
+// How many rows a batch runs at once is saved with the other settings, read back
+// by the next start, and put back to "one per core" by the defaults.
+TEST_F(SettingsTest, JobsIsSavedReadBackAndReset) {
+    m_dm.LoadIniSetting();
+    EXPECT_EQ(m_dm.Jobs, 0);
+    m_dm.Jobs = 3;
+    m_dm.SaveIniSetting();
+
+    TDMCommon next;
+    next.AppIniFileName = m_dm.AppIniFileName;
+    next.LoadIniSetting();
+    EXPECT_EQ(next.Jobs, 3);
+    EXPECT_THAT(Content(), ::testing::HasSubstr("\nJobs=3\n"));
+
+    next.SetIniDefault();
+    EXPECT_EQ(next.Jobs, 0);
+    EXPECT_THAT(Content(), ::testing::HasSubstr("\nJobs=0\n"));
 }
 
 TEST_F(SettingsTest, SaveIniASEOptionWritesTheFourCipherKeysOnly) {

@@ -53,6 +53,7 @@ check "option of decrypt"                $'--dry-run'                           
 check "option of rules"                  $'--help'                               rules --
 check "fixed values of an option"        $'128\n192\n256'                        encrypt --key-bits ''
 check "value by its beginning"           $'pkcs7'                                encrypt --padding p
+check "files at once"                    $'0\n1\n2\n3\n4\n5\n6\n7\n8'           decrypt --jobs ''
 check "rule name, quoted for the shell"  $'My\\ music\nMy\\ papers'              --data-dir "$d" encrypt -r My
 check "rule name after an open quote"    $'My\\ papers'                          --data-dir "$d" encrypt --rule '"My p'
 check "rule name of the rules command"   $'Other'                                --data-dir "$d" rules O

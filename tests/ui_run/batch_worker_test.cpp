@@ -97,6 +97,39 @@ private slots:
         QCOMPARE(ReadFileBytes(sources.File("a.txt")), std::string("first file"));
     }
 
+    // Rows run beside each other: the file line names the first unfinished row and
+    // how many more run, and the bars count the batch's bytes and files.
+    void parallelRowsShowTheFirstUnfinishedAndHowManyMore() {
+        TScratchFolder sources;
+        TScratchFolder dest;
+        constexpr std::int64_t kSize = std::int64_t{64} << 20;
+        MakeLargeFile(sources.File("first.bin"), kSize);
+        MakeLargeFile(sources.File("second.bin"), kSize);
+        WriteFileBytes(sources.File("third.txt"), "small");
+
+        TBatchWorker worker;
+        QStringList fileLines;
+        connect(&worker, &TBatchWorker::FileMessage, this, [&](const QString& text) { fileLines << text; });
+        QSignalSpy rows(&worker, &TBatchWorker::RowFinished);
+        QSignalSpy finished(&worker, &TBatchWorker::Finished);
+        TBatchSettings settings = MakeSettings();
+        settings.Jobs = 2;
+        QVERIFY(worker.Start(
+            MakeRequest(MakeRows(sources, {"first.bin", "second.bin", "third.txt"}), dest, settings)));
+        QVERIFY(finished.wait(60000));
+
+        QVERIFY2(fileLines.contains(QStringLiteral("Current File: first.bin (+1 more)")),
+                 qPrintable(fileLines.join(QLatin1Char('|'))));
+        QCOMPARE(rows.count(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(rows.at(row).at(0).toInt(), row);
+        }
+        const TBatchWorker::Progress progress = worker.CurrentProgress();
+        QCOMPARE(progress.rowsDone, 3);
+        QCOMPARE(progress.bytesTotal, 2 * kSize + 5);
+        QCOMPARE(progress.bytesDone, progress.bytesTotal);
+    }
+
     // A list batch that fails on a file stops there: the failed row is reported with
     // its error, the rows after it are not, and Finished() names the file.
     void listBatchStopsAtFailingFile() {

@@ -32,8 +32,7 @@ QString ToQString(const std::string& text) {
 // over to the owner's thread.
 class TBatchWorker::Observer final : public TBatchObserver {
 public:
-    Observer(TBatchWorker& worker, std::vector<std::int64_t> sizes)
-        : m_worker(worker), m_sizes(std::move(sizes)) {}
+    explicit Observer(TBatchWorker& worker) : m_worker(worker) {}
 
     void BatchStarted(const std::string& Title, std::int32_t Style, std::size_t Total) override {
         m_worker.Post([&worker = m_worker, title = ToQString(Title), Style, Total] {
@@ -44,9 +43,6 @@ public:
     void RowFinished(const TRowResult& Row) override {
         m_worker.m_filePosition.store(0, std::memory_order_relaxed);
         m_worker.m_fileSize.store(0, std::memory_order_relaxed);
-        if (Row.Index < m_sizes.size()) {
-            m_worker.m_bytesFinished.fetch_add(m_sizes[Row.Index], std::memory_order_relaxed);
-        }
         if (Row.Status != TRowStatus::None) {
             m_worker.m_rowsDone.fetch_add(1, std::memory_order_relaxed);
         }
@@ -78,6 +74,14 @@ public:
         m_worker.m_filePosition.store(Position, std::memory_order_relaxed);
     }
 
+    // After every row and, while rows run beside each other, every few milliseconds:
+    // a handful of stores.
+    void BatchProgress(const TBatchProgress& Progress) override {
+        m_worker.m_bytesDone.store(Progress.BytesDone, std::memory_order_relaxed);
+        m_worker.m_fileSize.store(Progress.FirstSize, std::memory_order_relaxed);
+        m_worker.m_filePosition.store(Progress.FirstPosition, std::memory_order_relaxed);
+    }
+
     bool CancelRequested() override { return m_worker.m_cancel.load(std::memory_order_relaxed); }
 
     // The message of the error that stopped a list batch, with the file it stopped at.
@@ -91,7 +95,6 @@ public:
 
 private:
     TBatchWorker& m_worker;
-    const std::vector<std::int64_t> m_sizes;
     std::string m_lastFailedSource;
 };
 
@@ -120,7 +123,7 @@ bool TBatchWorker::Start(TBatchRequest request) {
     m_cancel.store(false);
     m_filePosition.store(0);
     m_fileSize.store(0);
-    m_bytesFinished.store(0);
+    m_bytesDone.store(0);
     m_bytesTotal.store(0);
     m_rowsDone.store(0);
     m_rowsTotal.store(static_cast<int>(request.Rows.size()));
@@ -161,8 +164,7 @@ TBatchWorker::Progress TBatchWorker::CurrentProgress() const {
     now.fileSize = m_fileSize.load(std::memory_order_relaxed);
     now.bytesTotal = m_bytesTotal.load(std::memory_order_relaxed);
     // A file that grew since the batch measured it must not push the total past 100 %.
-    now.bytesDone =
-        std::min(m_bytesFinished.load(std::memory_order_relaxed) + now.filePosition, now.bytesTotal);
+    now.bytesDone = std::min(m_bytesDone.load(std::memory_order_relaxed), now.bytesTotal);
     now.rowsDone = m_rowsDone.load(std::memory_order_relaxed);
     now.rowsTotal = m_rowsTotal.load(std::memory_order_relaxed);
     return now;
@@ -188,16 +190,13 @@ void TBatchWorker::DeliverPosted() {
 }
 
 void TBatchWorker::Run(TBatchRequest& request) {
-    std::vector<std::int64_t> sizes;
-    sizes.reserve(request.Rows.size());
     std::int64_t total = 0;
     for (const TFileRow& row : request.Rows) {
-        sizes.push_back(SizeOf(row.FileName));
-        total += sizes.back();
+        total += SizeOf(row.FileName);
     }
     m_bytesTotal.store(total, std::memory_order_relaxed);
 
-    Observer observer(*this, std::move(sizes));
+    Observer observer(*this);
     TFileStat fileStat;
     bool cancelled = false;
     QString failed;

@@ -32,7 +32,8 @@ struct TBatchRequest {
     std::string Key;
 };
 
-// Runs one batch at a time on its own thread, one file after another in list order.
+// Runs one batch at a time on its own thread; its rows may run beside each other,
+// but are reported in list order.
 // Every signal is emitted on the thread that owns the worker (the UI thread), in the
 // order the batch produced them, so handlers may touch widgets; the per-block
 // progress stays in atomics that CurrentProgress() reads.
@@ -98,8 +99,8 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<std::int64_t> m_filePosition{0};
     std::atomic<std::int64_t> m_fileSize{0};
-    // Sizes of the rows finished so far; the current file's position comes on top.
-    std::atomic<std::int64_t> m_bytesFinished{0};
+    // Bytes of the rows finished and under way, as the batch reports them.
+    std::atomic<std::int64_t> m_bytesDone{0};
     std::atomic<std::int64_t> m_bytesTotal{0};
     std::atomic<int> m_rowsDone{0};
     std::atomic<int> m_rowsTotal{0};
