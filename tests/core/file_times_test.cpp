@@ -131,5 +131,31 @@ TEST_F(FileTimes, TheTimeIsKeptHoweverTheOutputIsPutInPlace) {
     }
 }
 
+// Rows run beside each other are transformed on other threads and committed later;
+// each still takes its own source's time.
+TEST_F(FileTimes, RowsRunBesideEachOtherKeepTheirOwnSourcesTimes) {
+    m_module.Jobs = 3;
+    m_module.KeepFileTime = true;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 6; ++i) {
+        const std::string source = Source("f" + std::to_string(i) + ".txt", std::string(40000 + i, 'x'));
+        SetModifiedTime(source, {kPast.tv_sec + i, kPast.tv_nsec});
+        sources.push_back(source);
+    }
+    m_sources = {};
+    for (const std::string& source : sources) {
+        m_sources.Add(source);  // with its new time
+    }
+    TRecordingObserver observer;
+    Encrypt(SingleRows(sources), "", &observer);
+    ASSERT_EQ(observer.Rows.size(), sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const struct timespec expected {kPast.tv_sec + static_cast<time_t>(i), kPast.tv_nsec};
+        const struct timespec output = ModifiedTime(observer.Rows[i].Output);
+        EXPECT_TRUE(SameTime(output, expected)) << observer.Rows[i].Output << ": " << output.tv_sec;
+    }
+}
+
 }  // namespace
 }  // namespace larkvault
+
