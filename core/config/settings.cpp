@@ -63,10 +63,9 @@ constexpr TSettingKey kOnlineHelp{kHyperlink, "OnlineHelp", LARKVAULT_ONLINE_HEL
 
 // The keys a new section receives, in file order. The remembered password is
 // not among them: it never goes into this file.
-constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,   kPswLow,     kPswNum,
-                                          kPswUpper,    kRuleIndex, kSkinIndex,  kOutputIndex,
-                                          kEncSuffix,   kDecSuffix, kCustomPath, kKeepFileTime,
-                                          kJobs};
+constexpr TSettingKey kConfigureKeys[] = {kRememberPsw, kShowPsw,      kPswLow,      kPswNum,    kPswUpper,
+                                          kRuleIndex,   kSkinIndex,    kOutputIndex, kEncSuffix, kDecSuffix,
+                                          kCustomPath,  kKeepFileTime, kJobs};
 constexpr TSettingKey kAESOptionKeys[] = {kKeyBit, kMode, kKeyEncoding, kPaddingMode};
 constexpr TSettingKey kLiveUpdateKeys[] = {kOnStartCheck, kInfoFileURL};
 constexpr TSettingKey kHyperlinkKeys[] = {kOnlineHelp};

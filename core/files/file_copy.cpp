@@ -134,7 +134,7 @@ std::unique_ptr<TOutputFile> CopyWholeFileInto(const std::string& SrcFileName, T
     try {
         FileStream source(SrcFileName, FileStream::Mode::Read);
         auto output = std::make_unique<TOutputFile>(tree.FolderOf(DestFileName), DestFileName, source,
-                                                     tree.KeepFileTimes());
+                                                    tree.KeepFileTimes());
         if (!CopyFileTail(source, 0, output->Stream().Handle(), 0, DestFileName, OnProgress)) {
             return nullptr;
         }

@@ -150,7 +150,7 @@ TEST_F(FileTimes, RowsRunBesideEachOtherKeepTheirOwnSourcesTimes) {
     Encrypt(SingleRows(sources), "", &observer);
     ASSERT_EQ(observer.Rows.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const struct timespec expected {kPast.tv_sec + static_cast<time_t>(i), kPast.tv_nsec};
+        const struct timespec expected { kPast.tv_sec + static_cast<time_t>(i), kPast.tv_nsec };
         const struct timespec output = ModifiedTime(observer.Rows[i].Output);
         EXPECT_TRUE(SameTime(output, expected)) << observer.Rows[i].Output << ": " << output.tv_sec;
     }
@@ -158,4 +158,3 @@ TEST_F(FileTimes, RowsRunBesideEachOtherKeepTheirOwnSourcesTimes) {
 
 }  // namespace
 }  // namespace larkvault
-
