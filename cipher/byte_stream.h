@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,15 @@ public:
     std::size_t write(const void* buffer, std::size_t count) override;
 
     const std::vector<std::uint8_t>& Contents() const { return m_bytes; }
+
+    // The stream cipher works on the bytes where they lie, instead of copying them
+    // through a buffer of its own.
+    // The next `count` bytes from the position (fewer at the end), moving past them;
+    // valid until the stream changes.
+    std::span<const std::uint8_t> ReadInPlace(std::size_t count);
+    // Makes the stream `count` bytes longer at the position, which must be its end, and
+    // moves past them; the caller fills them. Valid until the stream's size changes.
+    std::uint8_t* AppendInPlace(std::size_t count);
 
 private:
     std::vector<std::uint8_t> m_bytes;
