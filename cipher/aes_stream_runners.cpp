@@ -115,7 +115,7 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    StreamChunks chunks(in, out, kAesBlockSize * kStreamChunkBlocks, kAesBlockSize * totalBlocks);
+    StreamChunks chunks(in, length, out, kAesBlockSize * totalBlocks, kAesBlockSize * kStreamChunkBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
@@ -169,7 +169,7 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    StreamChunks chunks(in, out, kAesBlockSize * kStreamChunkBlocks, length);
+    StreamChunks chunks(in, length, out, length, kAesBlockSize * kStreamChunkBlocks);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));

@@ -34,6 +34,9 @@ public:
     // second thread while it reads and transforms the next chunk; the calls on one
     // stream still never overlap.
     virtual bool SlowWrites() const { return false; }
+    // The same for reads: the stream cipher then reads such an input ahead, on a thread
+    // of its own, while it transforms the chunk before.
+    virtual bool SlowReads() const { return false; }
 };
 
 // A file on disk; errors name the file.
@@ -63,6 +66,7 @@ public:
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
     bool SlowWrites() const override { return true; }
+    bool SlowReads() const override { return !m_content; }
 
     int Handle() const { return m_fd.get(); }
     const std::string& FileName() const { return m_fileName; }

@@ -7,7 +7,8 @@
 
 namespace larkvault {
 
-StreamChunks::StreamChunks(ByteStream& in, ByteStream& out, std::size_t chunkBytes, std::uint64_t totalBytes)
+StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::uint64_t outputBytes,
+                           std::size_t chunkBytes)
     : m_in(in), m_out(out) {
     if (&in != &out) {
         m_memoryIn = dynamic_cast<MemoryStream*>(&in);
@@ -22,12 +23,14 @@ StreamChunks::StreamChunks(ByteStream& in, ByteStream& out, std::size_t chunkByt
         m_committedEnd = m_memoryOut->position();
         return;
     }
-    const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(totalBytes, chunkBytes));
-    // Writing behind the transform pays for slow writes when there is a next chunk to
-    // work on meanwhile; it needs the output to be another stream than the input,
-    // which the run reads.
-    const bool behind = out.SlowWrites() && totalBytes > chunkBytes && &in != &out;
-    m_writer.emplace(out, bytes, behind);
+    const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(outputBytes, chunkBytes));
+    // Reading ahead of the transform and writing behind it pay for slow devices when
+    // there is more than one chunk; they need the output to be another stream than the
+    // input, as both move through the streams at once.
+    const bool apart = &in != &out;
+    const bool readAhead = apart && m_memoryIn == nullptr && in.SlowReads() && inputBytes > chunkBytes;
+    const bool writeBehind = apart && out.SlowWrites() && outputBytes > chunkBytes;
+    m_pipeline.emplace(in, inputBytes, out, bytes, readAhead, writeBehind);
 }
 
 StreamChunks::~StreamChunks() {
@@ -39,16 +42,21 @@ std::size_t StreamChunks::Next(std::size_t bytes, std::size_t capacity) {
         DropUncommitted();
         m_chunkStart = m_committedEnd;
         m_target = m_memoryOut->AppendInPlace(capacity);
+        if (m_memoryIn == nullptr) {
+            m_source = m_target;
+            return bytes > 0 ? m_in.read(m_target, bytes) : 0;
+        }
     } else {
-        m_target = m_writer->Fresh();
+        const std::size_t got = m_pipeline->Next(m_memoryIn != nullptr ? 0 : bytes);
+        m_target = m_pipeline->Buffer();
+        if (m_memoryIn == nullptr) {
+            m_source = m_target;
+            return got;
+        }
     }
-    if (m_memoryIn != nullptr) {
-        const std::span<const std::uint8_t> read = m_memoryIn->ReadInPlace(bytes);
-        m_source = read.data();
-        return read.size();
-    }
-    m_source = m_target;
-    return bytes > 0 ? m_in.read(m_target, bytes) : 0;
+    const std::span<const std::uint8_t> read = m_memoryIn->ReadInPlace(bytes);
+    m_source = read.data();
+    return read.size();
 }
 
 void StreamChunks::Commit(const std::uint8_t* data, std::size_t bytes) {
@@ -56,7 +64,7 @@ void StreamChunks::Commit(const std::uint8_t* data, std::size_t bytes) {
         m_committedEnd = m_chunkStart + static_cast<std::uint64_t>(data - m_target) + bytes;
         return;
     }
-    m_writer->write(data, bytes);
+    m_pipeline->write(data, bytes);
 }
 
 void StreamChunks::Finish() {
@@ -64,7 +72,7 @@ void StreamChunks::Finish() {
         DropUncommitted();
         return;
     }
-    m_writer->Finish();
+    m_pipeline->Finish();
 }
 
 void StreamChunks::DropUncommitted() {

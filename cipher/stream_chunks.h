@@ -5,18 +5,20 @@
 #include <optional>
 
 #include "cipher/byte_stream.h"
-#include "cipher/chunk_writer.h"
+#include "cipher/chunk_pipeline.h"
 
 namespace larkvault {
 
 // Where the chunks of a stream run come from and where they go. A stream in memory is
 // read and written where its bytes lie, so that the kernel, reading the input and
 // writing the output, moves every byte once; any other stream is read into and
-// written from the chunk buffers of a ChunkWriter, and transformed there in place.
+// written from the chunk buffers of a ChunkPipeline, and transformed there in place.
 class StreamChunks final {
 public:
-    // `chunkBytes`: the most any chunk holds; `totalBytes`: the run's whole output.
-    StreamChunks(ByteStream& in, ByteStream& out, std::size_t chunkBytes, std::uint64_t totalBytes);
+    // The run reads `inputBytes` from `in` and writes `outputBytes` to `out`, in chunks
+    // of at most `chunkBytes`.
+    StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::uint64_t outputBytes,
+                 std::size_t chunkBytes);
     // Leaves out of the output what was not committed.
     ~StreamChunks();
     StreamChunks(const StreamChunks&) = delete;
@@ -44,7 +46,7 @@ private:
     MemoryStream* m_memoryIn = nullptr;
     MemoryStream* m_memoryOut = nullptr;
     // For an output that is not in memory.
-    std::optional<ChunkWriter> m_writer;
+    std::optional<ChunkPipeline> m_pipeline;
     const std::uint8_t* m_source = nullptr;
     std::uint8_t* m_target = nullptr;
     // An output in memory: where the current chunk starts, and where what was committed ends.
