@@ -9,7 +9,7 @@ namespace larkvault {
 
 StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::uint64_t outputBytes,
                            std::size_t chunkBytes)
-    : m_in(in), m_out(out) {
+    : m_in(in) {
     if (&in != &out) {
         m_memoryIn = dynamic_cast<MemoryStream*>(&in);
         m_memoryOut = dynamic_cast<MemoryStream*>(&out);

@@ -41,7 +41,6 @@ private:
     void DropUncommitted();
 
     ByteStream& m_in;
-    ByteStream& m_out;
     // Null for a stream that is not in memory, and for both when they are one stream.
     MemoryStream* m_memoryIn = nullptr;
     MemoryStream* m_memoryOut = nullptr;
