@@ -80,7 +80,7 @@ struct Reporting {
 };
 constexpr Reporting kReportings[] = {{"callback", kAesProgressEveryBlock},
                                      {"callback_256k", 256 * 1024},
-                                     {"callback_chunk", kAesBlockSize * kStreamChunkBlocks},
+                                     {"callback_chunk", kAesBlockSize* kStreamChunkBlocks},
                                      {"no_callback", 0}};
 
 void RunStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode,

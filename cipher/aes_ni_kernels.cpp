@@ -156,9 +156,9 @@ LARKVAULT_AESNI void DecryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, 
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels = WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>,
-                                                              DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
-                                                              DecryptCBCTo<RoundKeys>>();
+constexpr AESKernels<RoundKeys> kKernels =
+    WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>, DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
+                       DecryptCBCTo<RoundKeys>>();
 
 }  // namespace
 

@@ -63,9 +63,9 @@ void DecryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels = WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>,
-                                                              DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
-                                                              DecryptCBCTo<RoundKeys>>();
+constexpr AESKernels<RoundKeys> kKernels =
+    WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>, DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
+                       DecryptCBCTo<RoundKeys>>();
 
 }  // namespace
 

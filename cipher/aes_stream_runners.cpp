@@ -212,22 +212,20 @@ template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
-    EncryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
-            kernels.encryptECBTo(roundKeys, from, to, blocks);
-        });
+    EncryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.encryptECBTo(roundKeys, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
-    DecryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
-            kernels.decryptECBTo(roundKeys, from, to, blocks);
-        });
+    DecryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.decryptECBTo(roundKeys, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
@@ -236,11 +234,10 @@ void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBloc
                       std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    EncryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
-            kernels.encryptCBCTo(roundKeys, chain, from, to, blocks);
-        });
+    EncryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.encryptCBCTo(roundKeys, chain, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
@@ -249,11 +246,10 @@ void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBloc
                       std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    DecryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
-            kernels.decryptCBCTo(roundKeys, chain, from, to, blocks);
-        });
+    DecryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.decryptCBCTo(roundKeys, chain, from, to, blocks);
+                  });
 }
 
 #define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                 \

@@ -6,8 +6,8 @@
 
 namespace larkvault {
 
-ChunkPipeline::ChunkPipeline(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::size_t chunkBytes,
-                             bool readAhead, bool writeBehind)
+ChunkPipeline::ChunkPipeline(ByteStream& in, std::uint64_t inputBytes, ByteStream& out,
+                             std::size_t chunkBytes, bool readAhead, bool writeBehind)
     : m_in(in),
       m_out(out),
       m_inputBytes(inputBytes),
@@ -128,14 +128,16 @@ void ChunkPipeline::ReadAhead() {
         // it must also be written by now.
         m_changed.wait(lock, [this] {
             const std::int64_t r = m_readChunks;
-            const bool bufferFree = r < m_taken + m_slots && (m_pending == nullptr || m_pendingChunk > r - m_slots);
+            const bool bufferFree =
+                r < m_taken + m_slots && (m_pending == nullptr || m_pendingChunk > r - m_slots);
             return m_stopReading || (!m_readEnded && bufferFree);
         });
         if (m_stopReading) {
             return;
         }
         const int slot = static_cast<int>(m_readChunks % m_slots);
-        const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkBytes, m_inputBytes - m_readOffset));
+        const auto bytes =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkBytes, m_inputBytes - m_readOffset));
         lock.unlock();
         std::size_t got = 0;
         std::exception_ptr failure;

@@ -7,8 +7,8 @@
 
 namespace larkvault {
 
-StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::uint64_t outputBytes,
-                           std::size_t chunkBytes)
+StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out,
+                           std::uint64_t outputBytes, std::size_t chunkBytes)
     : m_in(in) {
     if (&in != &out) {
         m_memoryIn = dynamic_cast<MemoryStream*>(&in);

@@ -317,11 +317,13 @@ TEST_P(AESKernelTest, FromOneBufferToAnotherMatchesInPlace) {
                 std::function<void(TAESBlock&, const std::uint8_t*, std::uint8_t*, std::size_t)> to;
             };
             const Operation operations[] = {
-                {"ECB encryption", [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.encryptECB(enc, d, n); },
+                {"ECB encryption",
+                 [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.encryptECB(enc, d, n); },
                  [&](TAESBlock&, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
                      kernels.encryptECBTo(enc, i, o, n);
                  }},
-                {"ECB decryption", [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.decryptECB(dec, d, n); },
+                {"ECB decryption",
+                 [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.decryptECB(dec, d, n); },
                  [&](TAESBlock&, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
                      kernels.decryptECBTo(dec, i, o, n);
                  }},
@@ -338,8 +340,8 @@ TEST_P(AESKernelTest, FromOneBufferToAnotherMatchesInPlace) {
             };
             for (const Operation& operation : operations) {
                 for (const std::size_t blocks : {1, 7, 8, 9, 16, 23}) {
-                    SCOPED_TRACE(std::string(operation.name) + ", key bytes " + std::to_string(keyBytes) + ", " +
-                                 std::to_string(blocks) + " blocks");
+                    SCOPED_TRACE(std::string(operation.name) + ", key bytes " + std::to_string(keyBytes) +
+                                 ", " + std::to_string(blocks) + " blocks");
                     Bytes input(16 * blocks);
                     for (auto& b : input) {
                         b = static_cast<std::uint8_t>(random());

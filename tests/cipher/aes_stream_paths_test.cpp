@@ -21,11 +21,11 @@ using namespace test;
 constexpr std::size_t kChunkBytes = 16 * kStreamChunkBlocks;
 
 enum class Kind {
-    Memory,          // a MemoryStream: read and written in place
-    MemoryAfterHead, // a MemoryStream output that holds bytes before its position
-    MemoryMidway,    // a MemoryStream output positioned inside bytes it holds
-    Device,          // posing as a device: read ahead, written behind
-    File,            // a file on disk
+    Memory,           // a MemoryStream: read and written in place
+    MemoryAfterHead,  // a MemoryStream output that holds bytes before its position
+    MemoryMidway,     // a MemoryStream output positioned inside bytes it holds
+    Device,           // posing as a device: read ahead, written behind
+    File,             // a file on disk
 };
 
 const char* NameOf(Kind kind) {
@@ -90,7 +90,8 @@ struct RouteRun {
         std::unique_ptr<ByteStream> in;
         switch (inKind) {
             case Kind::Device:
-                in = std::make_unique<LimitedStream>(input, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
+                in = std::make_unique<LimitedStream>(input, UINT64_MAX, UINT64_MAX,
+                                                     LimitedStream::Failure::Throw);
                 break;
             case Kind::File: {
                 FileStream(inFile.path(), FileStream::Mode::Create).write(input.data(), input.size());
@@ -104,7 +105,8 @@ struct RouteRun {
         std::uint64_t start = 0;
         switch (outKind) {
             case Kind::Device:
-                out = std::make_unique<LimitedStream>(Bytes{}, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
+                out = std::make_unique<LimitedStream>(Bytes{}, UINT64_MAX, UINT64_MAX,
+                                                      LimitedStream::Failure::Throw);
                 break;
             case Kind::File:
                 out = std::make_unique<FileStream>(outFile.path(), FileStream::Mode::Create);
@@ -147,7 +149,8 @@ struct RouteRun {
         } else {
             all = static_cast<MemoryStream&>(*out).Contents();
         }
-        EXPECT_TRUE(std::equal(kHead.begin(), kHead.begin() + static_cast<std::ptrdiff_t>(start), all.begin()));
+        EXPECT_TRUE(
+            std::equal(kHead.begin(), kHead.begin() + static_cast<std::ptrdiff_t>(start), all.begin()));
         return Bytes(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
     }
 
@@ -159,8 +162,9 @@ struct RouteRun {
 
 // Every route but into the middle of an output, whose old bytes after the run's end stay.
 const std::pair<Kind, Kind> kRoutes[] = {
-    {Kind::Memory, Kind::Memory}, {Kind::Memory, Kind::MemoryAfterHead}, {Kind::Memory, Kind::Device},
-    {Kind::Device, Kind::Memory}, {Kind::Device, Kind::Device},          {Kind::File, Kind::File},
+    {Kind::Memory, Kind::Memory}, {Kind::Memory, Kind::MemoryAfterHead},
+    {Kind::Memory, Kind::Device}, {Kind::Device, Kind::Memory},
+    {Kind::Device, Kind::Device}, {Kind::File, Kind::File},
     {Kind::File, Kind::Memory},   {Kind::Memory, Kind::File},
 };
 
@@ -197,9 +201,8 @@ TEST(AESStreamPaths, SameBytesOnEveryRoute) {
         for (const std::size_t length : lengths) {
             Bytes plain = RandomBytes(random, length);
             plain.back() |= 1;  // zero padding does not keep trailing zeros
-            const std::size_t pad = (settings.padding == TPaddingMode::ZeroPadding && length % 16 == 0)
-                                        ? 0
-                                        : 16 - length % 16;
+            const std::size_t pad =
+                (settings.padding == TPaddingMode::ZeroPadding && length % 16 == 0) ? 0 : 16 - length % 16;
             for (const auto& [inKind, outKind] : kRoutes) {
                 const RouteRun encrypt{inKind, outKind, true, settings};
                 SCOPED_TRACE(encrypt.Describe() + ", " + std::to_string(length) + " bytes");
@@ -272,8 +275,8 @@ TEST(AESStreamPaths, StopWithinOneChunk) {
                     if (outKind == Kind::MemoryMidway) {
                         // The old bytes past where the run stopped are still there.
                         ASSERT_EQ(written.size(), kOldTail.size());
-                        EXPECT_TRUE(std::all_of(written.begin() + static_cast<std::ptrdiff_t>(kept), written.end(),
-                                                [](std::uint8_t b) { return b == 0xee; }));
+                        EXPECT_TRUE(std::all_of(written.begin() + static_cast<std::ptrdiff_t>(kept),
+                                                written.end(), [](std::uint8_t b) { return b == 0xee; }));
                     } else {
                         ASSERT_EQ(written.size(), kept);
                     }
