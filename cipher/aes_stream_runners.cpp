@@ -100,7 +100,7 @@ bool ReportAndCommit(StreamChunks& chunks, const std::uint8_t* data, std::size_t
 // or apart from it, carrying the chain from call to call.
 template <class Transform>
 void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   std::uint64_t progressInterval, Transform transform) {
+                   std::uint64_t progressInterval, bool chained, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
     if (length == 0) {
@@ -115,7 +115,11 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    StreamChunks chunks(in, length, out, kAesBlockSize * totalBlocks, kAesBlockSize * kStreamChunkBlocks);
+    // Only the chained encryption, one block at a time, is slow enough beside a read
+    // that reading on a thread of its own pays; the other transforms run about as fast
+    // as the reads, and a third thread beside the writer's only adds hand-overs.
+    StreamChunks chunks(in, length, out, kAesBlockSize * totalBlocks, kAesBlockSize * kStreamChunkBlocks,
+                        chained);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
@@ -169,7 +173,7 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    StreamChunks chunks(in, length, out, length, kAesBlockSize * kStreamChunkBlocks);
+    StreamChunks chunks(in, length, out, length, kAesBlockSize * kStreamChunkBlocks, false);
     for (std::uint64_t done = 0; done < totalBlocks;) {
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
@@ -212,7 +216,7 @@ template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
-    EncryptStream(in, out, padding, onProgress, progressInterval,
+    EncryptStream(in, out, padding, onProgress, progressInterval, false,
                   [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
                       kernels.encryptECBTo(roundKeys, from, to, blocks);
                   });
@@ -234,7 +238,7 @@ void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBloc
                       std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    EncryptStream(in, out, padding, onProgress, progressInterval,
+    EncryptStream(in, out, padding, onProgress, progressInterval, true,
                   [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
                       kernels.encryptCBCTo(roundKeys, chain, from, to, blocks);
                   });

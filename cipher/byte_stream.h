@@ -34,8 +34,9 @@ public:
     // second thread while it reads and transforms the next chunk; the calls on one
     // stream still never overlap.
     virtual bool SlowWrites() const { return false; }
-    // The same for reads: the stream cipher then reads such an input ahead, on a thread
-    // of its own, while it transforms the chunk before.
+    // The same for reads: when its transform is slow (CBC encryption), the stream cipher
+    // then reads such an input ahead, on a thread of its own, while it transforms the
+    // chunk before.
     virtual bool SlowReads() const { return false; }
 };
 

@@ -8,7 +8,7 @@
 namespace larkvault {
 
 StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out,
-                           std::uint64_t outputBytes, std::size_t chunkBytes)
+                           std::uint64_t outputBytes, std::size_t chunkBytes, bool slowTransform)
     : m_in(in) {
     if (&in != &out) {
         m_memoryIn = dynamic_cast<MemoryStream*>(&in);
@@ -28,7 +28,8 @@ StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream&
     // there is more than one chunk; they need the output to be another stream than the
     // input, as both move through the streams at once.
     const bool apart = &in != &out;
-    const bool readAhead = apart && m_memoryIn == nullptr && in.SlowReads() && inputBytes > chunkBytes;
+    const bool readAhead =
+        apart && slowTransform && m_memoryIn == nullptr && in.SlowReads() && inputBytes > chunkBytes;
     const bool writeBehind = apart && out.SlowWrites() && outputBytes > chunkBytes;
     m_pipeline.emplace(in, inputBytes, out, bytes, readAhead, writeBehind);
 }

@@ -16,9 +16,10 @@ namespace larkvault {
 class StreamChunks final {
 public:
     // The run reads `inputBytes` from `in` and writes `outputBytes` to `out`, in chunks
-    // of at most `chunkBytes`.
+    // of at most `chunkBytes`; `slowTransform`: the transform takes long enough that
+    // reading a slow input ahead of it pays.
     StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::uint64_t outputBytes,
-                 std::size_t chunkBytes);
+                 std::size_t chunkBytes, bool slowTransform);
     // Leaves out of the output what was not committed.
     ~StreamChunks();
     StreamChunks(const StreamChunks&) = delete;

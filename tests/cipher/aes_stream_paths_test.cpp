@@ -10,9 +10,9 @@
 #include "stream_test_support.h"
 
 // The ways a run's chunks travel: streams in memory are read and written where their
-// bytes lie, devices and files through chunk buffers, read ahead and written behind on
-// threads of their own. Every way gives the same bytes, the same reports and the same
-// stops, for lengths around block and chunk edges.
+// bytes lie, devices and files through chunk buffers, written behind and (under CBC
+// encryption) read ahead on threads of their own. Every way gives the same bytes, the same reports and the
+// same stops, for lengths around block and chunk edges.
 namespace larkvault {
 namespace {
 
@@ -24,7 +24,7 @@ enum class Kind {
     Memory,           // a MemoryStream: read and written in place
     MemoryAfterHead,  // a MemoryStream output that holds bytes before its position
     MemoryMidway,     // a MemoryStream output positioned inside bytes it holds
-    Device,           // posing as a device: read ahead, written behind
+    Device,           // posing as a device: written behind, read ahead under CBC encryption
     File,             // a file on disk
 };
 

@@ -60,8 +60,8 @@ struct CallbackFailure : std::runtime_error {
 
 // A memory stream whose reads deliver at most `readLimit` bytes in total, whose writes
 // accept at most `writeLimit` bytes in total, and which can throw instead of coming up
-// short. It poses as a device, so the cipher reads it ahead and writes it behind, on
-// threads of their own.
+// short. It poses as a device, so the cipher writes it behind and, under CBC encryption,
+// reads it ahead, on threads of their own.
 class LimitedStream final : public ByteStream {
 public:
     enum class Failure { ShortCount, Throw };
