@@ -1,6 +1,7 @@
 // Throughput of AESEncryptStream / AESDecryptStream over 64 MiB in memory, per mode and
 // key size, without a progress callback and with one that does nothing, called after every
-// block (the default) or every 256 KiB (what the batches ask for). The CPU path
+// block (the default), every 256 KiB (what the batches ask for) or once per chunk of the
+// stream layer. The CPU path
 // is the one the process chose; run with LARKVAULT_NO_AESNI=1 for the portable path.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "cipher/aes_kernels.h"
 #include "cipher/aes_stream.h"
+#include "cipher/aes_stream_runners.h"
 #include "cipher/byte_stream.h"
 
 namespace larkvault {
@@ -76,8 +78,10 @@ struct Reporting {
     const char* name;
     std::uint64_t interval;  // 0: no callback
 };
-constexpr Reporting kReportings[] = {
-    {"callback", kAesProgressEveryBlock}, {"callback_256k", 256 * 1024}, {"no_callback", 0}};
+constexpr Reporting kReportings[] = {{"callback", kAesProgressEveryBlock},
+                                     {"callback_256k", 256 * 1024},
+                                     {"callback_chunk", kAesBlockSize* kStreamChunkBlocks},
+                                     {"no_callback", 0}};
 
 void RunStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainingMode mode,
                Reporting reporting) {

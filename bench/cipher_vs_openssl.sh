@@ -6,7 +6,10 @@
 # "kernel" is the many-block transform over a 16 KiB buffer, the work `openssl speed
 # -bytes 16384` times; "stream" is AESEncryptStream/AESDecryptStream over 64 MiB in
 # memory, without a progress callback and with one that does nothing, called after
-# every block ("+callback") or every 256 KiB, as the batches ask ("+cb/256K").
+# every block ("+callback"), every 256 KiB, as the batches ask ("+cb/256K"), or once per
+# chunk of the stream layer ("+cb/chunk"). A last table sets the streams beside the
+# kernel itself: the stream layer's overhead, with the targets it is held to (CBC
+# encryption >= 0.95x of the kernel, ECB and CBC decryption >= 0.8x, callback on).
 # All figures are CPU time, as `openssl speed` measures by default; for the streams the
 # whole process's, as a file output is written on a second thread.
 #
@@ -83,8 +86,34 @@ awk -F, '
       }
     }
   }
+  function overhead(title, path) {
+    printf "\n%s\n", title
+    printf "%-22s %8s %16s %16s %16s %8s\n", "cipher", "kernel", "stream", "stream+cb/chunk", "stream+cb/256K",
+           "target"
+    for (b = 128; b <= 256; b += 64) {
+      split("ecb cbc", modes, " ")
+      for (m = 1; m <= 2; m++) {
+        split("encrypt decrypt", dirs, " ")
+        for (d = 1; d <= 2; d++) {
+          key = dirs[d] "/" modes[m] "/" b
+          kernel = rate["kernel/" path "/" key]
+          target = (key ~ /^encrypt\/cbc/) ? 0.95 : 0.8
+          chunk = rate["stream/" path "/" key "/callback_chunk"]
+          verdict = kernel == 0 ? "" : (chunk / kernel >= target ? "met" : "MISSED")
+          printf "%-22s %8s %16s %16s %16s  >= %.2fx %s\n", sprintf("AES-%d %s %s", b, toupper(modes[m]), dirs[d]),
+                 gb(kernel), cell("stream/" path "/" key "/no_callback", kernel),
+                 cell("stream/" path "/" key "/callback_chunk", kernel),
+                 cell("stream/" path "/" key "/callback_256k", kernel), target, verdict
+        }
+      }
+    }
+  }
   END {
     print "Throughput in GB/s (10^9 bytes per second of CPU time); ratio against OpenSSL in brackets."
     section("AES-NI path vs OpenSSL with AES-NI", "aesni", "plain")
     section("Portable path vs OpenSSL with AES-NI masked (OPENSSL_ia32cap=" masked ")", "portable", "masked")
+    print "\nThe stream layer against the kernel alone (ratio to the kernel in brackets; the kernel"
+    print "works on 16 KiB in the cache, the streams on 64 MiB in memory)."
+    overhead("AES-NI path", "aesni")
+    overhead("Portable path", "portable")
   }' masked="$masked" "$work/rates.csv"

@@ -6,7 +6,8 @@
 
 #include "cipher/aes_block.h"
 
-// Many-block ECB and CBC transforms, in place on a buffer of whole blocks, in two
+// Many-block ECB and CBC transforms over whole blocks, in place or from one buffer to
+// another, in two
 // implementations that give identical bytes: portable tables and AES-NI.
 namespace larkvault {
 
@@ -26,7 +27,42 @@ struct AESKernels {
     // `chain` is the IV on the first call and the last ciphertext block afterwards.
     void (*encryptCBC)(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks);
     void (*decryptCBC)(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks);
+    // The same transforms from `in` to `out`, which is either `in` itself or memory that
+    // does not overlap it: a caller whose input must stay as it is then needs no copy of
+    // it to work on.
+    void (*encryptECBTo)(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out,
+                         std::size_t blocks);
+    void (*decryptECBTo)(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out,
+                         std::size_t blocks);
+    void (*encryptCBCTo)(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in,
+                         std::uint8_t* out, std::size_t blocks);
+    void (*decryptCBCTo)(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in,
+                         std::uint8_t* out, std::size_t blocks);
 };
+
+// The kernels of an implementation that writes the four "To" transforms: the in-place
+// ones pass the same buffer as input and output.
+template <class RoundKeys, auto EncryptECBTo, auto DecryptECBTo, auto EncryptCBCTo, auto DecryptCBCTo>
+constexpr AESKernels<RoundKeys> WithInPlaceKernels() {
+    return {
+        [](const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+            EncryptECBTo(roundKeys, data, data, blocks);
+        },
+        [](const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+            DecryptECBTo(roundKeys, data, data, blocks);
+        },
+        [](const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
+            EncryptCBCTo(roundKeys, chain, data, data, blocks);
+        },
+        [](const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
+            DecryptCBCTo(roundKeys, chain, data, data, blocks);
+        },
+        EncryptECBTo,
+        DecryptECBTo,
+        EncryptCBCTo,
+        DecryptCBCTo,
+    };
+}
 
 // The kernels of `path`; asking for AESNI on a CPU without it is a programming error.
 template <class RoundKeys>

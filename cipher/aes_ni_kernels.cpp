@@ -69,13 +69,16 @@ LARKVAULT_AESNI_INLINE void DecryptLanes(const Schedule<RoundKeys>& s, __m128i (
     }
 }
 
+// Each kernel reads `in` and writes `out`, which is `in` itself or memory apart from
+// it: every lane is loaded before any is stored.
 template <class RoundKeys, bool Encrypt>
-LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
+LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out,
+                                  std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
-    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kAesBlockSize) {
+    for (; blocks >= kLanes; blocks -= kLanes, in += kLanes * kAesBlockSize, out += kLanes * kAesBlockSize) {
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            v[i] = Load(data + i * kAesBlockSize);
+            v[i] = Load(in + i * kAesBlockSize);
         }
         if constexpr (Encrypt) {
             EncryptLanes(schedule, v);
@@ -83,76 +86,79 @@ LARKVAULT_AESNI void TransformECB(const RoundKeys& roundKeys, std::uint8_t* data
             DecryptLanes(schedule, v);
         }
         for (std::size_t i = 0; i < kLanes; ++i) {
-            Store(data + i * kAesBlockSize, v[i]);
+            Store(out + i * kAesBlockSize, v[i]);
         }
     }
-    for (; blocks > 0; --blocks, data += kAesBlockSize) {
-        __m128i v[1] = {Load(data)};
+    for (; blocks > 0; --blocks, in += kAesBlockSize, out += kAesBlockSize) {
+        __m128i v[1] = {Load(in)};
         if constexpr (Encrypt) {
             EncryptLanes(schedule, v);
         } else {
             DecryptLanes(schedule, v);
         }
-        Store(data, v[0]);
+        Store(out, v[0]);
     }
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void EncryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    TransformECB<RoundKeys, true>(roundKeys, data, blocks);
+LARKVAULT_AESNI void EncryptECBTo(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out,
+                                  std::size_t blocks) {
+    TransformECB<RoundKeys, true>(roundKeys, in, out, blocks);
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void DecryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    TransformECB<RoundKeys, false>(roundKeys, data, blocks);
+LARKVAULT_AESNI void DecryptECBTo(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out,
+                                  std::size_t blocks) {
+    TransformECB<RoundKeys, false>(roundKeys, in, out, blocks);
 }
 
 // Each block depends on the one before, so CBC encryption runs one block at a time.
 template <class RoundKeys>
-LARKVAULT_AESNI void EncryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
-                                std::size_t blocks) {
+LARKVAULT_AESNI void EncryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in,
+                                  std::uint8_t* out, std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i v[1] = {Load(chain.data())};
-    for (; blocks > 0; --blocks, data += kAesBlockSize) {
-        v[0] = _mm_xor_si128(v[0], Load(data));
+    for (; blocks > 0; --blocks, in += kAesBlockSize, out += kAesBlockSize) {
+        v[0] = _mm_xor_si128(v[0], Load(in));
         EncryptLanes(schedule, v);
-        Store(data, v[0]);
+        Store(out, v[0]);
     }
     Store(chain.data(), v[0]);
 }
 
 template <class RoundKeys>
-LARKVAULT_AESNI void DecryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data,
-                                std::size_t blocks) {
+LARKVAULT_AESNI void DecryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in,
+                                  std::uint8_t* out, std::size_t blocks) {
     const Schedule<RoundKeys> schedule(roundKeys);
     __m128i previous = Load(chain.data());
-    for (; blocks >= kLanes; blocks -= kLanes, data += kLanes * kAesBlockSize) {
+    for (; blocks >= kLanes; blocks -= kLanes, in += kLanes * kAesBlockSize, out += kLanes * kAesBlockSize) {
         __m128i cipherText[kLanes];
         __m128i v[kLanes];
         for (std::size_t i = 0; i < kLanes; ++i) {
-            cipherText[i] = Load(data + i * kAesBlockSize);
+            cipherText[i] = Load(in + i * kAesBlockSize);
             v[i] = cipherText[i];
         }
         DecryptLanes(schedule, v);
-        Store(data, _mm_xor_si128(v[0], previous));
+        Store(out, _mm_xor_si128(v[0], previous));
         for (std::size_t i = 1; i < kLanes; ++i) {
-            Store(data + i * kAesBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
+            Store(out + i * kAesBlockSize, _mm_xor_si128(v[i], cipherText[i - 1]));
         }
         previous = cipherText[kLanes - 1];
     }
-    for (; blocks > 0; --blocks, data += kAesBlockSize) {
-        const __m128i cipherText = Load(data);
+    for (; blocks > 0; --blocks, in += kAesBlockSize, out += kAesBlockSize) {
+        const __m128i cipherText = Load(in);
         __m128i v[1] = {cipherText};
         DecryptLanes(schedule, v);
-        Store(data, _mm_xor_si128(v[0], previous));
+        Store(out, _mm_xor_si128(v[0], previous));
         previous = cipherText;
     }
     Store(chain.data(), previous);
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels{EncryptECB<RoundKeys>, DecryptECB<RoundKeys>, EncryptCBC<RoundKeys>,
-                                         DecryptCBC<RoundKeys>};
+constexpr AESKernels<RoundKeys> kKernels =
+    WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>, DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
+                       DecryptCBCTo<RoundKeys>>();
 
 }  // namespace
 

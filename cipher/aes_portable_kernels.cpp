@@ -19,49 +19,53 @@ void XorInto(TAESBlock& block, const TAESBlock& other) {
     }
 }
 
+// Each block is loaded before its result is stored, so `out` may be `in` itself.
 template <class RoundKeys>
-void EncryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        TAESBlock out;
-        AESEncryptBlock(LoadBlock(data), roundKeys, out);
-        std::memcpy(data, out.data(), kBlockSize);
+void EncryptECBTo(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b, in += kBlockSize, out += kBlockSize) {
+        TAESBlock result;
+        AESEncryptBlock(LoadBlock(in), roundKeys, result);
+        std::memcpy(out, result.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void DecryptECB(const RoundKeys& roundKeys, std::uint8_t* data, std::size_t blocks) {
-    for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        TAESBlock out;
-        AESDecryptBlock(LoadBlock(data), roundKeys, out);
-        std::memcpy(data, out.data(), kBlockSize);
+void DecryptECBTo(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b, in += kBlockSize, out += kBlockSize) {
+        TAESBlock result;
+        AESDecryptBlock(LoadBlock(in), roundKeys, result);
+        std::memcpy(out, result.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void EncryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
-    for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        TAESBlock in = LoadBlock(data);
-        XorInto(in, chain);
-        AESEncryptBlock(in, roundKeys, chain);
-        std::memcpy(data, chain.data(), kBlockSize);
+void EncryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b, in += kBlockSize, out += kBlockSize) {
+        TAESBlock plain = LoadBlock(in);
+        XorInto(plain, chain);
+        AESEncryptBlock(plain, roundKeys, chain);
+        std::memcpy(out, chain.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-void DecryptCBC(const RoundKeys& roundKeys, TAESBlock& chain, std::uint8_t* data, std::size_t blocks) {
-    for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
-        const TAESBlock cipherText = LoadBlock(data);
-        TAESBlock out;
-        AESDecryptBlock(cipherText, roundKeys, out);
-        XorInto(out, chain);
+void DecryptCBCTo(const RoundKeys& roundKeys, TAESBlock& chain, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b, in += kBlockSize, out += kBlockSize) {
+        const TAESBlock cipherText = LoadBlock(in);
+        TAESBlock result;
+        AESDecryptBlock(cipherText, roundKeys, result);
+        XorInto(result, chain);
         chain = cipherText;
-        std::memcpy(data, out.data(), kBlockSize);
+        std::memcpy(out, result.data(), kBlockSize);
     }
 }
 
 template <class RoundKeys>
-constexpr AESKernels<RoundKeys> kKernels{EncryptECB<RoundKeys>, DecryptECB<RoundKeys>, EncryptCBC<RoundKeys>,
-                                         DecryptCBC<RoundKeys>};
+constexpr AESKernels<RoundKeys> kKernels =
+    WithInPlaceKernels<RoundKeys, EncryptECBTo<RoundKeys>, DecryptECBTo<RoundKeys>, EncryptCBCTo<RoundKeys>,
+                       DecryptCBCTo<RoundKeys>>();
 
 }  // namespace
 

@@ -6,15 +6,15 @@
 
 #include "cipher/aes_kernels.h"
 #include "cipher/block_padding.h"
-#include "cipher/chunk_writer.h"
 #include "cipher/cipher_errors.h"
 #include "cipher/secure_buffer.h"
+#include "cipher/stream_chunks.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
 // time: the same bytes, the same callbacks, and a Cancel or a callback exception at a
 // report leaves exactly the blocks up to its Position written. They get there in
 // chunks: read a chunk, transform it with the many-block kernels, then report its
-// blocks and write what was reported, behind the next chunk when there is one.
+// blocks and write what was reported (StreamChunks decides where each chunk lies).
 namespace larkvault {
 namespace {
 
@@ -70,47 +70,37 @@ private:
     bool m_cancel = false;
 };
 
-// Transforms and reports `blocks` blocks, then writes those reported; the last of them
-// contributes only `lastBlockBytes`. A block counts as written before the callback that
-// reports it, so a callback that throws leaves the blocks it reports written too. Returns
-// true when the callback cancelled.
-template <class Transform>
-bool Process(ChunkWriter& writer, std::uint8_t* data, std::size_t blocks, Progress& progress,
-             Transform&& transform, std::size_t lastBlockBytes = kAesBlockSize) {
+// Reports `blocks` blocks of output, transformed already at `data` in the chunk's
+// target, then commits those reported; the last of them contributes only
+// `lastBlockBytes`. A block counts as written before the callback that reports it, so
+// a callback that throws leaves the blocks it reports written too. Returns true when
+// the callback cancelled.
+bool ReportAndCommit(StreamChunks& chunks, const std::uint8_t* data, std::size_t blocks, Progress& progress,
+                     std::size_t lastBlockBytes = kAesBlockSize) {
     auto bytesOf = [&](std::size_t reported) {
         return reported == blocks ? kAesBlockSize * (blocks - 1) + lastBlockBytes : kAesBlockSize * reported;
     };
     if (blocks == 0) {
         return false;
     }
-    transform(data, blocks);
     const std::int64_t before = progress.position();
     std::size_t reported = 0;
     try {
         reported = progress.Report(blocks);
     } catch (...) {
-        writer.write(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kAesBlockSize));
-        writer.Finish();
+        chunks.Commit(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kAesBlockSize));
+        chunks.Finish();
         throw;
     }
-    writer.write(data, bytesOf(reported));
+    chunks.Commit(data, bytesOf(reported));
     return progress.Cancelled();
 }
 
-void TransformNothing(std::uint8_t*, std::size_t) {}
-
-// Writing behind the transform pays for slow writes when there is a next chunk to work
-// on meanwhile; it needs the output to be another stream than the input, which the
-// caller reads.
-ChunkWriter MakeChunkWriter(const ByteStream& in, ByteStream& out, std::uint64_t totalBlocks) {
-    const auto blocks = static_cast<std::size_t>(std::min<std::uint64_t>(totalBlocks, kStreamChunkBlocks));
-    const bool behind = out.SlowWrites() && totalBlocks > kStreamChunkBlocks && &in != &out;
-    return ChunkWriter(out, blocks * kAesBlockSize, behind);
-}
-
+// `transform(in, out, blocks)` runs the kernel from `in` to `out`, which is `in` itself
+// or apart from it, carrying the chain from call to call.
 template <class Transform>
 void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const TAESProgressEvent& onProgress,
-                   std::uint64_t progressInterval, Transform transform) {
+                   std::uint64_t progressInterval, bool chained, Transform transform) {
     in.seek(0);
     const std::uint64_t length = in.size();
     if (length == 0) {
@@ -125,39 +115,45 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    ChunkWriter writer = MakeChunkWriter(in, out, totalBlocks);
+    // Only the chained encryption, one block at a time, is slow enough beside a read
+    // that reading on a thread of its own pays; the other transforms run about as fast
+    // as the reads, and a third thread beside the writer's only adds hand-overs.
+    StreamChunks chunks(in, length, out, kAesBlockSize * totalBlocks, kAesBlockSize * kStreamChunkBlocks,
+                        chained);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        std::uint8_t* const buffer = writer.Fresh();
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
         const auto fullInChunk = static_cast<std::size_t>(std::min<std::uint64_t>(blocks, fullBlocks - done));
         const bool padsHere = blocks > fullInChunk;
         const std::size_t wanted = kAesBlockSize * fullInChunk + (padsHere ? rest : 0);
-        const std::size_t got = wanted > 0 ? in.read(buffer, wanted) : 0;
+        const std::size_t got = chunks.Next(wanted, kAesBlockSize * blocks);
+        const std::uint8_t* const source = chunks.Source();
+        std::uint8_t* const target = chunks.Target();
         const bool readFailed = got < wanted;
-        std::size_t ready = blocks;
-        if (readFailed) {
-            ready = std::min(got / kAesBlockSize, fullInChunk);
-        } else if (padsHere) {
+        const std::size_t ready = readFailed ? std::min(got / kAesBlockSize, fullInChunk) : blocks;
+        transform(source, target, std::min(ready, fullInChunk));
+        if (!readFailed && padsHere) {
             TAESBlock last{};
-            std::memcpy(last.data(), buffer + kAesBlockSize * fullInChunk, rest);
+            if (rest > 0) {
+                std::memcpy(last.data(), source + kAesBlockSize * fullInChunk, rest);
+            }
             FillPadding(last, rest, padding);
-            std::memcpy(buffer + kAesBlockSize * fullInChunk, last.data(), kAesBlockSize);
+            transform(last.data(), target + kAesBlockSize * fullInChunk, 1);
             WipeBytes(last.data(), last.size());
         }
-        if (Process(writer, buffer, ready, progress, transform)) {
-            writer.Finish();
+        if (ReportAndCommit(chunks, target, ready, progress)) {
+            chunks.Finish();
             // Leave the input just after the last block read, as a block-by-block run would.
             in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
             return;
         }
         if (readFailed) {
-            writer.Finish();
+            chunks.Finish();
             throw EStreamError("Stream read error");
         }
         done += blocks;
     }
-    writer.Finish();
+    chunks.Finish();
 }
 
 template <class Transform>
@@ -177,39 +173,41 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
     if (!progress.Start()) {
         return;
     }
-    ChunkWriter writer = MakeChunkWriter(in, out, totalBlocks);
+    StreamChunks chunks(in, length, out, length, kAesBlockSize * kStreamChunkBlocks, false);
     for (std::uint64_t done = 0; done < totalBlocks;) {
-        std::uint8_t* const buffer = writer.Fresh();
         const auto blocks =
             static_cast<std::size_t>(std::min<std::uint64_t>(kStreamChunkBlocks, totalBlocks - done));
-        const std::size_t got = in.read(buffer, kAesBlockSize * blocks);
+        const std::size_t got = chunks.Next(kAesBlockSize * blocks, kAesBlockSize * blocks);
+        const std::uint8_t* const source = chunks.Source();
+        std::uint8_t* const target = chunks.Target();
         const bool readFailed = got < kAesBlockSize * blocks;
         const std::size_t ready = got / kAesBlockSize;
         // The last block of the stream is held back: its padding decides how much of it
         // is written, and a bad padding must stop the run before it is reported.
         const bool holdsLast = !readFailed && done + blocks == totalBlocks;
         const std::size_t plain = holdsLast ? ready - 1 : ready;
-        if (Process(writer, buffer, plain, progress, transform)) {
-            writer.Finish();
+        transform(source, target, plain);
+        if (ReportAndCommit(chunks, target, plain, progress)) {
+            chunks.Finish();
             in.seek(static_cast<std::uint64_t>(progress.position()));
             return;
         }
         if (readFailed) {
-            writer.Finish();
+            chunks.Finish();
             throw EStreamError("Stream read error");
         }
         if (holdsLast) {
-            std::uint8_t* const lastBlock = buffer + kAesBlockSize * plain;
-            transform(lastBlock, 1);
+            std::uint8_t* const lastBlock = target + kAesBlockSize * plain;
+            transform(source + kAesBlockSize * plain, lastBlock, 1);
             TAESBlock last;
             std::memcpy(last.data(), lastBlock, kAesBlockSize);
             const std::size_t lastBytes = LastBlockDataLength(last, padding);
             WipeBytes(last.data(), last.size());
-            Process(writer, lastBlock, 1, progress, TransformNothing, lastBytes);
+            ReportAndCommit(chunks, lastBlock, 1, progress, lastBytes);
         }
         done += blocks;
     }
-    writer.Finish();
+    chunks.Finish();
 }
 
 }  // namespace
@@ -218,18 +216,20 @@ template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
-    EncryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptECB(roundKeys, data, blocks); });
+    EncryptStream(in, out, padding, onProgress, progressInterval, false,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.encryptECBTo(roundKeys, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
 void DecryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,
                       const TAESProgressEvent& onProgress, std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
-    DecryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptECB(roundKeys, data, blocks); });
+    DecryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.decryptECBTo(roundKeys, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
@@ -238,9 +238,10 @@ void EncryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBloc
                       std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    EncryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](std::uint8_t* data, std::size_t blocks) { kernels.encryptCBC(roundKeys, chain, data, blocks); });
+    EncryptStream(in, out, padding, onProgress, progressInterval, true,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.encryptCBCTo(roundKeys, chain, from, to, blocks);
+                  });
 }
 
 template <class RoundKeys>
@@ -249,9 +250,10 @@ void DecryptStreamCBC(ByteStream& in, const RoundKeys& roundKeys, const TAESBloc
                       std::uint64_t progressInterval) {
     const auto& kernels = ActiveAESKernels<RoundKeys>();
     TAESBlock chain = iv;
-    DecryptStream(
-        in, out, padding, onProgress, progressInterval,
-        [&](std::uint8_t* data, std::size_t blocks) { kernels.decryptCBC(roundKeys, chain, data, blocks); });
+    DecryptStream(in, out, padding, onProgress, progressInterval,
+                  [&](const std::uint8_t* from, std::uint8_t* to, std::size_t blocks) {
+                      kernels.decryptCBCTo(roundKeys, chain, from, to, blocks);
+                  });
 }
 
 #define LARKVAULT_INSTANTIATE_RUNNERS(RoundKeys)                                                 \

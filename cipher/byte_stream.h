@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // second thread while it reads and transforms the next chunk; the calls on one
     // stream still never overlap.
     virtual bool SlowWrites() const { return false; }
+    // The same for reads: when its transform is slow (CBC encryption), the stream cipher
+    // then reads such an input ahead, on a thread of its own, while it transforms the
+    // chunk before.
+    virtual bool SlowReads() const { return false; }
 };
 
 // A file on disk; errors name the file.
@@ -62,6 +67,7 @@ public:
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
     bool SlowWrites() const override { return true; }
+    bool SlowReads() const override { return !m_content; }
 
     int Handle() const { return m_fd.get(); }
     const std::string& FileName() const { return m_fileName; }
@@ -111,6 +117,15 @@ public:
     std::size_t write(const void* buffer, std::size_t count) override;
 
     const std::vector<std::uint8_t>& Contents() const { return m_bytes; }
+
+    // The stream cipher works on the bytes where they lie, instead of copying them
+    // through a buffer of its own.
+    // The next `count` bytes from the position (fewer at the end), moving past them;
+    // valid until the stream changes.
+    std::span<const std::uint8_t> ReadInPlace(std::size_t count);
+    // Makes the stream `count` bytes longer at the position, which must be its end, and
+    // moves past them; the caller fills them. Valid until the stream's size changes.
+    std::uint8_t* AppendInPlace(std::size_t count);
 
 private:
     std::vector<std::uint8_t> m_bytes;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "cipher/byte_stream.h"
@@ -48,6 +49,26 @@ std::size_t MemoryStream::write(const void* buffer, std::size_t count) {
     m_bytes.insert(m_bytes.end(), bytes + overwrite, bytes + count);
     m_position += count;
     return count;
+}
+
+std::span<const std::uint8_t> MemoryStream::ReadInPlace(std::size_t count) {
+    if (m_position >= m_bytes.size()) {
+        return {};
+    }
+    const std::size_t from = m_position;
+    const std::size_t n = std::min<std::size_t>(count, m_bytes.size() - from);
+    m_position += n;
+    return {m_bytes.data() + from, n};
+}
+
+std::uint8_t* MemoryStream::AppendInPlace(std::size_t count) {
+    if (m_position != m_bytes.size()) {
+        throw std::logic_error("MemoryStream::AppendInPlace away from the end");
+    }
+    const std::size_t from = m_bytes.size();
+    m_bytes.resize(from + count);
+    m_position += count;
+    return m_bytes.data() + from;
 }
 
 }  // namespace larkvault

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -291,6 +292,80 @@ TEST_P(AESKernelTest, ManyBlocksMatchTheSingleBlockRoutine) {
             EXPECT_EQ(runSplit(cbcDecrypt, cbc, &decChain), plain)
                 << "CBC decryption, key bytes " << keyBytes;
             EXPECT_EQ(ToBytes(decChain), Bytes(cbc.end() - 16, cbc.end())) << "chain after CBC decryption";
+        });
+    }
+}
+
+// The kernels from one buffer to another give what the in-place kernels give, leave
+// their input as it was, and carry the chain alike; block counts around the lanes that
+// run side by side.
+TEST_P(AESKernelTest, FromOneBufferToAnotherMatchesInPlace) {
+    std::mt19937 random(11);
+    for (const std::size_t keyBytes : {std::size_t{16}, std::size_t{24}, std::size_t{32}}) {
+        Bytes key(keyBytes);
+        for (auto& b : key) {
+            b = static_cast<std::uint8_t>(random());
+        }
+        WithRoundKeysFor(keyBytes, [&](auto tag) {
+            using RoundKeys = decltype(tag);
+            const auto& kernels = KernelsFor<RoundKeys>(GetParam());
+            const RoundKeys enc = EncryptKeys<RoundKeys>(key);
+            const RoundKeys dec = DecryptKeys<RoundKeys>(key);
+            struct Operation {
+                const char* name;
+                std::function<void(TAESBlock&, std::uint8_t*, std::size_t)> inPlace;
+                std::function<void(TAESBlock&, const std::uint8_t*, std::uint8_t*, std::size_t)> to;
+            };
+            const Operation operations[] = {
+                {"ECB encryption",
+                 [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.encryptECB(enc, d, n); },
+                 [&](TAESBlock&, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
+                     kernels.encryptECBTo(enc, i, o, n);
+                 }},
+                {"ECB decryption",
+                 [&](TAESBlock&, std::uint8_t* d, std::size_t n) { kernels.decryptECB(dec, d, n); },
+                 [&](TAESBlock&, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
+                     kernels.decryptECBTo(dec, i, o, n);
+                 }},
+                {"CBC encryption",
+                 [&](TAESBlock& c, std::uint8_t* d, std::size_t n) { kernels.encryptCBC(enc, c, d, n); },
+                 [&](TAESBlock& c, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
+                     kernels.encryptCBCTo(enc, c, i, o, n);
+                 }},
+                {"CBC decryption",
+                 [&](TAESBlock& c, std::uint8_t* d, std::size_t n) { kernels.decryptCBC(dec, c, d, n); },
+                 [&](TAESBlock& c, const std::uint8_t* i, std::uint8_t* o, std::size_t n) {
+                     kernels.decryptCBCTo(dec, c, i, o, n);
+                 }},
+            };
+            for (const Operation& operation : operations) {
+                for (const std::size_t blocks : {1, 7, 8, 9, 16, 23}) {
+                    SCOPED_TRACE(std::string(operation.name) + ", key bytes " + std::to_string(keyBytes) +
+                                 ", " + std::to_string(blocks) + " blocks");
+                    Bytes input(16 * blocks);
+                    for (auto& b : input) {
+                        b = static_cast<std::uint8_t>(random());
+                    }
+                    TAESBlock iv;
+                    for (auto& b : iv) {
+                        b = static_cast<std::uint8_t>(random());
+                    }
+                    Bytes inPlace = input;
+                    TAESBlock inPlaceChain = iv;
+                    operation.inPlace(inPlaceChain, inPlace.data(), blocks);
+                    const Bytes kept = input;
+                    Bytes output(input.size(), 0xcc);
+                    TAESBlock chain = iv;
+                    operation.to(chain, input.data(), output.data(), blocks);
+                    EXPECT_EQ(output, inPlace);
+                    EXPECT_EQ(input, kept);
+                    EXPECT_EQ(chain, inPlaceChain);
+                    // With the same buffer as input and output they work in place.
+                    chain = iv;
+                    operation.to(chain, input.data(), input.data(), blocks);
+                    EXPECT_EQ(input, inPlace);
+                }
+            }
         });
     }
 }

@@ -60,7 +60,8 @@ struct CallbackFailure : std::runtime_error {
 
 // A memory stream whose reads deliver at most `readLimit` bytes in total, whose writes
 // accept at most `writeLimit` bytes in total, and which can throw instead of coming up
-// short. It poses as a device, so the cipher writes it from its second thread.
+// short. It poses as a device, so the cipher writes it behind and, under CBC encryption,
+// reads it ahead, on threads of their own.
 class LimitedStream final : public ByteStream {
 public:
     enum class Failure { ShortCount, Throw };
@@ -74,6 +75,7 @@ public:
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
     bool SlowWrites() const override { return true; }
+    bool SlowReads() const override { return true; }
 
     const Bytes& Contents() const { return m_inner.Contents(); }
 
