@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -253,8 +254,16 @@ protected:
     }
 };
 
+// How many random batches to compare: LARKVAULT_RANDOM_BATCHES, else 240. The
+// ThreadSanitizer run, some thirty times slower, takes fewer: each batch already
+// puts every row kind through the pool's threads, which is what it watches.
+unsigned RandomBatchCount() {
+    const char* const text = std::getenv("LARKVAULT_RANDOM_BATCHES");
+    return text != nullptr && std::atoi(text) > 0 ? static_cast<unsigned>(std::atoi(text)) : 240;
+}
+
 TEST_F(BatchParallel, RandomBatchesGiveWhatOneRowAfterAnotherGives) {
-    constexpr unsigned kCases = 240;
+    const unsigned kCases = RandomBatchCount();
     const int kJobs[] = {2, 3, 8};
     for (unsigned seed = 1; seed <= kCases && !HasFailure(); ++seed) {
         const int jobs = kJobs[seed % 3];
