@@ -1,8 +1,9 @@
 // Pictures of the main window for the README and for looking at every theme, taken
 // on the X server it runs on (scripts/screenshot.sh starts one): the window at rest
-// with a list of files, each dialog open over it, and the window with a run in
-// progress and its progress dialog, each in the Original, Light and Dark themes. The language is the one the
-// program starts in (LARKVAULT_LANG=ENU|CHS chooses it); it names the files.
+// with a list of files, each dialog open over it, the window with a run in progress
+// and its progress dialog, and the report above the list once that run is cancelled,
+// each in the Original, Light and Dark themes. The language is the one the program
+// starts in (LARKVAULT_LANG=ENU|CHS chooses it); it names the files.
 //
 //   window_screenshots OUTPUT_DIR
 //
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -149,6 +151,24 @@ int main(int argc, char** argv) {
              return dialog == nullptr ? window.frameGeometry()
                                       : window.frameGeometry().united(dialog->frameGeometry());
          }},
+        // Cancelled in the large file: the rows not done are offered again above the list.
+        {QStringLiteral("window-report"),
+         [&window] {
+             auto* dialog = window.findChild<TfrmProgress*>(QStringLiteral("frmProgress"));
+             if (dialog == nullptr) {
+                 std::fprintf(stderr, "window_screenshots: no run to cancel\n");
+                 return false;
+             }
+             dialog->findChild<QPushButton*>(QStringLiteral("sbtnCancel"))->click();
+             window.Worker().WaitForFinished();
+             const auto* bar = window.findChild<QWidget*>(QStringLiteral("spnlRunReport"));
+             if (!QTest::qWaitFor([bar] { return bar != nullptr && bar->isVisible(); }, 10000)) {
+                 std::fprintf(stderr, "window_screenshots: no report after the cancelled run\n");
+                 return false;
+             }
+             return true;
+         },
+         [&window] { return window.frameGeometry(); }},
     };
     // Each dialog as it stands open over the window; the previous one closes first.
     const auto dialogPicture = [&window, &openDialog](const char* name, std::function<QDialog*()> make,
