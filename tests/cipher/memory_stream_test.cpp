@@ -69,9 +69,12 @@ TEST_P(MemoryStreamGrowth, AppendsKeepEveryByteBeforeThem) {
 }
 
 constexpr Growth kGrowths[] = {
-    {"Nothing", 0, false},           {"OneByte", 1, false},
-    {"OneChunk", kChunkBytes, false}, {"OneChunkAndOneByte", kChunkBytes + 1, false},
-    {"OneChunkReserved", kChunkBytes, true}, {"OneChunkAndOneByteReserved", kChunkBytes + 1, true},
+    {"Nothing", 0, false},
+    {"OneByte", 1, false},
+    {"OneChunk", kChunkBytes, false},
+    {"OneChunkAndOneByte", kChunkBytes + 1, false},
+    {"OneChunkReserved", kChunkBytes, true},
+    {"OneChunkAndOneByteReserved", kChunkBytes + 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MemoryStreamGrowth, ::testing::ValuesIn(kGrowths),
