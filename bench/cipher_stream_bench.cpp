@@ -103,7 +103,7 @@ void RunStream(benchmark::State& state, bool encrypt, TKeySize keySize, TChainin
     run();  // warm-up: the output buffer reaches its full size
     for (auto _ : state) {
         run();
-        benchmark::DoNotOptimize(out.Contents().data());
+        benchmark::DoNotOptimize(out.Bytes().data());
     }
     benchmark::DoNotOptimize(lastPosition);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,11 +104,13 @@ private:
     std::optional<std::vector<std::uint8_t>> m_content;
 };
 
-// A growable buffer in memory.
+// A growable buffer in memory. Its bytes are not zero-filled as it grows: bytes that
+// the stream cipher is about to overwrite would otherwise be written twice. Growing
+// by setSize and writing past the end still fill the new bytes with zeros.
 class MemoryStream final : public ByteStream {
 public:
     MemoryStream() = default;
-    explicit MemoryStream(std::vector<std::uint8_t> bytes);
+    explicit MemoryStream(const std::vector<std::uint8_t>& bytes);
 
     std::uint64_t size() const override;
     std::uint64_t position() const override;
@@ -116,7 +119,14 @@ public:
     std::size_t read(void* buffer, std::size_t count) override;
     std::size_t write(const void* buffer, std::size_t count) override;
 
-    const std::vector<std::uint8_t>& Contents() const { return m_bytes; }
+    // A copy of the bytes, made on the first call after a change; valid until the
+    // stream changes.
+    const std::vector<std::uint8_t>& Contents() const;
+    // The bytes where they lie, without a copy; valid until the stream changes.
+    std::span<const std::uint8_t> Bytes() const { return {m_data.get(), m_size}; }
+
+    // Makes room for `capacity` bytes, so that growing up to there moves no bytes.
+    void Reserve(std::size_t capacity);
 
     // The stream cipher works on the bytes where they lie, instead of copying them
     // through a buffer of its own.
@@ -124,12 +134,20 @@ public:
     // valid until the stream changes.
     std::span<const std::uint8_t> ReadInPlace(std::size_t count);
     // Makes the stream `count` bytes longer at the position, which must be its end, and
-    // moves past them; the caller fills them. Valid until the stream's size changes.
+    // moves past them; the caller fills them (they hold whatever lay there). Valid
+    // until the stream's size changes.
     std::uint8_t* AppendInPlace(std::size_t count);
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    // Makes the stream `size` bytes long; new bytes are left as they are.
+    void Resize(std::size_t size);
+    void Changed() { m_contents.reset(); }
+
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     std::uint64_t m_position = 0;
+    mutable std::optional<std::vector<std::uint8_t>> m_contents;
 };
 
 }  // namespace larkvault

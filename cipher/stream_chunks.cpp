@@ -21,6 +21,8 @@ StreamChunks::StreamChunks(ByteStream& in, std::uint64_t inputBytes, ByteStream&
     }
     if (m_memoryOut != nullptr) {
         m_committedEnd = m_memoryOut->position();
+        // The chunks' room adds up to `outputBytes`: the output grows once, to its final size.
+        m_memoryOut->Reserve(static_cast<std::size_t>(m_committedEnd + outputBytes));
         return;
     }
     const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(outputBytes, chunkBytes));
