@@ -77,6 +77,8 @@ public:
     // Which file the source is, to tell it from a destination named another way.
     dev_t Device() const { return m_device; }
     ino_t Inode() const { return m_inode; }
+    // The source's modification time when it was opened.
+    const struct timespec& Modified() const { return m_modified; }
     // The content of a source that reports no size, read when it was opened; null
     // for every other file.
     const std::vector<std::uint8_t>* ContentInMemory() const { return m_content ? &*m_content : nullptr; }

@@ -71,12 +71,17 @@ public:
                 m_result.Unreadable.push_back({folder, SystemError(errno)});
                 return;
             }
-            for (std::string& name : SortedNames(folderFd.get(), folder)) {
-                if (IsUnfinishedOutput(name)) {
+            for (TListed& listed : SortedNames(folderFd.get(), folder)) {
+                if (IsUnfinishedOutput(listed.Name)) {
                     continue;
                 }
-                TEntry entry{std::move(name), {}, 0};
-                if (::fstatat(folderFd.get(), entry.Name.c_str(), &entry.Facts, AT_SYMLINK_NOFOLLOW) != 0) {
+                TEntry entry{std::move(listed.Name), {}, 0};
+                // The listing tells a regular file already (only its type is used),
+                // which spares a call per file in a tree of many.
+                if (listed.Type == DT_REG) {
+                    entry.Facts.st_mode = S_IFREG;
+                } else if (::fstatat(folderFd.get(), entry.Name.c_str(), &entry.Facts, AT_SYMLINK_NOFOLLOW) !=
+                           0) {
                     entry.Error = errno;
                 }
                 entries.push_back(std::move(entry));
@@ -95,10 +100,18 @@ private:
         int Error;
     };
 
+    // An entry as the folder lists it: its type is DT_UNKNOWN where the file system
+    // does not tell.
+    struct TListed {
+        std::string Name;
+        unsigned char Type;
+        bool operator<(const TListed& other) const { return Name < other.Name; }
+    };
+
     // The entries of folder, open as folderFd; one it cannot read, wholly or from
     // some entry on, is reported and walked as far as it was read.
-    std::vector<std::string> SortedNames(int folderFd, const std::string& folder) {
-        std::vector<std::string> names;
+    std::vector<TListed> SortedNames(int folderFd, const std::string& folder) {
+        std::vector<TListed> names;
         // A descriptor of its own, which closedir closes.
         const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* const dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
@@ -120,7 +133,7 @@ private:
             }
             const std::string_view name = entry->d_name;
             if (name != "." && name != "..") {
-                names.emplace_back(name);
+                names.push_back({std::string(name), entry->d_type});
             }
         }
         ::closedir(dir);

@@ -130,19 +130,17 @@ pid_t PidOfTemporaryName(std::string_view name) {
 
 }  // namespace
 
-TOutputFile::TOutputFile(int folderFd, std::string DestFileName, const FileStream& source,
-                         bool keepSourceTime)
-    : m_folder(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)),
-      m_folderFd(m_folder.get()),
+TOutputFile::TOutputFile(std::shared_ptr<const FileDescriptor> folder, std::string DestFileName,
+                         const FileStream& source, bool keepSourceTime)
+    : m_folder(std::move(folder)),
+      m_folderFd(m_folder->get()),
       m_destFileName(std::move(DestFileName)),
       m_sourceDevice(source.Device()),
       m_sourceInode(source.Inode()) {
-    if (!m_folder.Valid()) {
-        ThrowCreateError(m_destFileName, errno);
-    }
-    struct stat sourceFacts {};
-    if (keepSourceTime && ::fstat(source.Handle(), &sourceFacts) == 0) {
-        m_sourceModified = sourceFacts.st_mtim;
+    if (keepSourceTime) {
+        // As the source was when it was opened: a source that changes after that
+        // fails its row when it is read.
+        m_sourceModified = source.Modified();
     }
     const unsigned permissions = source.Permissions();
     if (CanLinkAnonymousFiles()) {

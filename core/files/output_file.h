@@ -29,11 +29,13 @@ namespace larkvault {
 // decrypted file comes back with the date it had before it was encrypted.
 class TOutputFile final {
 public:
-    // Creates the output of DestFileName in folderFd, the open folder DestFileName
-    // names. The output keeps its own descriptor of the folder, so it may wait for
-    // its commit while folderFd is closed (rows done in parallel commit later, in
-    // list order). Raises EFCreateError naming DestFileName when the output cannot be made.
-    TOutputFile(int folderFd, std::string DestFileName, const FileStream& source, bool keepSourceTime);
+    // Creates the output of DestFileName in folder, the open folder DestFileName
+    // names. The output holds on to the folder's descriptor, so it may wait for its
+    // commit while the tree that gave it has moved on (rows done in parallel commit
+    // later, in list order). Raises EFCreateError naming DestFileName when the
+    // output cannot be made.
+    TOutputFile(std::shared_ptr<const FileDescriptor> folder, std::string DestFileName,
+                const FileStream& source, bool keepSourceTime);
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -56,7 +58,7 @@ private:
     void RefuseSource(const std::string& finalFileName, const std::string& name) const;
     void TakeSourceTime();
 
-    FileDescriptor m_folder;
+    std::shared_ptr<const FileDescriptor> m_folder;
     int m_folderFd;
     std::string m_destFileName;
     // The name of the file in its folder while it is not complete; empty while it has none.

@@ -56,16 +56,16 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
 TOutputTree::TOutputTree(const std::string& Root, bool CreateRoot)
     : m_root(NormalPathText(Root)), m_createRoot(CreateRoot) {}
 
-int TOutputTree::OpenRoot(const std::string& DestFileName) {
-    if (m_rootFd.Valid()) {
-        return m_rootFd.get();
+const std::shared_ptr<const FileDescriptor>& TOutputTree::OpenRoot(const std::string& DestFileName) {
+    if (m_rootFd) {
+        return m_rootFd;
     }
     std::error_code createError;
     if (m_createRoot) {
         fs::create_directories(m_root, createError);
     }
-    m_rootFd = FileDescriptor(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_rootFd.Valid()) {
+    FileDescriptor rootFd(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.Valid()) {
         const int error = errno;
         // Why it is missing matters more than that opening it failed: a folder that
         // could not be made (a read-only disk) says so.
@@ -80,24 +80,26 @@ int TOutputTree::OpenRoot(const std::string& DestFileName) {
         }
         ThrowFolderError(DestFileName, FileErrorText("open folder", m_root, error), error);
     }
-    return m_rootFd.get();
+    m_rootFd = std::make_shared<const FileDescriptor>(std::move(rootFd));
+    return m_rootFd;
 }
 
-int TOutputTree::FolderOf(const std::string& DestFileName) {
+std::shared_ptr<const FileDescriptor> TOutputTree::FolderOf(const std::string& DestFileName) {
     const std::string destination = NormalPathText(DestFileName);
     const std::string_view folder = FolderOfPath(destination);
-    if (m_lastFd.Valid() && folder == m_lastFolder) {
-        return m_lastFd.get();
+    if (m_lastFd && folder == m_lastFolder) {
+        return m_lastFd;
     }
     std::string_view relative;
     if (!RelativeBelow(folder, m_root, relative)) {
         ThrowFolderError(DestFileName, "It lies outside the output folder \"" + m_root + "\"", EXDEV);
     }
-    const int root = OpenRoot(DestFileName);
-    m_lastFd = FileDescriptor();
+    const std::shared_ptr<const FileDescriptor>& root = OpenRoot(DestFileName);
+    m_lastFd.reset();
     if (relative.empty()) {
+        m_lastFd = root;
         m_lastFolder = folder;
-        return root;
+        return m_lastFd;
     }
     FileDescriptor current;
     std::string shown = m_root;
@@ -105,12 +107,12 @@ int TOutputTree::FolderOf(const std::string& DestFileName) {
         const std::size_t end = std::min(relative.find('/', start), relative.size());
         const std::string name(relative.substr(start, end - start));
         shown = JoinPath(shown, name);
-        current = OpenChildFolder(current.Valid() ? current.get() : root, name, shown, DestFileName);
+        current = OpenChildFolder(current.Valid() ? current.get() : root->get(), name, shown, DestFileName);
         start = end + 1;
     }
-    m_lastFd = std::move(current);
+    m_lastFd = std::make_shared<const FileDescriptor>(std::move(current));
     m_lastFolder = folder;
-    return m_lastFd.get();
+    return m_lastFd;
 }
 
 void EnsureFolderOf(const std::string& DestPath, const std::string& FileName) {

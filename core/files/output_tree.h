@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cipher/file_descriptor.h"
@@ -21,8 +22,9 @@ public:
     // Missing folders are created (the output folder with its parents). Raises
     // EFCreateError naming DestFileName when a folder on the way cannot be made or
     // opened, is a symbolic link, or DestFileName lies outside the output folder.
-    // The descriptor stays valid until the next call.
-    int FolderOf(const std::string& DestFileName);
+    // Outputs share the descriptor, so that a folder of many files is opened once,
+    // and may keep it after the tree has moved on to another folder.
+    std::shared_ptr<const FileDescriptor> FolderOf(const std::string& DestFileName);
 
     // Whether the outputs made in the tree take their sources' modification times
     // (on unless the settings turn it off).
@@ -30,16 +32,16 @@ public:
     bool KeepFileTimes() const { return m_keepFileTimes; }
 
 private:
-    int OpenRoot(const std::string& DestFileName);
+    const std::shared_ptr<const FileDescriptor>& OpenRoot(const std::string& DestFileName);
 
     // A normal path (path_text.h).
     std::string m_root;
     bool m_createRoot;
     bool m_keepFileTimes = true;
-    FileDescriptor m_rootFd;
+    std::shared_ptr<const FileDescriptor> m_rootFd;
     // The folder of the last call: rows of one folder follow each other.
     std::string m_lastFolder;
-    FileDescriptor m_lastFd;
+    std::shared_ptr<const FileDescriptor> m_lastFd;
 };
 
 // Creates the folder of FileName below DestPath as TOutputTree does. A failure is

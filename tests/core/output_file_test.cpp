@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,42 @@ TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
     EXPECT_EQ(fs::file_size(folder.File("dest")), fs::file_size(src));
     EXPECT_THROW(MakeOutput(Kind::Decrypt, src, tree, folder.File("bad")), EAESError);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dest", "src"}));
+}
+
+// Rows done beside each other commit later, in list order: an output waits in its
+// folder while the tree opens other folders, returns to its own, and is gone.
+TEST(OutputFile, AnOutputCommitsIntoItsFolderAfterTheTreeHasMovedOn) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary files" : "nameless files");
+        const TNamedTemporaryFiles way(named);
+        TScratchFolder folder;
+        const std::string src = folder.File("src");
+        WriteFileBytes(src, "content of the source");
+        const std::string root = folder.File("out");
+        const std::vector<std::string> dests = {root + "/a/one", root + "/top", root + "/b/c/two",
+                                                root + "/a/three"};
+        std::vector<std::unique_ptr<TOutputFile>> waiting;
+        {
+            TOutputTree tree(root);
+            for (const std::string& dest : dests) {
+                waiting.push_back(
+                    TransformInto(TTransformKind::EncryptWhole, src, tree, dest, kCipher, nullptr));
+            }
+        }
+        for (std::size_t i = 0; i < dests.size(); ++i) {
+            SCOPED_TRACE(dests[i]);
+            EXPECT_FALSE(fs::exists(dests[i]));
+            waiting[i]->Commit();
+            EXPECT_TRUE(fs::is_regular_file(dests[i]));
+        }
+        waiting.clear();
+        std::vector<std::string> inA;
+        for (const auto& entry : fs::directory_iterator(root + "/a")) {
+            inA.push_back(entry.path().filename().string());
+        }
+        std::sort(inA.begin(), inA.end());
+        EXPECT_EQ(inA, (std::vector<std::string>{"one", "three"})) << "nothing else left in the folder";
+    }
 }
 
 }  // namespace
