@@ -158,6 +158,9 @@ private:
     // The settings and rule of a window run or preview, or nothing once the rule's
     // error was shown.
     std::optional<TBatchSettings> WindowBatchSettings();
+    // The same for a run, which needs a password too: nothing once the user was
+    // told what is missing.
+    std::optional<TBatchSettings> RunSettings();
     // Whether the user lets the run replace the files its outputs would replace
     // (asked once, when there are any).
     bool ConfirmReplacing(TBatchDirection direction, const TBatchSettings& settings,

@@ -65,13 +65,9 @@ void TfrmMain::RetryFailedRows() {
     if (listRows.empty()) {
         return;
     }
-    if (sedtPassword->text().isEmpty()) {
-        m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoEnterPsw));
-        return;
-    }
     // The password, rule and settings as they are now; the rows and the output
     // folder those of the run.
-    std::optional<TBatchSettings> settings = WindowBatchSettings();
+    std::optional<TBatchSettings> settings = RunSettings();
     if (!settings) {
         return;
     }

@@ -77,6 +77,14 @@ std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
     }
 }
 
+std::optional<TBatchSettings> TfrmMain::RunSettings() {
+    if (sedtPassword->text().isEmpty()) {
+        m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoEnterPsw));
+        return std::nullopt;
+    }
+    return WindowBatchSettings();
+}
+
 std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& rows) {
     const auto pickFolder = [this] {
         return PathBytes(m_prompts->PickFolder(this, MsgText(SCnLangOutputFolder)));
@@ -85,12 +93,8 @@ std::optional<std::string> TfrmMain::SettleDestination(std::vector<TFileRow>& ro
 }
 
 void TfrmMain::RunBatch(TBatchDirection direction) {
-    if (sedtPassword->text().isEmpty()) {
-        m_prompts->Information(this, MsgText(SCnLangInformation), MsgText(SCnLangInfoEnterPsw));
-        return;
-    }
     // A rule that cannot run is told before the user is asked for a folder in vain.
-    std::optional<TBatchSettings> settings = WindowBatchSettings();
+    std::optional<TBatchSettings> settings = RunSettings();
     if (!settings) {
         return;
     }

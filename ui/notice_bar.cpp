@@ -1,26 +1,21 @@
 #include "ui/notice_bar.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
+
+#include "ui/run/warning_bar.h"
 
 namespace larkvault {
 
 TNoticeBar::TNoticeBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("spnlNotice"));
     setAccessibleName(tr("Notice"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::ToolTipBase);
-    setForegroundRole(QPalette::ToolTipText);
+    StyleAsWarningBar(*this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 4, 4);
-    auto* icon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize));
+    QLabel* const icon = NewWarningIcon(*this);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("slblNotice"));
     m_text->setWordWrap(true);
@@ -28,12 +23,7 @@ TNoticeBar::TNoticeBar(QWidget* parent) : QFrame(parent) {
     // A file name in the notice can be copied, and reached by the keyboard.
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFocusPolicy(Qt::TabFocus);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("sbtnCloseNotice"));
-    m_close->setAutoRaise(true);
-    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
-    m_close->setToolTip(tr("Close the notice"));
-    m_close->setAccessibleName(tr("Close the notice"));
+    m_close = NewBarCloseButton(*this, QStringLiteral("sbtnCloseNotice"), tr("Close the notice"));
     connect(m_close, &QToolButton::clicked, this, &TNoticeBar::Dismiss);
 
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -53,8 +43,7 @@ void TNoticeBar::AddNotice(const QString& text) {
     setAccessibleDescription(all);
     show();
     // A screen reader announces the notice as it appears, as it would an alert box.
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    AnnounceAsAlert(*this);
 }
 
 void TNoticeBar::Dismiss() {
