@@ -14,6 +14,7 @@ packages=(
   libbenchmark-dev hyperfine time
   xvfb xauth
   clang-format
+  clang libfuzzer-14-dev libclang-rt-14-dev  # the fuzz targets
   help2man man-db groff-base bash-completion python3-markdown
   gnome-keyring dbus-x11
   librsvg2-bin desktop-file-utils appstream
