@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher/aes_stream.h"
+#include "cipher/aes_stream_runners.h"
 #include "cipher/byte_stream.h"
 
 namespace larkvault::test {
@@ -112,11 +113,12 @@ Bytes OpensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Byt
 Bytes ExpectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize);
 Bytes ExpectedIVBlock(const std::string& ivText);
 
-// Under the sanitizers the code runs several times slower; the large cases shrink.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t kLargeInputBytes = 256 * 1024;
+// Large inputs cross chunk boundaries: three here, two under the sanitizers, where the
+// code runs several times slower.
+#if defined(LARKVAULT_TESTED_UNDER_SANITIZER)
+inline constexpr std::size_t kLargeInputBytes = 2 * 16 * kStreamChunkBlocks + 4096;
 #else
-inline constexpr std::size_t kLargeInputBytes = 3 * 1024 * 1024;
+inline constexpr std::size_t kLargeInputBytes = 3 * 16 * kStreamChunkBlocks;
 #endif
 
 }  // namespace larkvault::test

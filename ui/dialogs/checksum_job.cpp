@@ -1,7 +1,7 @@
 #include "ui/dialogs/checksum_job.h"
 
-#include <QThread>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "cipher/byte_stream.h"
@@ -12,47 +12,63 @@ TChecksumJob::TChecksumJob(QObject* parent) : QObject(parent) {}
 
 TChecksumJob::~TChecksumJob() {
     Cancel();
-    if (m_thread != nullptr) {
-        m_thread->wait();
+    if (m_thread.joinable()) {
+        m_thread.join();
     }
-    // The results the thread posted before it ended go with this object.
+    // A Deliver the thread posted before it ended goes with this object.
 }
 
 void TChecksumJob::Start(std::unique_ptr<FileStream> file) {
     m_running = true;
     m_control.Stop = false;
     m_control.BytesRead = 0;
-    std::shared_ptr<FileStream> source(std::move(file));
-    // Every result travels as a queued call to this object on its own thread; the
-    // destructor waits for the thread, so none is posted to a deleted object.
-    const auto deliver = [this](auto signal) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, signal = std::move(signal)] {
-                m_running = false;
-                signal();
-            },
-            Qt::QueuedConnection);
-    };
-    m_thread = QThread::create([this, source, deliver] {
+    m_thread = std::thread([this, source = std::move(file)] {
         try {
             const std::optional<TFileDigests> digests = DigestFile(*source, true, &m_control);
             source->Close();
-            if (!digests) {
-                deliver([this] { emit Cancelled(); });
-                return;
+            if (digests) {
+                Post(TOutcome::Finished, digests->MD5, digests->SHA256);
+            } else {
+                Post(TOutcome::Cancelled);
             }
-            const QString md5 = QString::fromStdString(digests->MD5);
-            const QString sha256 = QString::fromStdString(digests->SHA256);
-            deliver([this, md5, sha256] { emit Finished(md5, sha256); });
         } catch (const std::exception& e) {
-            const QString error = QString::fromStdString(e.what());
-            deliver([this, error] { emit Failed(error); });
+            Post(TOutcome::Failed, e.what());
         }
     });
-    m_thread->setParent(this);
-    m_thread->setObjectName(QStringLiteral("checksum"));
-    m_thread->start();
+}
+
+void TChecksumJob::Post(TOutcome outcome, std::string first, std::string second) {
+    {
+        const std::lock_guard lock(m_outcomeLock);
+        m_outcome = outcome;
+        m_first = std::move(first);
+        m_second = std::move(second);
+    }
+    QMetaObject::invokeMethod(this, &TChecksumJob::Deliver, Qt::QueuedConnection);
+}
+
+void TChecksumJob::Deliver() {
+    TOutcome outcome;
+    QString first;
+    QString second;
+    {
+        const std::lock_guard lock(m_outcomeLock);
+        outcome = m_outcome;
+        first = QString::fromStdString(m_first);
+        second = QString::fromStdString(m_second);
+    }
+    m_running = false;
+    switch (outcome) {
+        case TOutcome::Finished:
+            emit Finished(first, second);
+            break;
+        case TOutcome::Failed:
+            emit Failed(first);
+            break;
+        case TOutcome::Cancelled:
+            emit Cancelled();
+            break;
+    }
 }
 
 void TChecksumJob::Cancel() {

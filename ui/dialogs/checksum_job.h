@@ -4,10 +4,11 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "core/files/file_digests.h"
-
-class QThread;
 
 namespace larkvault {
 
@@ -23,7 +24,7 @@ public:
     // Stops the reading and waits for it: at most one chunk.
     ~TChecksumJob() override;
 
-    // Takes over a file open for reading and reads it from its start.
+    // Takes over a file open for reading and reads it from its start; once per job.
     void Start(std::unique_ptr<FileStream> file);
     // Asks the reading to stop before its next chunk; Cancelled follows.
     void Cancel();
@@ -38,8 +39,21 @@ signals:
     void Cancelled();
 
 private:
+    enum class TOutcome { Finished, Failed, Cancelled };
+    // On the reading thread: keeps the outcome and posts Deliver to this object's thread.
+    void Post(TOutcome outcome, std::string first = {}, std::string second = {});
+    // On this object's thread: emits the signal of the outcome that Post kept.
+    void Deliver();
+
     TDigestControl m_control;
-    QThread* m_thread = nullptr;
+    // A thread of the standard library, joined by the destructor: the join, like the
+    // lock over the outcome, orders the reading before what follows it, visibly to the
+    // sanitizers (Qt's own waits and event queue are not).
+    std::thread m_thread;
+    std::mutex m_outcomeLock;
+    TOutcome m_outcome = TOutcome::Cancelled;
+    std::string m_first;   // the MD5, or the error
+    std::string m_second;  // the SHA-256
     bool m_running = false;
 };
 
