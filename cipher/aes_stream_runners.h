@@ -13,8 +13,12 @@ namespace larkvault {
 
 // The runners read, transform and write this many blocks at a time: large enough that
 // the system calls cost little beside the copies they make, small enough to stay in
-// the CPU's caches between the read, the transform and the write.
-inline constexpr std::size_t kStreamChunkBlocks = 65536;  // 1 MiB
+// the CPU's caches between the read, the transform and the write. The sanitizer builds
+// choose fewer, so that their tests cross as many chunk boundaries with less data.
+#ifndef LARKVAULT_STREAM_CHUNK_BLOCKS
+#define LARKVAULT_STREAM_CHUNK_BLOCKS 65536  // 1 MiB
+#endif
+inline constexpr std::size_t kStreamChunkBlocks = LARKVAULT_STREAM_CHUNK_BLOCKS;
 
 template <class RoundKeys>
 void EncryptStreamECB(ByteStream& in, const RoundKeys& roundKeys, ByteStream& out, TPaddingMode padding,

@@ -99,7 +99,7 @@ TEST(AESStreamInterrupt, CoarseProgressInterval) {
         std::uint64_t interval;
         int stopAtCall;  // ProgressRecorder::Never, or the call that cancels or throws
     };
-    const std::uint64_t intervals[] = {32, 16 * 4096, 16 * kChunk, 16 * 3000, 16 * (kBlocks + 1)};
+    const std::uint64_t intervals[] = {32, 16 * (kChunk / 16), 16 * kChunk, 16 * 3000, 16 * (kBlocks + 1)};
     std::vector<Case> cases;
     for (const std::uint64_t interval : intervals) {
         const auto reports = static_cast<int>((max + static_cast<std::int64_t>(interval) - 1) /

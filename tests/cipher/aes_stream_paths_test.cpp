@@ -245,7 +245,7 @@ TEST(AESStreamPaths, ReportsPerChunk) {
 // written.
 TEST(AESStreamPaths, StopWithinOneChunk) {
     const std::size_t length = 2 * kChunkBytes + 40;
-    const std::uint64_t interval = 16 * 4096;
+    const std::uint64_t interval = kChunkBytes / 16;  // sixteen reports per chunk
     std::mt19937 random(9);
     Bytes plain = RandomBytes(random, length);
     plain.back() = 0x5a;

@@ -113,12 +113,7 @@ Bytes OpensslCrypt(bool encrypt, TKeySize keySize, TChainingMode mode, const Byt
 Bytes ExpectedKeyBlock(const Bytes& passwordBytes, TKeySize keySize);
 Bytes ExpectedIVBlock(const std::string& ivText);
 
-// Large inputs cross chunk boundaries: three here, two under the sanitizers, where the
-// code runs several times slower.
-#if defined(LARKVAULT_TESTED_UNDER_SANITIZER)
-inline constexpr std::size_t kLargeInputBytes = 2 * 16 * kStreamChunkBlocks + 4096;
-#else
+// Large inputs cross several chunk boundaries.
 inline constexpr std::size_t kLargeInputBytes = 3 * 16 * kStreamChunkBlocks;
-#endif
 
 }  // namespace larkvault::test
