@@ -32,6 +32,7 @@
 #include "ui/list/file_list_model.h"
 #include "ui/radio_group.h"
 #include "ui/run/batch_worker.h"
+#include "ui/start/window_command_line.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -479,6 +480,45 @@ private slots:
         f.Window->Worker().Cancel();
         QVERIFY(finished.wait(30000));
         ExpectNoLeak(f, m_forms, {big});
+    }
+
+    // A password an older version kept in the settings file leaves it at the first
+    // start: for the store while Remember is on, for good otherwise; no copy stays
+    // behind in the data folder, the rewritten file's temporary included.
+    void anOlderVersionsPasswordLeavesTheSettingsFile_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Remember on") << true << QStringLiteral("Altes-Geheimnis-Ǯ-Ħ-2009");
+        QTest::newRow("Remember off") << false << QStringLiteral("Altes-Vergessen-Ǯ-Ħ-2010");
+    }
+    void anOlderVersionsPasswordLeavesTheSettingsFile() {
+        QFETCH(bool, remember);
+        QFETCH(QString, password);
+        m_forms = SecretForms(password.toStdString());
+        TFakeSecretStore store;
+        const std::string old = std::string("[Configure]\nRememberPsw=") + (remember ? "1" : "0") +
+                                "\nPassword=" + password.toStdString() + "\n";
+        TWindowFixture f(old, kRules, &store);
+        QTRY_COMPARE(store.Entries.size(), std::size_t{remember ? 1U : 0U});
+        QTest::qWait(10);
+        QCOMPARE(PasswordBox(f)->text(), remember ? password : QString());
+        ExpectNoLeak(f, m_forms);
+    }
+
+    // The window's own command line takes no password; one given there is not
+    // repeated in the error that refuses it.
+    void aPasswordOnTheWindowsCommandLineIsNotRepeated() {
+        const std::string password = "Fenster-Argument-Ǌ-Ƿ-8";
+        m_forms = SecretForms(password);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"larkvault", "--password=" + password},
+              std::vector<std::string>{"larkvault", "-password=" + password},
+              std::vector<std::string>{"larkvault", "--encrypt", "--decrypt", "--password=" + password},
+              std::vector<std::string>{"larkvault", "--help=" + password}}) {
+            const TWindowCommandLine commandLine = ParseWindowCommandLine(arguments);
+            QVERIFY2(commandLine.ExitCode.has_value(), arguments.back().c_str());
+            QVERIFY2(FormsIn(commandLine.Output, m_forms).empty(), commandLine.Output.c_str());
+        }
     }
 
 private:
