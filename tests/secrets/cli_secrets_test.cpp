@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -56,15 +58,15 @@ protected:
         return LeaksBelow(Path(""), forms, skipped);
     }
 
-    // The arguments with {src}, {out}, {enc}, {report}, {pw-file} and {nowhere}
-    // made paths of the test's folder.
+    // The arguments with the placeholders {src}, {out}, {enc}, {report}, {pw-file}
+    // and {nowhere} (a report in a folder that does not exist) made paths.
     std::vector<std::string> Expand(std::vector<std::string> arguments) const {
+        const std::map<std::string, std::string> places{
+            {"{src}", "src"},       {"{out}", "out"},         {"{enc}", "enc"},
+            {"{report}", "report"}, {"{pw-file}", "pw-file"}, {"{nowhere}", "no/such/folder/report.csv"}};
         for (std::string& argument : arguments) {
-            for (const char* name : {"src", "out", "enc", "report", "pw-file", "nowhere"}) {
-                const std::string placeholder = std::string("{") + name + "}";
-                if (argument == placeholder) {
-                    argument = Path(std::string(name) == "nowhere" ? "no/such/folder/report.csv" : name);
-                }
+            if (const auto place = places.find(argument); place != places.end()) {
+                argument = Path(place->second);
             }
         }
         return arguments;
@@ -93,7 +95,7 @@ TEST_F(SecretLeakTest, TheSearchFindsEveryFormInsideOtherText) {
     // Each form stands somewhere in a file among other bytes, base64 at every alignment.
     for (std::size_t lead = 0; lead < 3; ++lead) {
         const std::string padding(lead, 'x');
-        WriteFile("data/logs/b64.log",
+        WriteFile("data/logs/probe.log",
                   "line: " + larkvault::testing::Base64(padding + secret.password + "-tail") + "\n");
         EXPECT_FALSE(FileLeaks(forms).empty()) << "base64 after " << lead << " byte(s)";
     }
@@ -101,10 +103,10 @@ TEST_F(SecretLeakTest, TheSearchFindsEveryFormInsideOtherText) {
          {"key=" + larkvault::testing::Hex(secret.password.substr(0, 16), true) + ";",
           "x" + larkvault::testing::Utf16Le(secret.password) + "y",
           "[" + larkvault::testing::AsciiKeyText(secret.password) + "]"}) {
-        WriteFile("data/logs/b64.log", text);
+        WriteFile("data/logs/probe.log", text);
         EXPECT_FALSE(FileLeaks(forms).empty()) << text;
     }
-    fs::remove(Path("data/logs/b64.log"));
+    fs::remove(Path("data/logs/probe.log"));
     EXPECT_TRUE(FileLeaks(forms).empty());
 }
 
