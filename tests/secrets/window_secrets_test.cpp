@@ -66,8 +66,12 @@ public:
             ::dup2(::fileno(capture), kFds[i]);
             std::fclose(capture);
         }
+        // Where a sanitizer handles a signal, it reports first and then aborts.
         for (const int signalNumber : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-            std::signal(signalNumber, OnDeath);
+            struct sigaction current {};
+            if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+                std::signal(signalNumber, OnDeath);
+            }
         }
     }
     void Stop() {
