@@ -313,11 +313,11 @@ TEST_P(PromptLeakTest, TheTypedPasswordIsNeitherEchoedNorKept) {
     arguments.insert(arguments.begin(), {"--data-dir", DataDir()});
     const TerminalRun run = RunCliOnTerminal(arguments, typed);
     ASSERT_FALSE(run.killedAtDeadline) << run.terminal;
-    EXPECT_EQ(run.status, c.status) << run.terminal << run.err;
+    EXPECT_EQ(run.status, c.status) << run.terminal;
     EXPECT_NE(run.terminal.find("Password: "), std::string::npos) << run.terminal;
     const std::vector<TSecretForm> forms = c.secret.Forms();
     EXPECT_TRUE(FormsIn(run.terminal, forms).empty()) << "terminal: " << run.terminal;
-    EXPECT_TRUE(FormsIn(run.out + run.err, forms).empty()) << run.out << run.err;
+    EXPECT_TRUE(FormsIn(run.out, forms).empty()) << run.out;
     EXPECT_TRUE(FileLeaks(forms).empty()) << Joined(FileLeaks(forms));
 }
 

@@ -41,8 +41,7 @@ TerminalRun RunCliOnTerminal(const std::vector<std::string>& arguments,
     // opens it, nor lose what it wrote last when it ends.
     const int heldSlave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     std::array<int, 2> out{};
-    std::array<int, 2> err{};
-    if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0) {
+    if (::pipe2(out.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> copies(arguments);
@@ -67,21 +66,20 @@ TerminalRun RunCliOnTerminal(const std::vector<std::string>& arguments,
         ::ioctl(slave, TIOCSCTTY, 0);
         ::dup2(slave, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
+        ::dup2(slave, STDERR_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
-    ::close(err[1]);
 
     TerminalRun result;
-    std::array<pollfd, 3> fds{{{master, POLLIN, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    std::array<std::string*, 3> sinks{&result.terminal, &result.out, &result.err};
+    std::array<pollfd, 2> fds{{{master, POLLIN, 0}, {out[0], POLLIN, 0}}};
+    std::array<std::string*, 2> sinks{&result.terminal, &result.out};
     std::size_t sent = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::array<char, 4096> buffer{};
-    // Until the pipes close; the terminal reports an error once the program is gone.
-    while (fds[1].fd >= 0 || fds[2].fd >= 0) {
+    // Until standard output closes: the program has ended.
+    while (fds[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 && !result.killedAtDeadline) {
@@ -110,7 +108,6 @@ TerminalRun RunCliOnTerminal(const std::vector<std::string>& arguments,
         }
     }
     ::close(out[0]);
-    ::close(err[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
