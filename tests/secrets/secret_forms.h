@@ -5,6 +5,7 @@
 // same for the key block it becomes (the first bytes of the password, and its ASCII
 // conversion). A leak check looks for each form in files and captured output.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
