@@ -268,25 +268,39 @@ private slots:
     }
 
     // Remember on: the store holds the password, under the data folder's entry, and
-    // nothing else does; Remember off: nothing holds it. Show Password changes only
-    // whether the box masks it. Closing and opening the window again brings it back
-    // from the store alone.
+    // nothing else does; Remember off, or refused by a store that fails or is not
+    // there: nothing holds it. Show Password changes only whether the box masks it.
+    // Closing and opening the window again brings it back from the store alone.
     void rememberAndShowPassword_data() {
         QTest::addColumn<bool>("remember");
         QTest::addColumn<bool>("show");
+        QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("password");
-        QTest::newRow("remembered, shown") << true << true << QStringLiteral("Gedächtnis-Ŝhown-Ω-4711");
-        QTest::newRow("remembered, masked") << true << false << QStringLiteral("Gedächtnis-Maskiert-Ж-815");
-        QTest::newRow("forgotten, shown") << false << true << QStringLiteral("Vergessen-Gezeigt-Ʃ-2048");
-        QTest::newRow("forgotten, masked") << false << false << QStringLiteral("Vergessen-Verdeckt-Ψ-1024");
+        QTest::newRow("remembered, shown")
+            << true << true << "working" << QStringLiteral("Gedächtnis-Ŝhown-Ω-4711");
+        QTest::newRow("remembered, masked")
+            << true << false << "working" << QStringLiteral("Gedächtnis-Maskiert-Ж-815");
+        QTest::newRow("forgotten, shown")
+            << false << true << "working" << QStringLiteral("Vergessen-Gezeigt-Ʃ-2048");
+        QTest::newRow("forgotten, masked")
+            << false << false << "working" << QStringLiteral("Vergessen-Verdeckt-Ψ-1024");
+        QTest::newRow("refused, the store fails")
+            << true << true << "failing" << QStringLiteral("Abgelehnt-Gesperrt-Ǩ-403");
+        QTest::newRow("refused, no store")
+            << true << false << "none" << QStringLiteral("Abgelehnt-Ohne-Ǩ-404");
     }
     void rememberAndShowPassword() {
         QFETCH(bool, remember);
         QFETCH(bool, show);
+        QFETCH(QString, store);
         QFETCH(QString, password);
         m_forms = SecretForms(password.toStdString());
-        TFakeSecretStore store;
-        TWindowFixture f(kSettings, kRules, &store);
+        TFakeSecretStore fake;
+        if (store == QLatin1String("failing")) {
+            fake.Failure = "The secret store is locked";
+        }
+        const bool kept = remember && store == QLatin1String("working");
+        TWindowFixture f(kSettings, kRules, store == QLatin1String("none") ? nullptr : &fake);
         Type(f, password);
         if (show) {
             ShowPsw(f)->click();
@@ -294,18 +308,19 @@ private slots:
         }
         if (remember) {
             Remember(f)->click();
-            QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string("1"));
+            QTRY_COMPARE(Remember(f)->isChecked(), kept);
+            QTRY_COMPARE(f.Setting("Configure", "RememberPsw"), std::string(kept ? "1" : "0"));
         }
         QTest::qWait(10);
         const std::string ownKey = RememberedPasswordKey(f.Module.AppDataPath);
         using TEntries = std::map<std::string, std::string>;
-        const TEntries kept = remember ? TEntries{{ownKey, password.toStdString()}} : TEntries{};
-        QVERIFY(store.Entries == kept);
+        QVERIFY(fake.Entries == (kept ? TEntries{{ownKey, password.toStdString()}} : TEntries{}));
+        QCOMPARE(f.Prompts.Kinds(), remember && !kept ? QStringList{"information"} : QStringList{});
         ExpectNoLeak(f, m_forms);
 
         Restart(f);
         QTest::qWait(10);
-        QCOMPARE(PasswordBox(f)->text(), remember ? password : QString());
+        QCOMPARE(PasswordBox(f)->text(), kept ? password : QString());
         QCOMPARE(PasswordBox(f)->echoMode(), show ? QLineEdit::Normal : QLineEdit::Password);
         ExpectNoLeak(f, m_forms);
 
@@ -313,9 +328,9 @@ private slots:
         if (show) {
             ShowPsw(f)->click();
         }
-        if (remember) {
+        if (kept) {
             Remember(f)->click();
-            QTRY_VERIFY(store.Entries.empty());
+            QTRY_VERIFY(fake.Entries.empty());
         }
         QCOMPARE(PasswordBox(f)->echoMode(), QLineEdit::Password);
         ExpectNoLeak(f, m_forms);
