@@ -108,8 +108,6 @@ void BatchCommand::AddOptions(CLI::App& command) {
     auto* const passwordStdin =
         command.add_flag("--password-stdin", m_password.fromStdin, "read the password from standard input");
     passwordFile->excludes(passwordStdin);
-    // Taken only to be refused with an explanation instead of "unknown option".
-    command.add_option("--password", m_passwordArgument)->group("");
     AddChoice(command, "--key-bits", kKeyBits, m_keyBitIdx, "128, 192 or 256");
     AddChoice(command, "--mode", kModes, m_modeIdx, "ecb or cbc");
     AddChoice(command, "--key-encoding", kKeyEncodings, m_keyEncodingIdx, "ascii or utf8");
@@ -153,11 +151,6 @@ TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandI
 }
 
 int BatchCommand::Execute(const GlobalOptions& global, CommandIo& io) {
-    if (!m_passwordArgument.empty()) {
-        throw CliError(kExitUsage,
-                       "a password is never taken from the command line: other users can read it there",
-                       "use --password-file FILE or --password-stdin, or type it when asked");
-    }
     if (m_paths.empty()) {
         throw CliError(
             kExitUsage, "no files or folders to " + Name(),

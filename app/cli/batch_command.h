@@ -49,7 +49,6 @@ private:
     std::optional<std::int32_t> m_method;
     OutputChoice m_output;
     PasswordOptions m_password;
-    std::string m_passwordArgument;  // refused: see execute
     std::optional<int> m_keyBitIdx;
     std::optional<int> m_modeIdx;
     std::optional<int> m_keyEncodingIdx;

@@ -10,6 +10,7 @@
 #include "app/cli/cli_error.h"
 #include "app/cli/md5_command.h"
 #include "app/cli/password_command.h"
+#include "app/cli/password_source.h"
 #include "app/cli/printable_stream.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
@@ -77,6 +78,12 @@ int RunCommand(const std::vector<std::string>& arguments, CommandIo& io) {
         subcommands.push_back(sub);
     }
 
+    try {
+        RefusePasswordArguments(arguments);
+    } catch (const CliError& error) {
+        PrintError(io.err, error.what(), error.Hint());
+        return error.ExitStatus();
+    }
     try {
         // The parser takes the arguments last first.
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

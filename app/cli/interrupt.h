@@ -17,4 +17,9 @@ inline bool InterruptRequested() {
     return g_interruptRequested.load(std::memory_order_relaxed);
 }
 
+// Waits until `fd` has something to read (true) or an interrupt is asked for
+// (false). An interrupt that comes just before the wait is not lost to it: the
+// stop signals are held from the look at the flag until the wait lets them in.
+bool WaitReadableUnlessInterrupted(int fd);
+
 }  // namespace larkvault

@@ -134,13 +134,14 @@ public:
         bool fits = true;
         char c = 0;
         while (true) {
-            const ssize_t got = ::read(m_fd, &c, 1);
-            if (got < 0 && errno == EINTR && !InterruptRequested()) {
-                continue;
-            }
-            if (got < 0 && errno == EINTR) {
+            if (!WaitReadableUnlessInterrupted(m_fd)) {
                 write("\n");
                 throw CliError(kExitFailed, "interrupted; nothing was done");
+            }
+            const ssize_t got = ::read(m_fd, &c, 1);
+            if (got < 0 && errno == EINTR) {
+                // The next wait tells whether it was an interrupt.
+                continue;
             }
             if (got <= 0 || c == '\n') {
                 break;
@@ -201,6 +202,24 @@ SecretText::SecretText(SecretText&& other) noexcept : m_text(std::move(other.m_t
 
 SecretText::~SecretText() {
     WipeBytes(m_text.data(), m_text.capacity());
+}
+
+void RefusePasswordArguments(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--") {
+            return;
+        }
+        if (argument == "--password" || argument.starts_with("--password=")) {
+            throw CliError(kExitUsage,
+                           "a password is never taken from the command line: other users can read it there",
+                           "use --password-file FILE or --password-stdin, or type it when asked");
+        }
+        if (argument.starts_with("--password-stdin=")) {
+            throw CliError(kExitUsage,
+                           "--password-stdin takes no value: the password is read from standard input",
+                           "pipe the password in, for example from a file: --password-stdin < FILE");
+        }
+    }
 }
 
 std::size_t LengthWithoutOneLineBreak(std::string_view text) {

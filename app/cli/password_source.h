@@ -4,6 +4,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cipher/aes_stream.h"
 
@@ -44,6 +45,13 @@ private:
 // be had, it cannot be read, it is empty, or it is longer than kMaxPasswordBytes.
 // `in` stands for standard input.
 SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm);
+
+// Raises CliError (exit status 2) when the command line tries to give a password:
+// --password or --password=TEXT anywhere, or a value for --password-stdin. It
+// runs before the option parser, whose messages quote the arguments it did not
+// expect, so that the password reaches neither the terminal nor a log of it.
+// `arguments` are the program's, without its name; "--" ends the options.
+void RefusePasswordArguments(const std::vector<std::string>& arguments);
 
 // The length of `text` without one trailing line break ("\n" or "\r\n"): a file
 // written by an editor or `echo` ends with one that is not part of the password.
