@@ -155,8 +155,8 @@ protected:
                 ++failed;
                 run.ends.push_back(U);
                 EXPECT_EQ(status, "Unencrypt");
-                ASSERT_EQ(row.count("error"), 1u) << lines[i];
-                const std::string error = std::get<std::string>(row.at("error"));
+                const std::string error =
+                    row.count("error") == 1 ? std::get<std::string>(row.at("error")) : "";
                 EXPECT_NE(error.find(source), std::string::npos) << "the reason names no file: " << error;
                 EXPECT_FALSE(fs::exists(fs::symlink_status(output))) << "a failed file left an output";
                 EXPECT_NE(logs.find("EncryptFilesAll: " + source), std::string::npos)
