@@ -44,6 +44,8 @@ const std::string kLarge(std::size_t{1} << 20 | 5, 'L');
 enum class TWhen {
     // After the rows are listed, before the batch starts.
     BeforeRun,
+    // From the observer, while the first file is read: its progress stands inside it.
+    InsideFirstFile,
     // From the observer, once the first row is reported finished.
     AfterFirstRow
 };
@@ -124,6 +126,44 @@ const std::vector<TChangeCase> kChanges{
          Replace(root / "src/sub", [](const fs::path& p) { fs::create_directory_symlink("../nowhere", p); });
      },
      {D, D, F, F}},
+    // An output's name taken by a folder fails its row and leaves the folder be.
+    {"OutputNameTakenByAFolder",
+     TWhen::BeforeRun,
+     [](const fs::path& root) { fs::create_directory(root / "out/b.txt"); },
+     {D, F, D, D}},
+    // A link in an output's place is replaced; the file it points to is not written.
+    {"OutputNameIsALinkOutside",
+     TWhen::BeforeRun,
+     [](const fs::path& root) {
+         fs::create_directory(root / "outside");
+         WriteFileBytes(root / "outside/kept.txt", "keep me");
+         fs::create_symlink(root / "outside/kept.txt", root / "out/b.txt");
+     },
+     {D, D, D, D}},
+    {"OutputSubfolderIsALinkOutside",
+     TWhen::BeforeRun,
+     [](const fs::path& root) {
+         fs::create_directory(root / "outside");
+         Replace(root / "out/sub",
+                 [&root](const fs::path& p) { fs::create_directory_symlink(root / "outside", p); });
+     },
+     {D, D, F, F}},
+    {"SourceShrinksWhileRead",
+     TWhen::InsideFirstFile,
+     [](const fs::path& root) { fs::resize_file(root / "src/a.txt", 1000); },
+     {F, D, D, D}},
+    {"SourceGrowsWhileRead",
+     TWhen::InsideFirstFile,
+     [](const fs::path& root) { std::ofstream(root / "src/a.txt", std::ios::app) << "more"; },
+     {F, D, D, D}},
+    {"SourceRewrittenInPlaceWhileRead",
+     TWhen::InsideFirstFile,
+     [](const fs::path& root) {
+         std::fstream file(root / "src/a.txt", std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(17);
+         file << "X";
+     },
+     {F, D, D, D}},
     {"LaterSourceVanishesMidBatch",
      TWhen::AfterFirstRow,
      [](const fs::path& root) { fs::remove(root / "src/sub/c.txt"); },
@@ -153,31 +193,56 @@ const std::vector<TChangeCase> kChanges{
      {}},
 };
 
-// Records the rows and makes the change once the first row is reported.
+// Records the rows and makes the change when the case says.
 class TChangingObserver final : public TBatchObserver {
 public:
     using THook = std::function<void(const std::vector<TRowResult>& rowsSoFar)>;
-    explicit TChangingObserver(THook onFirstRow) : m_onFirstRow(std::move(onFirstRow)) {}
+    TChangingObserver(TWhen when, THook change) : m_when(when), m_change(std::move(change)) {}
 
     std::vector<TRowResult> Rows;
 
     void BatchStarted(const std::string&, std::int32_t, std::size_t) override {}
     void RowFinished(const TRowResult& row) override {
         Rows.push_back(row);
-        if (Rows.size() == 1 && m_onFirstRow) {
-            m_onFirstRow(Rows);
+        if (m_when == TWhen::AfterFirstRow) {
+            ChangeOnce();
         }
     }
     void SetTaskMsg(const std::string&) override {}
     void SetFileMsg(const std::string&) override {}
-    void FileProgress(std::int64_t, std::int64_t) override {}
+    // Rows one at a time report the file's progress.
+    void FileProgress(std::int64_t position, std::int64_t max) override {
+        if (m_when == TWhen::InsideFirstFile && Rows.empty() && position > 0 && position < max) {
+            ChangeOnce();
+        }
+    }
+    // Rows beside each other report the first unfinished one's.
+    void BatchProgress(const TBatchProgress& progress) override {
+        if (m_when == TWhen::InsideFirstFile && progress.FirstUnfinished == 0 && progress.FirstPosition > 0 &&
+            progress.FirstPosition < progress.FirstSize) {
+            ChangeOnce();
+        }
+    }
     bool CancelRequested() override { return false; }
 
 private:
-    THook m_onFirstRow;
+    void ChangeOnce() {
+        if (m_change) {
+            m_change(Rows);
+            m_change = nullptr;
+        }
+    }
+
+    TWhen m_when;
+    THook m_change;
 };
 
-// Every entry below root, links not followed, with what a regular file holds.
+std::string Digest(const std::string& content) {
+    return std::to_string(content.size()) + " bytes #" + std::to_string(std::hash<std::string>{}(content));
+}
+
+// Every entry below root, links not followed, with the size and a digest of what
+// a regular file holds (a failure then shows no megabyte of content).
 std::map<std::string, std::string> TreeOf(const fs::path& root, const fs::path& except) {
     std::map<std::string, std::string> tree;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -186,8 +251,8 @@ std::map<std::string, std::string> TreeOf(const fs::path& root, const fs::path& 
             continue;
         }
         const fs::file_status status = fs::symlink_status(it->path());
-        tree[it->path().string()] =
-            fs::is_regular_file(status) ? ReadFileBytes(it->path()) : std::to_string(int(status.type()));
+        tree[it->path().string()] = fs::is_regular_file(status) ? Digest(ReadFileBytes(it->path()))
+                                                                : std::to_string(int(status.type()));
     }
     return tree;
 }
@@ -229,13 +294,13 @@ protected:
         const auto noteContents = [&] {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 if (fs::is_regular_file(rows[i].FileName)) {
-                    contents[i].insert(ReadFileBytes(rows[i].FileName));
+                    contents[i].insert(Digest(ReadFileBytes(rows[i].FileName)));
                 }
             }
         };
         noteContents();
         // What lies outside the output folder once the change is made: the run adds nothing to it.
-        std::map<std::string, std::string> outside;
+        std::map<std::string, std::string> outside = TreeOf(root, out);
         std::optional<testing::TSourceGuard> sources;
         // The outputs of the rows reported before the change, which may take them away.
         std::map<std::string, std::string> reportedOutputs;
@@ -246,7 +311,7 @@ protected:
                 }
             }
             change.Apply(root);
-            if (change.When == TWhen::AfterFirstRow) {
+            if (change.When != TWhen::BeforeRun) {
                 noteContents();
             }
             outside = TreeOf(root, out);
@@ -263,8 +328,9 @@ protected:
             contents.assign(rows.size(), {});
             noteContents();
         }
-        TChangingObserver observer(change.When == TWhen::AfterFirstRow ? TChangingObserver::THook(makeChange)
-                                                                       : TChangingObserver::THook());
+        TChangingObserver observer(change.When, change.When == TWhen::BeforeRun
+                                                    ? TChangingObserver::THook()
+                                                    : TChangingObserver::THook(makeChange));
         testing::TLogCapture log;
         TDMCommon module = Module(root);
         TRun run;
@@ -299,10 +365,10 @@ protected:
                 EXPECT_EQ(row.Output, planned);
                 const auto reported = reportedOutputs.find(row.Output);
                 if (reported != reportedOutputs.end()) {
-                    EXPECT_THAT(contents[i], ::testing::Contains(Opened(reported->second)));
+                    EXPECT_THAT(contents[i], ::testing::Contains(Digest(Opened(reported->second))));
                     outputs.insert(row.Output);
                 } else if (fs::is_regular_file(fs::symlink_status(row.Output))) {
-                    EXPECT_THAT(contents[i], ::testing::Contains(Opened(ReadFileBytes(row.Output))))
+                    EXPECT_THAT(contents[i], ::testing::Contains(Digest(Opened(ReadFileBytes(row.Output)))))
                         << "the output holds neither the source before the change nor after it";
                     outputs.insert(row.Output);
                 } else {

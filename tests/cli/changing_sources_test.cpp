@@ -11,10 +11,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "cli_fixture.h"
 #include "flat_json.h"
+#include "scratch_folder.h"
 
 namespace larkvault::test {
 namespace {
@@ -82,6 +85,23 @@ void GiveToNobody(const fs::path& path) {
     }
 }
 
+// Every entry below folder, links not followed, with its modification time and
+// what a regular file holds (nothing when it cannot be read).
+std::map<std::string, std::string> SourcesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat facts {};
+        ::lstat(entry.path().c_str(), &facts);
+        std::string& text = tree[entry.path().string()];
+        text = std::to_string(facts.st_mode) + " " + std::to_string(facts.st_mtim.tv_sec) + "." +
+               std::to_string(facts.st_mtim.tv_nsec);
+        if (S_ISREG(facts.st_mode)) {
+            text += " " + larkvault::testing::ReadFileBytes(entry.path());
+        }
+    }
+    return tree;
+}
+
 // Opens the FIFO the program reads its password from, once it does: by then it has
 // listed its files. -1 when it never comes to it.
 int OpenWhenRead(const std::string& fifo) {
@@ -126,13 +146,13 @@ protected:
         const int password = OpenWhenRead(fifo);
         EXPECT_GE(password, 0) << "the program never read its password";
         change.apply(Path(tree + "/src"));
-        const TreeSnapshot sources = Snapshot(tree + "/src");
+        const auto sources = SourcesBelow(Path(tree + "/src"));
         EXPECT_EQ(::write(password, "pw", 2), 2);
         ::close(password);
         TRun run{cli.Wait(std::chrono::seconds(120)), {}};
         EXPECT_FALSE(run.result.killedAtDeadline);
 
-        EXPECT_EQ(Snapshot(tree + "/src"), sources) << "a source was changed";
+        EXPECT_EQ(SourcesBelow(Path(tree + "/src")), sources) << "a source was changed";
         const std::string logs = Logs();
         const std::vector<std::string> lines = Lines(run.result.out);
         EXPECT_EQ(lines.size(), names.size() + 1) << run.result.out << run.result.err;
