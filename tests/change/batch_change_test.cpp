@@ -148,6 +148,26 @@ const std::vector<TChangeCase> kChanges{
                  [&root](const fs::path& p) { fs::create_directory_symlink(root / "outside", p); });
      },
      {D, D, F, F}},
+    {"OutputFolderGone",
+     TWhen::BeforeRun,
+     [](const fs::path& root) { fs::remove_all(root / "out"); },
+     {D, D, D, D}},
+    {"OutputFolderIsAFile",
+     TWhen::BeforeRun,
+     [](const fs::path& root) {
+         Replace(root / "out", [](const fs::path& p) { WriteFileBytes(p, "not a folder"); });
+     },
+     {F, F, F, F}},
+    // A source that is a file of its output's name under another name keeps it: the
+    // output takes another name.
+    {"SourceBecomesALinkToItsOutput",
+     TWhen::BeforeRun,
+     [](const fs::path& root) {
+         WriteFileBytes(root / "out/b.txt", "an earlier output");
+         Replace(root / "src/b.txt",
+                 [&root](const fs::path& p) { fs::create_symlink(root / "out/b.txt", p); });
+     },
+     {D, D, D, D}},
     {"SourceShrinksWhileRead",
      TWhen::InsideFirstFile,
      [](const fs::path& root) { fs::resize_file(root / "src/a.txt", 1000); },
@@ -301,6 +321,7 @@ protected:
         noteContents();
         // What lies outside the output folder once the change is made: the run adds nothing to it.
         std::map<std::string, std::string> outside = TreeOf(root, out);
+        std::map<std::string, std::string> earlierFiles;
         std::optional<testing::TSourceGuard> sources;
         // The outputs of the rows reported before the change, which may take them away.
         std::map<std::string, std::string> reportedOutputs;
@@ -315,6 +336,10 @@ protected:
                 noteContents();
             }
             outside = TreeOf(root, out);
+            // What the output folder holds now may stay; the run adds only its outputs.
+            if (fs::is_directory(fs::symlink_status(out))) {
+                earlierFiles = TreeOf(out, {});
+            }
             sources.emplace();
             for (const TFileRow& row : rows) {
                 if (fs::is_regular_file(row.FileName)) {
@@ -362,7 +387,8 @@ protected:
                 ++done;
                 run.Ends.push_back(D);
                 EXPECT_EQ(row.Error, "");
-                EXPECT_EQ(row.Output, planned);
+                // Its planned name, or one with the suffix where that name is a source.
+                EXPECT_EQ(fs::path(row.Output).parent_path(), fs::path(planned).parent_path());
                 const auto reported = reportedOutputs.find(row.Output);
                 if (reported != reportedOutputs.end()) {
                     EXPECT_THAT(contents[i], ::testing::Contains(Digest(Opened(reported->second))));
@@ -389,9 +415,11 @@ protected:
         EXPECT_EQ(run.Stat, (TFileStat{0, done, failed}));
         if (fs::is_directory(fs::symlink_status(out))) {
             for (const auto& entry : fs::recursive_directory_iterator(out)) {
-                if (!entry.is_directory()) {
-                    EXPECT_TRUE(outputs.count(entry.path().string()) == 1)
-                        << entry.path() << " is no completed row's output";
+                const std::string name = entry.path().string();
+                if (!entry.is_directory() && outputs.count(name) == 0) {
+                    const auto earlier = earlierFiles.find(name);
+                    EXPECT_TRUE(earlier != earlierFiles.end() && TreeOf(out, {})[name] == earlier->second)
+                        << name << " is neither a completed row's output nor was there before";
                 }
             }
         }
