@@ -17,6 +17,7 @@
 
 #include "cli_fixture.h"
 #include "flat_json.h"
+#include "report_csv.h"
 #include "scratch_folder.h"
 
 namespace larkvault::test {
@@ -140,9 +141,10 @@ protected:
             GiveToNobody(Path("."));
             launcher = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         }
-        RunningCli cli({"--data-dir", DataDir(), "encrypt", "--json", "--jobs", std::to_string(jobs), "-o",
-                        Path(tree + "/out"), "-p", fifo, Path(tree + "/src")},
-                       "", launcher);
+        RunningCli cli(
+            {"--data-dir", DataDir(), "encrypt", "--json", "--jobs", std::to_string(jobs), "-o",
+             Path(tree + "/out"), "--report", Path(tree + "/report.csv"), "-p", fifo, Path(tree + "/src")},
+            "", launcher);
         const int password = OpenWhenRead(fifo);
         EXPECT_GE(password, 0) << "the program never read its password";
         change.apply(Path(tree + "/src"));
@@ -156,6 +158,8 @@ protected:
         const std::string logs = Logs();
         const std::vector<std::string> lines = Lines(run.result.out);
         EXPECT_EQ(lines.size(), names.size() + 1) << run.result.out << run.result.err;
+        const auto report = larkvault::testing::ParseCsv(ReadFile(tree + "/report.csv"));
+        EXPECT_EQ(report.size(), names.size() + 1) << "a heading and a line per file";
         std::int64_t encrypted = 0;
         std::int64_t failed = 0;
         for (std::size_t i = 0; i < names.size() && i < lines.size(); ++i) {
@@ -165,10 +169,15 @@ protected:
             const std::string output = Path(tree + "/out/" + names[i]);
             EXPECT_EQ(std::get<std::string>(row.at("source")), source);
             const std::string status = std::get<std::string>(row.at("status"));
+            const std::vector<std::string> reported =
+                i + 1 < report.size() ? report[i + 1] : std::vector<std::string>(6);
+            EXPECT_EQ(reported.at(3), source);
+            EXPECT_EQ(reported.at(1), status);
             if (status == "Encrypted") {
                 ++encrypted;
                 run.ends.push_back(E);
                 EXPECT_EQ(row.count("error"), 0u) << lines[i];
+                EXPECT_EQ(reported.at(2), "");
                 EXPECT_EQ(std::get<std::string>(row.at("output")), output);
                 EXPECT_TRUE(fs::is_regular_file(output));
             } else {
@@ -178,6 +187,7 @@ protected:
                 const std::string error =
                     row.count("error") == 1 ? std::get<std::string>(row.at("error")) : "";
                 EXPECT_NE(error.find(source), std::string::npos) << "the reason names no file: " << error;
+                EXPECT_EQ(reported.at(2), error) << "the report gives another reason";
                 EXPECT_FALSE(fs::exists(fs::symlink_status(output))) << "a failed file left an output";
                 EXPECT_NE(logs.find("EncryptFilesAll: " + source), std::string::npos)
                     << "the failure is not logged";
@@ -196,8 +206,9 @@ protected:
 };
 
 TEST_P(ChangingSourcesTest, EveryFileEndsEncryptedOrFailedWithItsName) {
-    if (GetParam().asAnotherUser && ::geteuid() != 0 && !fs::exists("/usr/bin/setpriv")) {
-        GTEST_SKIP() << "setpriv is missing";
+    if (GetParam().asAnotherUser && ::geteuid() == 0 && !fs::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "root reads a file whatever its permissions, and setpriv, to run as another user, "
+                        "is missing";
     }
     for (const int jobs : {1, 2, 4}) {
         const TRun run = EncryptChanged("jobs" + std::to_string(jobs), jobs);
