@@ -174,9 +174,9 @@ struct TChangeFixture {
         for (const int row : failed) {
             const TListRow& listRow = Row(row);
             const QString path = QString::fromStdString(listRow.Path);
-            QVERIFY2(
-                listRow.Error.contains(path) || listRow.Error.contains(Q(Out() / listRow.Name.toStdString())),
-                qPrintable(listRow.Error));
+            // The source, or the output that could not be made.
+            QVERIFY2(listRow.Error.contains(path) || listRow.Error.contains(Q(Out())),
+                     qPrintable(listRow.Error));
             QCOMPARE(Window.Window->Files()
                          .data(Window.Window->Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
                          .toString(),
@@ -277,6 +277,33 @@ private slots:
         QCOMPARE(Statuses(*f.Window.Window), (QStringList{"Encrypted", "Encrypted"}));
         QCOMPARE(CountPanels(*f.Window.Window), (QStringList{"0", "2", "0"}));
         QVERIFY(!f.Window.Window->IsRunning());
+    }
+
+    // An output folder that became a file fails every row, naming it; made a folder
+    // again, a retry puts every output there.
+    void anOutputFolderTurnedIntoAFileFailsEveryRow() {
+        TChangeFixture f(4);
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& name : kNames) {
+            files.emplace_back(name, "content of " + name);
+        }
+        f.Add(files);
+        WriteFileBytes(f.Out(), "not a folder");
+        const auto sources = TreeOf(f.D());
+
+        QVERIFY(WaitForRun(f.Window, [&] { f.Window.Action("actEncryptFiles")->trigger(); }));
+        QCOMPARE(Statuses(*f.Window.Window), (QStringList{"Unencrypt", "Unencrypt", "Unencrypt"}));
+        QCOMPARE(CountPanels(*f.Window.Window), (QStringList{"0", "0", "3"}));
+        QCOMPARE(ReadFileBytes(f.Out()), std::string("not a folder"));
+        QCOMPARE(TreeOf(f.D()), sources);
+        f.ExpectFailuresShown({0, 1, 2});
+        f.ExpectBarOffers({0, 1, 2});
+
+        fs::remove(f.Out());
+        QVERIFY(WaitForRun(f.Window, [&] { f.Window.Find<QPushButton>("sbtnRetryFailed")->click(); }));
+        QCOMPARE(Statuses(*f.Window.Window), (QStringList{"Encrypted", "Encrypted", "Encrypted"}));
+        QCOMPARE(FilesBelow(f.Out()), kNames);
+        QVERIFY(!f.Bar()->isVisible());
     }
 
     // The output disk fills on the second file: its row fails with the reason, the
