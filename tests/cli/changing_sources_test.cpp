@@ -229,5 +229,58 @@ TEST_P(ChangingSourcesTest, EveryFileEndsEncryptedOrFailedWithItsName) {
 INSTANTIATE_TEST_SUITE_P(Changes, ChangingSourcesTest, ::testing::ValuesIn(kSourceChanges),
                          [](const ::testing::TestParamInfo<TSourceChange>& c) { return c.param.name; });
 
+struct TOutputChange {
+    const char* name;
+    // Puts something in the way of the output folder out/inner.
+    std::function<void(const fs::path& out)> apply;
+    // The file put in the way, below the test's folder.
+    const char* blocker;
+    // What the error says after the folder's name.
+    const char* reason;
+};
+
+const TOutputChange kOutputChanges[] = {
+    {"folder_is_a_file", [](const fs::path& out) { std::ofstream(out / "inner") << "in the way"; },
+     "out/inner", "a file of that name is in the way"},
+    {"parent_is_a_file",
+     [](const fs::path& out) {
+         fs::remove_all(out);
+         std::ofstream(out) << "in the way";
+     },
+     "out", "Not a directory"},
+};
+
+class OutputFolderChangeTest : public CliTest, public ::testing::WithParamInterface<TOutputChange> {};
+
+// The output folder is made once the password is known: something put in its way
+// while the password is asked stops the run before any file is read, and the
+// error names the folder and what is wrong with it.
+TEST_P(OutputFolderChangeTest, StopsTheRunNamingTheFolder) {
+    WriteFile("src/a.txt", "alpha");
+    fs::create_directories(Path("out"));
+    const std::string fifo = Path("password");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RunningCli cli({"--data-dir", DataDir(), "encrypt", "-o", Path("out/inner"), "-p", fifo, Path("src")},
+                   "");
+    const int password = OpenWhenRead(fifo);
+    ASSERT_GE(password, 0) << "the program never read its password";
+    GetParam().apply(Path("out"));
+    const auto sources = SourcesBelow(Path("src"));
+    EXPECT_EQ(::write(password, "pw", 2), 2);
+    ::close(password);
+    const ProcessResult result = cli.Wait(std::chrono::seconds(60));
+
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("cannot create the output folder \"" + Path("out/inner") +
+                              "/\": " + GetParam().reason),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(SourcesBelow(Path("src")), sources);
+    EXPECT_EQ(ReadFile(GetParam().blocker), "in the way");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, OutputFolderChangeTest, ::testing::ValuesIn(kOutputChanges),
+                         [](const ::testing::TestParamInfo<TOutputChange>& c) { return c.param.name; });
+
 }  // namespace
 }  // namespace larkvault::test
