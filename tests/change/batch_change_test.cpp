@@ -64,6 +64,9 @@ struct TChangeCase {
     std::vector<TExpect> OneAtATime;
     // The change is a permission, which root passes.
     bool NeedsPermissions = false;
+    // What the reason of every failed row says (a regular expression); empty when
+    // the rows fail for more than one reason.
+    const char* Reason = "";
 };
 
 void Replace(const fs::path& path, const std::function<void(const fs::path&)>& make) {
@@ -75,7 +78,9 @@ const std::vector<TChangeCase> kChanges{
     {"SourceVanishes",
      TWhen::BeforeRun,
      [](const fs::path& root) { fs::remove(root / "src/b.txt"); },
-     {D, F, D, D}},
+     {D, F, D, D},
+     false,
+     "No such file or directory"},
     {"SourceShrinks",
      TWhen::BeforeRun,
      [](const fs::path& root) { fs::resize_file(root / "src/b.txt", 5); },
@@ -90,25 +95,32 @@ const std::vector<TChangeCase> kChanges{
      TWhen::BeforeRun,
      [](const fs::path& root) { fs::permissions(root / "src/b.txt", fs::perms::none); },
      {D, F, D, D},
-     true},
+     true,
+     "Permission denied"},
     {"SourceBecomesAFolder",
      TWhen::BeforeRun,
      [](const fs::path& root) {
          Replace(root / "src/b.txt", [](const fs::path& p) { fs::create_directory(p); });
      },
-     {D, F, D, D}},
+     {D, F, D, D},
+     false,
+     "Is a directory"},
     {"SourceBecomesAFifo",
      TWhen::BeforeRun,
      [](const fs::path& root) {
          Replace(root / "src/b.txt", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); });
      },
-     {D, F, D, D}},
+     {D, F, D, D},
+     false,
+     "not a regular file"},
     {"SourceFolderBecomesAFile",
      TWhen::BeforeRun,
      [](const fs::path& root) {
          Replace(root / "src/sub", [](const fs::path& p) { WriteFileBytes(p, "a file now"); });
      },
-     {D, D, F, F}},
+     {D, D, F, F},
+     false,
+     "Not a directory"},
     // The rows name the files through the link, as a path typed by hand would.
     {"SourceFolderBecomesALink",
      TWhen::BeforeRun,
@@ -125,12 +137,16 @@ const std::vector<TChangeCase> kChanges{
      [](const fs::path& root) {
          Replace(root / "src/sub", [](const fs::path& p) { fs::create_directory_symlink("../nowhere", p); });
      },
-     {D, D, F, F}},
+     {D, D, F, F},
+     false,
+     "No such file or directory"},
     // An output's name taken by a folder fails its row and leaves the folder be.
     {"OutputNameTakenByAFolder",
      TWhen::BeforeRun,
      [](const fs::path& root) { fs::create_directory(root / "out/b.txt"); },
-     {D, F, D, D}},
+     {D, F, D, D},
+     false,
+     "Is a directory"},
     // A link in an output's place is replaced; the file it points to is not written.
     {"OutputNameIsALinkOutside",
      TWhen::BeforeRun,
@@ -147,7 +163,9 @@ const std::vector<TChangeCase> kChanges{
          Replace(root / "out/sub",
                  [&root](const fs::path& p) { fs::create_directory_symlink(root / "outside", p); });
      },
-     {D, D, F, F}},
+     {D, D, F, F},
+     false,
+     "is a symbolic link, which outputs never pass"},
     {"OutputFolderGone",
      TWhen::BeforeRun,
      [](const fs::path& root) { fs::remove_all(root / "out"); },
@@ -157,7 +175,9 @@ const std::vector<TChangeCase> kChanges{
      [](const fs::path& root) {
          Replace(root / "out", [](const fs::path& p) { WriteFileBytes(p, "not a folder"); });
      },
-     {F, F, F, F}},
+     {F, F, F, F},
+     false,
+     "The output folder \".*\" is not a folder"},
     // A source that is a file of its output's name under another name keeps it: the
     // output takes another name.
     {"SourceBecomesALinkToItsOutput",
@@ -171,11 +191,15 @@ const std::vector<TChangeCase> kChanges{
     {"SourceShrinksWhileRead",
      TWhen::InsideFirstFile,
      [](const fs::path& root) { fs::resize_file(root / "src/a.txt", 1000); },
-     {F, D, D, D}},
+     {F, D, D, D},
+     false,
+     "changed while being read"},
     {"SourceGrowsWhileRead",
      TWhen::InsideFirstFile,
      [](const fs::path& root) { std::ofstream(root / "src/a.txt", std::ios::app) << "more"; },
-     {F, D, D, D}},
+     {F, D, D, D},
+     false,
+     "changed while being read"},
     {"SourceRewrittenInPlaceWhileRead",
      TWhen::InsideFirstFile,
      [](const fs::path& root) {
@@ -183,11 +207,15 @@ const std::vector<TChangeCase> kChanges{
          file.seekp(17);
          file << "X";
      },
-     {F, D, D, D}},
+     {F, D, D, D},
+     false,
+     "changed while being read"},
     {"LaterSourceVanishesMidBatch",
      TWhen::AfterFirstRow,
      [](const fs::path& root) { fs::remove(root / "src/sub/c.txt"); },
-     {D, D, F, D}},
+     {D, D, F, D},
+     false,
+     "No such file or directory"},
     {"LaterSourceGrowsMidBatch",
      TWhen::AfterFirstRow,
      [](const fs::path& root) { WriteFileBytes(root / "src/sub/d.txt", std::string(5000, 'G')); },
@@ -195,13 +223,17 @@ const std::vector<TChangeCase> kChanges{
     {"OutputFolderVanishesMidBatch",
      TWhen::AfterFirstRow,
      [](const fs::path& root) { fs::remove_all(root / "out"); },
-     {}},
+     {},
+     false,
+     "was removed"},
     {"OutputFolderBecomesAFileMidBatch",
      TWhen::AfterFirstRow,
      [](const fs::path& root) {
          Replace(root / "out", [](const fs::path& p) { WriteFileBytes(p, "not a folder"); });
      },
-     {}},
+     {},
+     false,
+     "was removed|is not a folder"},
     // A link put in the output tree must not carry outputs out of it.
     {"OutputSubfolderBecomesALinkMidBatch",
      TWhen::AfterFirstRow,
@@ -210,7 +242,9 @@ const std::vector<TChangeCase> kChanges{
          Replace(root / "out/sub",
                  [&root](const fs::path& p) { fs::create_directory_symlink(root / "outside", p); });
      },
-     {}},
+     {},
+     false,
+     "was removed|is a symbolic link"},
 };
 
 // Records the rows and makes the change when the case says.
@@ -408,6 +442,7 @@ protected:
                 EXPECT_TRUE(row.Error.find(rows[i].FileName) != std::string::npos ||
                             row.Error.find(planned) != std::string::npos)
                     << "the reason names no file: " << row.Error;
+                EXPECT_THAT(row.Error, ::testing::ContainsRegex(change.Reason));
                 EXPECT_THAT(logText, ::testing::HasSubstr("EncryptFilesAll: " + rows[i].FileName))
                     << "the failure is not logged";
             }
