@@ -493,8 +493,8 @@ protected:
 TEST_P(BatchChange, EveryRowEndsCompleteOrFailedWithItsFileNamed) {
     const TChangeCase& change = GetParam();
     if (change.NeedsPermissions && ::geteuid() == 0) {
-        GTEST_SKIP() << "root reads a file whatever its permissions; the command line's tests run this "
-                        "change as another user";
+        GTEST_SKIP() << "root reads a file whatever its permissions; change_unreadable_source_as_nobody runs "
+                        "this case as another user";
     }
     const TRun oneAtATime = RunChanged(change, 1);
     if (!change.OneAtATime.empty()) {

@@ -238,7 +238,10 @@ private slots:
         f.Add(files);
         QCOMPARE(f.Window.Window->Files().Count(), 3);
         if (!Apply(change, f.D())) {
-            QSKIP("root reads a file whatever its permissions");
+            QSKIP(
+                "root reads a file whatever its permissions; ui_window_run_changes_as_nobody runs this case "
+                "as "
+                "another user");
         }
         const auto sources = TreeOf(f.D());
 
