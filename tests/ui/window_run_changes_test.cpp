@@ -311,8 +311,15 @@ private slots:
 
     // The output disk fills on the second file: its row fails with the reason, the
     // outputs that fit are complete, and nothing of the one that did not is left.
+    // With rows beside each other the third may be written while the disk is full.
+    void aDiskThatFillsFailsTheRowThatDidNotFit_data() {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("four at once") << 4;
+    }
     void aDiskThatFillsFailsTheRowThatDidNotFit() {
-        TChangeFixture f(1);
+        QFETCH(int, jobs);
+        TChangeFixture f(jobs);
         TSmallDisk disk(f.Out(), "512k");
         if (!disk.Mounted()) {
             QSKIP(
@@ -324,14 +331,28 @@ private slots:
         const auto sources = TreeOf(f.D());
 
         QVERIFY(WaitForRun(f.Window, [&] { f.Window.Action("actEncryptFiles")->trigger(); }));
-        QCOMPARE(Statuses(*f.Window.Window), (QStringList{"Encrypted", "Unencrypt", "Encrypted"}));
-        QCOMPARE(CountPanels(*f.Window.Window), (QStringList{"0", "2", "1"}));
-        QCOMPARE(FilesBelow(f.Out()), (std::vector<std::string>{"a.txt", "sub/c.txt"}));
+        const QStringList statuses = Statuses(*f.Window.Window);
+        QCOMPARE(statuses.mid(0, 2), (QStringList{"Encrypted", "Unencrypt"}));
+        const bool thirdDone = statuses[2] == QLatin1String("Encrypted");
+        if (jobs == 1) {
+            QVERIFY(thirdDone);
+        }
+        QList<int> failed{1};
+        std::vector<std::string> outputs{"a.txt"};
+        if (thirdDone) {
+            outputs.push_back("sub/c.txt");
+        } else {
+            QCOMPARE(statuses[2], QStringLiteral("Unencrypt"));
+            failed.append(2);
+        }
+        QCOMPARE(CountPanels(*f.Window.Window),
+                 (QStringList{"0", QString::number(3 - failed.size()), QString::number(failed.size())}));
+        QCOMPARE(FilesBelow(f.Out()), outputs);
         QCOMPARE(TreeOf(f.D()), sources);
-        f.ExpectFailuresShown({1});
-        f.ExpectBarOffers({1});
+        f.ExpectFailuresShown(failed);
+        f.ExpectBarOffers(failed);
 
-        // Room made, the failed row goes through.
+        // Room made, the failed rows go through.
         fs::remove(f.Out() / "a.txt");
         f.Window.MakeFile("d/b.txt", "b, smaller now");
         QVERIFY(WaitForRun(f.Window, [&] { f.Window.Find<QPushButton>("sbtnRetryFailed")->click(); }));
