@@ -44,10 +44,16 @@ std::string SettleOutputFolder(const OutputChoice& choice, const TDMCommon& data
 void CreateOutputFolder(const std::string& folder) {
     std::error_code error;
     fs::create_directories(fs::path(folder), error);
-    if (error || !fs::is_directory(fs::path(folder))) {
-        const std::string reason = error ? error.message() : "a file of that name is in the way";
-        throw CliError(kExitUsage, "cannot create the output folder \"" + folder + "\": " + reason);
+    if (!error && fs::is_directory(fs::path(folder))) {
+        return;
     }
+    // A name that ends in a separator hides a file of that name from a lookup, and
+    // the creation then says only that the name exists: look without it.
+    const fs::path path = fs::path(folder).has_filename() ? fs::path(folder) : fs::path(folder).parent_path();
+    std::error_code ignored;
+    const bool inTheWay = fs::exists(fs::symlink_status(path, ignored)) && !fs::is_directory(path, ignored);
+    const std::string reason = inTheWay || !error ? "a file of that name is in the way" : error.message();
+    throw CliError(kExitUsage, "cannot create the output folder \"" + folder + "\": " + reason);
 }
 
 }  // namespace larkvault

@@ -28,7 +28,14 @@ constexpr std::string_view kTempSuffix = ".lvtmp";
 // system's name limit, so only a prefix of it is kept.
 constexpr std::size_t kMaxKeptNameBytes = 200;
 
-[[noreturn]] void ThrowCreateError(const std::string& fileName, int error) {
+// A folder removed while its outputs are made (the output folder deleted during a
+// batch) makes the system's reason for the failure misleading, such as "Operation
+// not permitted" for the link into it: the error says what happened instead.
+[[noreturn]] void ThrowCreateError(int folderFd, const std::string& fileName, int error) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) == 0 && folder.st_nlink == 0) {
+        throw EFCreateError("Cannot create file \"" + fileName + "\". Its folder was removed", error);
+    }
     throw EFCreateError(FileErrorText("create", fileName, error), error);
 }
 
@@ -152,7 +159,7 @@ TOutputFile::TOutputFile(std::shared_ptr<const FileDescriptor> folder, std::stri
             return;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            ThrowCreateError(m_destFileName, errno);
+            ThrowCreateError(m_folderFd, m_destFileName, errno);
         }
     }
     SweepOnce(m_folderFd);
@@ -173,13 +180,13 @@ void TOutputFile::CreateNamed(unsigned permissions) {
             if (wanted != 0600 && ::fchmod(fd.get(), wanted) != 0) {
                 const int error = errno;
                 ::unlinkat(m_folderFd, m_tempName.c_str(), 0);
-                ThrowCreateError(m_destFileName, error);
+                ThrowCreateError(m_folderFd, m_destFileName, error);
             }
             m_stream = std::make_unique<FileStream>(m_destFileName, std::move(fd));
             return;
         }
         if (errno != EEXIST || attempt >= 16) {
-            ThrowCreateError(m_destFileName, errno);
+            ThrowCreateError(m_folderFd, m_destFileName, errno);
         }
     }
 }
@@ -204,7 +211,7 @@ void TOutputFile::LinkUnderTemporaryName() {
             return;
         }
         if (error != EEXIST || attempt >= 16) {
-            ThrowCreateError(m_destFileName, error);
+            ThrowCreateError(m_folderFd, m_destFileName, error);
         }
     }
 }
@@ -240,13 +247,13 @@ void TOutputFile::CommitAs(const std::string& finalFileName) {
             const int closeError = m_stream->Close();
             if (closeError != 0) {
                 ::unlinkat(m_folderFd, name.c_str(), 0);
-                ThrowCreateError(finalFileName, closeError);
+                ThrowCreateError(m_folderFd, finalFileName, closeError);
             }
             m_committed = true;
             return;
         }
         if (error != EEXIST) {
-            ThrowCreateError(finalFileName, error);
+            ThrowCreateError(m_folderFd, finalFileName, error);
         }
         RefuseSource(finalFileName, name);
         LinkUnderTemporaryName();
@@ -255,10 +262,10 @@ void TOutputFile::CommitAs(const std::string& finalFileName) {
     }
     const int closeError = m_stream->Close();
     if (closeError != 0) {
-        ThrowCreateError(finalFileName, closeError);
+        ThrowCreateError(m_folderFd, finalFileName, closeError);
     }
     if (::renameat(m_folderFd, m_tempName.c_str(), m_folderFd, name.c_str()) != 0) {
-        ThrowCreateError(finalFileName, errno);
+        ThrowCreateError(m_folderFd, finalFileName, errno);
     }
     m_committed = true;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,16 @@ namespace {
     throw EFCreateError("Cannot create file \"" + destFileName + "\". " + reason, error);
 }
 
+std::string FolderErrorText(const char* what, const std::string& folder, int error) {
+    return std::string("Cannot ") + what + " folder \"" + folder + "\". " + std::strerror(error);
+}
+
+// Whether the open folder fd was removed from its parent since it was opened.
+bool Removed(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink == 0;
+}
+
 // Opens (making it first when missing) the folder `name` inside `parent`, refusing
 // a symbolic link in its place.
 FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::string& shownFolder,
@@ -30,7 +41,12 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
     if (!fd.Valid() && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             const int error = errno;
-            ThrowFolderError(destFileName, FileErrorText("create folder", shownFolder, error), error);
+            if (Removed(parent)) {
+                ThrowFolderError(
+                    destFileName,
+                    "Cannot create folder \"" + shownFolder + "\". The folder above it was removed", error);
+            }
+            ThrowFolderError(destFileName, FolderErrorText("create", shownFolder, error), error);
         }
         fd = FileDescriptor(::openat(parent, name.c_str(), kFlags));
     }
@@ -48,7 +64,7 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
                 (link ? "\" is a symbolic link, which outputs never pass" : "\" is not a folder"),
             link ? ELOOP : ENOTDIR);
     }
-    ThrowFolderError(destFileName, FileErrorText("open folder", shownFolder, error), error);
+    ThrowFolderError(destFileName, FolderErrorText("open", shownFolder, error), error);
 }
 
 }  // namespace
@@ -69,6 +85,10 @@ const std::shared_ptr<const FileDescriptor>& TOutputTree::OpenRoot(const std::st
         const int error = errno;
         // Why it is missing matters more than that opening it failed: a folder that
         // could not be made (a read-only disk) says so.
+        struct stat info {};
+        if (error == ENOTDIR && ::lstat(m_root.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            ThrowFolderError(DestFileName, "The output folder \"" + m_root + "\" is not a folder", error);
+        }
         if (createError) {
             ThrowFolderError(DestFileName,
                              "The output folder \"" + m_root + "\" does not exist and cannot be created. " +
@@ -78,7 +98,7 @@ const std::shared_ptr<const FileDescriptor>& TOutputTree::OpenRoot(const std::st
         if (error == ENOENT) {
             ThrowFolderError(DestFileName, "The output folder \"" + m_root + "\" does not exist", error);
         }
-        ThrowFolderError(DestFileName, FileErrorText("open folder", m_root, error), error);
+        ThrowFolderError(DestFileName, FolderErrorText("open", m_root, error), error);
     }
     m_rootFd = std::make_shared<const FileDescriptor>(std::move(rootFd));
     return m_rootFd;

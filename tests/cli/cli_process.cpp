@@ -62,7 +62,8 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err, int pid,
 
 }  // namespace
 
-RunningCli::RunningCli(const std::vector<std::string>& arguments, const std::string& input) {
+RunningCli::RunningCli(const std::vector<std::string>& arguments, const std::string& input,
+                       const std::vector<std::string>& launcher) {
     // A program that exits before reading its input must not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
     std::array<int, 2> in{};
@@ -72,9 +73,9 @@ RunningCli::RunningCli(const std::vector<std::string>& arguments, const std::str
     MakePipe(out);
     MakePipe(err);
     std::vector<char*> argv;
-    std::string program = LARKVAULT_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(arguments);
+    std::vector<std::string> copies(launcher);
+    copies.emplace_back(LARKVAULT_CLI_PATH);
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
     for (std::string& argument : copies) {
         argv.push_back(argument.data());
     }

@@ -20,7 +20,10 @@ ProcessResult RunCli(const std::vector<std::string>& arguments, const std::strin
 // A larkvault-cli running in the background, for tests that signal it.
 class RunningCli final {
 public:
-    RunningCli(const std::vector<std::string>& arguments, const std::string& input);
+    // launcher: a command that starts the program, such as one that runs it as another
+    // user (its first word a full path); empty to start it directly.
+    RunningCli(const std::vector<std::string>& arguments, const std::string& input,
+               const std::vector<std::string>& launcher = {});
     ~RunningCli();
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;

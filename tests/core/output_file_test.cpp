@@ -204,6 +204,20 @@ TEST(OutputFile, AMissingOutputFolderIsNamedAsMissing) {
     }
 }
 
+// A folder below the output folder that cannot be opened is named as a folder.
+TEST(OutputFile, AFolderThatCannotBeOpenedIsNamedAsAFolder) {
+    TScratchFolder folder;
+    WriteFileBytes(folder.File("src"), "content");
+    TOutputTree tree(folder.File("out"));
+    const std::string sub = folder.File("out/" + std::string(300, 'n'));
+    try {
+        MakeOutput(Kind::Copy, folder.File("src"), tree, sub + "/a.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Cannot open folder \"" + sub + "\". File name too long"));
+    }
+}
+
 // Copies go in steps with a report after each; a stop before the end leaves
 // nothing and keeps the older destination.
 TEST(OutputFile, CopiesReportEachStepAndStopPromptly) {
