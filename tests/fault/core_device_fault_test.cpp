@@ -1,0 +1,99 @@
+// A device that fails at any step of a file's reading or writing, under RunBatch:
+// the row fails with the system's reason, the log says why, no output or temporary
+// file is left, an older output of that name survives byte for byte and the
+// source is unchanged.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core_fault_fixture.h"
+#include "fault_sweep.h"
+
+namespace larkvault::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const std::string kOlderOutput = "an older output of the same name, which must survive";
+
+class DeviceFault : public TFaultFixture {
+protected:
+    void Sweep(TFaultKind kind);
+};
+
+void DeviceFault::Sweep(TFaultKind kind) {
+    const TFaultSweep sweep = SweepOf(kind);
+    const std::string name = sweep.Copy ? "file.bin" : "file.txt";
+    Write("plain/" + name, RandomBytes(sweep.PlainSize, 11));
+    const TBatchSettings settings = Settings(sweep.Fast, sweep.Copy, 1);
+    std::string folder = "plain";
+    if (sweep.Decrypt) {
+        const TFaultyBatch sealed =
+            Run(TBatchDirection::Encrypt, settings, {{Real("plain") + "/" + name, {}}}, "sealed");
+        ASSERT_EQ(sealed.Stat.Done, 1) << sealed.Log;
+        folder = "sealed";
+    }
+    const std::string source = Real(folder) + "/" + name;
+    ASSERT_EQ(fs::file_size(source), sweep.ReadSize);
+    const TFileContents sourceFacts = Facts(folder);
+    const TBatchDirection direction = sweep.Decrypt ? TBatchDirection::Decrypt : TBatchDirection::Encrypt;
+
+    for (const bool onWrite : {false, true}) {
+        const std::vector<std::uint64_t> points = FaultPoints(onWrite ? sweep.WriteSize : sweep.ReadSize,
+                                                              onWrite ? sweep.WriteSteps : sweep.ReadSteps);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder), onWrite, points[i],
+                                 FaultErrorAt(onWrite, i), sweep.RefuseKernelCopy};
+            const std::string reason = std::strerror(fault.Error);
+            SCOPED_TRACE((onWrite ? "writing fails after " : "reading fails after ") +
+                         std::to_string(points[i]) + " bytes: " + reason);
+            fs::remove_all(m_folder.Path() / "out");
+            Write("out/" + name, kOlderOutput);
+
+            const TFaultyBatch batch = Run(direction, settings, {{source, {}}}, "out", fault);
+
+            EXPECT_EQ(batch.Outcome, TBatchOutcome::Completed);
+            EXPECT_EQ(batch.Error, "");
+            ASSERT_EQ(batch.Rows.size(), 1u);
+            EXPECT_EQ(batch.Rows[0].StatusText, sweep.Decrypt ? "Undecrypt" : "Unencrypt");
+            EXPECT_EQ(batch.Rows[0].Output, "");
+            EXPECT_THAT(batch.Rows[0].Error, HasSubstr(reason));
+            EXPECT_THAT(batch.Rows[0].Error, HasSubstr(onWrite ? Real("out") + "/" + name : source));
+            EXPECT_EQ(batch.Stat, (TFileStat{0, 0, 1}));
+            EXPECT_THAT(batch.Log, HasSubstr(reason));
+            EXPECT_THAT(batch.Log, HasSubstr(source));
+            EXPECT_EQ(Contents("out"), (TFileContents{{name, kOlderOutput}}));
+            EXPECT_EQ(Facts(folder), sourceFacts);
+        }
+    }
+}
+
+TEST_F(DeviceFault, EncryptWholeFile) {
+    Sweep(TFaultKind::EncryptWhole);
+}
+
+TEST_F(DeviceFault, DecryptWholeFile) {
+    Sweep(TFaultKind::DecryptWhole);
+}
+
+TEST_F(DeviceFault, EncryptFastFile) {
+    Sweep(TFaultKind::EncryptFast);
+}
+
+TEST_F(DeviceFault, DecryptFastFile) {
+    Sweep(TFaultKind::DecryptFast);
+}
+
+TEST_F(DeviceFault, CopyMadeByTheKernel) {
+    Sweep(TFaultKind::CopyInKernel);
+}
+
+TEST_F(DeviceFault, CopyMadeThroughTheProgramsBuffer) {
+    Sweep(TFaultKind::CopyThroughBuffer);
+}
+
+}  // namespace
+}  // namespace larkvault::testing
