@@ -105,6 +105,21 @@ ssize_t AddMoved(const TAllowance& allowance, ssize_t result) {
     return result;
 }
 
+// A file without a name that is closed is gone, and the system may give its inode
+// to the next new file, which must count from zero.
+void ForgetIfGone(int fd) {
+    if (!g_faultActive.load(std::memory_order_acquire)) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 0) {
+        return;
+    }
+    TFaultState& state = FaultState();
+    const std::lock_guard lock(state.Mutex);
+    state.Moved.erase({info.st_dev, info.st_ino});
+}
+
 bool RefusesKernelCopy() {
     if (!g_faultActive.load(std::memory_order_acquire)) {
         return false;
@@ -218,6 +233,12 @@ using larkvault::testing::TransferBetween;
 using larkvault::testing::TransferVectors;
 
 extern "C" {
+
+int close(int fd) {
+    static const auto next = Next<int (*)(int)>("close");
+    larkvault::testing::ForgetIfGone(fd);
+    return next(fd);
+}
 
 ssize_t read(int fd, void* buffer, size_t count) {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");

@@ -7,7 +7,8 @@ namespace larkvault::testing {
 
 // A device that fails: the reads (or the writes) of every file whose path matches
 // Pattern (fnmatch, "*" crossing folders) move Bytes bytes of that file, then fail
-// with Error. Each file counts its own bytes, so a fault hits the same place of the
+// with Error. Each file counts its own bytes (a file that has no name yet, an
+// output, is matched by its folder), so a fault hits the same place of the
 // same files whichever thread or order moves them. The calls counted are those the
 // program moves file bytes with: read, pread, readv, preadv, write, pwrite, writev,
 // pwritev, copy_file_range and sendfile (a call that would cross the limit moves

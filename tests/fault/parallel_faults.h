@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fault_sweep.h"
+
+namespace larkvault::testing {
+
+// A tree for batches run beside each other under a fault that strikes the files
+// below bad/: those longer than kBadFileBytes fail there, whichever thread runs
+// them and whenever, so that every --jobs gives the results of one row after another.
+// Large files among them let rows run on the pool's threads.
+inline constexpr std::uint64_t kBadFileBytes = kCipherChunk + 1;
+
+struct TTreeFile {
+    std::string Name;
+    std::uint64_t Size;
+};
+
+// In the order of the rows.
+inline const std::vector<TTreeFile> kFaultTree{
+    {"good/g0.txt", 50},
+    {"bad/b0.txt", 100},
+    {"bad/b1.txt", kCipherChunk + 100},
+    {"good/g1.txt", kCipherChunk + 50},
+    {"bad/c0.bin", kCipherChunk + 300},
+    {"bad/b2.txt", 5000},
+    {"bad/b3.txt", 2 * kCipherChunk + 100},
+    {"good/g2.txt", 3000},
+    {"bad/c1.bin", 200},
+    {"bad/b4.txt", 17},
+    {"bad/b5.txt", kCipherChunk + kCipherChunk / 2},
+    {"good/g3.txt", 2 * kCipherChunk + 7},
+};
+
+// One batch of the tree under one fault.
+struct TParallelFault {
+    const char* Name;
+    bool Decrypt;
+    bool Fast;
+    // Only .txt files encrypted, the rest copied: a failed encryption stops the batch.
+    bool TypeList;
+    bool OnWrite;
+};
+
+inline const std::vector<TParallelFault> kParallelFaults{
+    {"EncryptWholeReading", false, false, false, false}, {"EncryptWholeWriting", false, false, false, true},
+    {"EncryptFastReading", false, true, false, false},   {"EncryptFastWriting", false, true, false, true},
+    {"DecryptWholeReading", true, false, false, false},  {"DecryptWholeWriting", true, false, false, true},
+    {"DecryptFastReading", true, true, false, false},    {"DecryptFastWriting", true, true, false, true},
+    {"TypeListWriting", false, false, true, true},
+};
+
+inline int ParallelFaultError(const TParallelFault& fault) {
+    return fault.OnWrite ? ENOSPC : EIO;
+}
+
+}  // namespace larkvault::testing
