@@ -1,4 +1,4 @@
-// A device that fails at any step of a file's reading or writing, under
+// A device that fails at every step of a file's reading or writing, under
 // larkvault-cli: the row fails with the system's reason, the log says why, no
 // output or temporary file is left, an older output of that name survives byte
 // for byte and the source is unchanged.
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using larkvault::testing::FaultErrorAt;
-using larkvault::testing::FaultPoints;
+using larkvault::testing::StepPoints;
 using larkvault::testing::SweepOf;
 using larkvault::testing::TFaultKind;
 using larkvault::testing::TFaultSweep;
@@ -55,8 +55,8 @@ void CliDeviceFault::Sweep(TFaultKind kind) {
     const std::string failedStatus = sweep.Decrypt ? "Undecrypt" : "Unencrypt";
 
     for (const bool onWrite : {false, true}) {
-        const std::vector<std::uint64_t> points = FaultPoints(onWrite ? sweep.WriteSize : sweep.ReadSize,
-                                                              onWrite ? sweep.WriteSteps : sweep.ReadSteps);
+        const std::vector<std::uint64_t> points = StepPoints(onWrite ? sweep.WriteSize : sweep.ReadSize,
+                                                             onWrite ? sweep.WriteSteps : sweep.ReadSteps);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder), onWrite, points[i],
                                  FaultErrorAt(onWrite, i), sweep.RefuseKernelCopy};

@@ -95,5 +95,36 @@ TEST_F(DeviceFault, CopyMadeThroughTheProgramsBuffer) {
     Sweep(TFaultKind::CopyThroughBuffer);
 }
 
+// A type list that restores an extension reads the decrypted output back for its
+// signature. A read that fails there stops the batch with its reason, whether the
+// output is long enough for every signature or too short for some (which alone
+// passes the file on as it is).
+TEST_F(DeviceFault, ReadingBackARestoredOutputStopsTheBatch) {
+    TBatchSettings restore = Settings(false, false, 1);
+    restore.RuleSection = "Archives";
+    restore.Rule.EncryptFileSW = true;
+    restore.Rule.EncryptFileType = ".zip>.dat";
+    for (const std::string& content :
+         {std::string("PK\x03", 3), std::string("PK\x03\x04 and an archive's body")}) {
+        SCOPED_TRACE(std::to_string(content.size()) + " bytes");
+        for (const std::string folder : {"plain", "sealed", "out"}) {
+            fs::remove_all(m_folder.Path() / folder);
+        }
+        Write("plain/a.dat", content);
+        const TFaultyBatch sealed = Run(TBatchDirection::Encrypt, Settings(false, false, 1),
+                                        {{Real("plain") + "/a.dat", {}}}, "sealed");
+        ASSERT_EQ(sealed.Stat.Done, 1) << sealed.Log;
+        const TIoFault fault{FilesBelow("out"), false, 0, EIO, false};
+
+        const TFaultyBatch batch =
+            Run(TBatchDirection::Decrypt, restore, {{Real("sealed") + "/a.dat", {}}}, "out", fault);
+
+        EXPECT_THAT(batch.Error, HasSubstr(std::strerror(EIO)));
+        ASSERT_EQ(batch.Rows.size(), 1u);
+        EXPECT_EQ(batch.Rows[0].Error, batch.Error);
+        EXPECT_EQ(Contents("out"), TFileContents{});
+    }
+}
+
 }  // namespace
 }  // namespace larkvault::testing

@@ -127,6 +127,15 @@ inline std::vector<std::uint64_t> FaultPoints(std::uint64_t size, const std::vec
     return points;
 }
 
+// The same without the bytes beside each step, for runs that cost a process each;
+// the batch's own tests sweep those.
+inline std::vector<std::uint64_t> StepPoints(std::uint64_t size, const std::vector<std::uint64_t>& steps) {
+    std::vector<std::uint64_t> points{0};
+    points.insert(points.end(), steps.begin(), steps.end());
+    points.push_back(size - 1);
+    return points;
+}
+
 // Reads fail as a device does (EIO); writes alternate between a device error and a
 // full disk, so that both reach the row.
 inline int FaultErrorAt(bool onWrite, std::size_t index) {

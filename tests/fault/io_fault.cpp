@@ -45,12 +45,13 @@ Function Next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-// The bytes a call on fd may move towards the fault: `wanted` when no fault
-// applies, fewer up to the limit, or 0 with errno set when the file reached it.
-// `counted` tells whether the call must report what it moved (AddMoved).
+// What a call on a descriptor may do under the fault.
 struct TAllowance {
+    // The bytes it may move: all it asked for when no fault applies, else up to the limit.
     std::size_t Bytes = 0;
+    // A file the fault applies to, which counts what the call moved (AddMoved).
     bool Counted = false;
+    // The file reached the limit: the call fails, errno set.
     bool Refused = false;
     std::pair<dev_t, ino_t> File{};
 };

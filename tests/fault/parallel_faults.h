@@ -10,9 +10,10 @@ namespace larkvault::testing {
 
 // A tree for batches run beside each other under a fault that strikes the files
 // below bad/: those longer than kBadFileBytes fail there, whichever thread runs
-// them and whenever, so that every --jobs gives the results of one row after another.
-// Large files among them let rows run on the pool's threads.
-inline constexpr std::uint64_t kBadFileBytes = kCipherChunk + 1;
+// them and whenever, so that every number of jobs gives the results of one row
+// after another. Files of a cipher chunk or more let the rows after them run on
+// the pool's threads.
+inline constexpr std::uint64_t kBadFileBytes = (std::uint64_t{64} << 10) + 1;
 
 struct TTreeFile {
     std::string Name;
@@ -23,15 +24,15 @@ struct TTreeFile {
 inline const std::vector<TTreeFile> kFaultTree{
     {"good/g0.txt", 50},
     {"bad/b0.txt", 100},
-    {"bad/b1.txt", kCipherChunk + 100},
+    {"bad/b1.txt", kBadFileBytes + 100},
     {"good/g1.txt", kCipherChunk + 50},
-    {"bad/c0.bin", kCipherChunk + 300},
+    {"bad/c0.bin", kBadFileBytes + 300},
     {"bad/b2.txt", 5000},
-    {"bad/b3.txt", 2 * kCipherChunk + 100},
+    {"bad/b3.txt", kCipherChunk + 100},
     {"good/g2.txt", 3000},
     {"bad/c1.bin", 200},
     {"bad/b4.txt", 17},
-    {"bad/b5.txt", kCipherChunk + kCipherChunk / 2},
+    {"bad/b5.txt", 3 * kBadFileBytes},
     {"good/g3.txt", 2 * kCipherChunk + 7},
 };
 
