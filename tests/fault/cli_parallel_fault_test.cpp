@@ -47,7 +47,7 @@ protected:
             if (scenario.Decrypt == decrypt) {
                 SCOPED_TRACE(scenario.Name);
                 RunBesideEachOther(scenario);
-                for (const std::string folder : {"sealed", "reference", "out-1", "out-2", "out-4"}) {
+                for (const std::string folder : {"out-1", "out-2", "out-4"}) {
                     fs::remove_all(Path(folder));
                 }
             }
@@ -67,16 +67,25 @@ void CliParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
                                         "-o",        Path(out),
                                         Path(folder)};
     };
+    // Scenarios that differ only in the fault share their sealed sources and the
+    // outputs of a run that nothing fails.
+    const std::string method = scenario.Fast ? "fast" : "whole";
     std::string folder = "plain";
     if (scenario.Decrypt) {
-        const ProcessResult sealed = Cli(RunArguments(false, options("1", "sealed", "plain")));
-        ASSERT_EQ(sealed.status, 0) << sealed.err;
-        folder = "sealed";
+        folder = "sealed-" + method;
+        if (!Exists(folder)) {
+            const ProcessResult sealed = Cli(RunArguments(false, options("1", folder, "plain")));
+            ASSERT_EQ(sealed.status, 0) << sealed.err;
+        }
     }
-    // What every output holds when nothing fails.
-    const ProcessResult whole = Cli(RunArguments(scenario.Decrypt, options("1", "reference", folder)));
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    const FileContents reference = Contents("reference");
+    const std::string referenceFolder =
+        "reference-" + folder + "-" + method + (scenario.TypeList ? "-type-list" : "");
+    if (!Exists(referenceFolder)) {
+        const ProcessResult whole =
+            Cli(RunArguments(scenario.Decrypt, options("1", referenceFolder, folder)));
+        ASSERT_EQ(whole.status, 0) << whole.err;
+    }
+    const FileContents reference = Contents(referenceFolder);
     const FileContents sourceFacts = Facts(folder);
     const std::string reason = std::strerror(ParallelFaultError(scenario));
 

@@ -57,17 +57,25 @@ void ParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
         // Zero padding adds no random byte: equal runs give equal files.
         return Settings(scenario.Fast, scenario.TypeList, jobs, TPaddingMode::ZeroPadding);
     };
+    // Scenarios that differ only in the fault share their sealed sources and the
+    // outputs of a run that nothing fails.
+    const std::string method = scenario.Fast ? "fast" : "whole";
     std::string folder = "plain";
     if (scenario.Decrypt) {
-        const TFaultyBatch sealed = Run(TBatchDirection::Encrypt, settings(1), Rows("plain"), "sealed");
-        ASSERT_EQ(sealed.Stat.Done, static_cast<std::int64_t>(kFaultTree.size())) << sealed.Log;
-        folder = "sealed";
+        folder = "sealed-" + method;
+        if (!fs::exists(m_folder.Path() / folder)) {
+            const TFaultyBatch sealed = Run(TBatchDirection::Encrypt, settings(1), Rows("plain"), folder);
+            ASSERT_EQ(sealed.Stat.Done, static_cast<std::int64_t>(kFaultTree.size())) << sealed.Log;
+        }
     }
     const TBatchDirection direction = scenario.Decrypt ? TBatchDirection::Decrypt : TBatchDirection::Encrypt;
-    // What every output holds when nothing fails.
-    const TFaultyBatch whole = Run(direction, settings(1), Rows(folder), "reference");
-    ASSERT_EQ(whole.Error, "");
-    const TFileContents reference = Contents("reference");
+    const std::string referenceFolder =
+        "reference-" + folder + "-" + method + (scenario.TypeList ? "-type-list" : "");
+    if (!fs::exists(m_folder.Path() / referenceFolder)) {
+        const TFaultyBatch whole = Run(direction, settings(1), Rows(folder), referenceFolder);
+        ASSERT_EQ(whole.Error, "");
+    }
+    const TFileContents reference = Contents(referenceFolder);
     const TFileContents sourceFacts = Facts(folder);
     const std::string reason = std::strerror(ParallelFaultError(scenario));
 
@@ -138,8 +146,7 @@ TEST_F(ParallelFault, EveryFaultGivesTheResultsOfOneRowAfterAnother) {
     for (const TParallelFault& scenario : kParallelFaults) {
         SCOPED_TRACE(scenario.Name);
         RunBesideEachOther(scenario);
-        fs::remove_all(m_folder.Path() / "sealed");
-        for (const std::string out : {"reference", "out-1", "out-2", "out-4"}) {
+        for (const std::string out : {"out-1", "out-2", "out-4"}) {
             fs::remove_all(m_folder.Path() / out);
         }
     }

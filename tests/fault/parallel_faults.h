@@ -33,7 +33,7 @@ inline const std::vector<TTreeFile> kFaultTree{
     {"bad/c1.bin", 200},
     {"bad/b4.txt", 17},
     {"bad/b5.txt", 3 * kBadFileBytes},
-    {"good/g3.txt", 2 * kCipherChunk + 7},
+    {"good/g3.txt", kCipherChunk + 7},
 };
 
 // One batch of the tree under one fault.
