@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "file_test_support.h"
 #include "scratch_folder.h"
 
 namespace larkvault::test {
@@ -14,6 +15,10 @@ namespace larkvault::test {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The tests write and remove files of megabytes by the hundred: in memory when the
+// machine allows, not through a disk.
+const bool kUsesMemoryTempFolder = larkvault::testing::PreferMemoryTempFolder();
 
 // Environment variables set for a child and put back as they were.
 class TScopedEnvironment final {

@@ -16,6 +16,10 @@
 
 namespace larkvault::testing {
 
+// The tests write and remove files of megabytes by the hundred: in memory when the
+// machine allows, not through a disk.
+inline const bool kFaultScratchInMemory = PreferMemoryTempFolder();
+
 // Every regular file below a folder (relative name -> bytes).
 using TFileContents = std::map<std::string, std::string>;
 
