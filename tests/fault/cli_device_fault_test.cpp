@@ -58,8 +58,12 @@ void CliDeviceFault::Sweep(TFaultKind kind) {
         const std::vector<std::uint64_t> points = StepPoints(onWrite ? sweep.WriteSize : sweep.ReadSize,
                                                              onWrite ? sweep.WriteSteps : sweep.ReadSteps);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder), onWrite, points[i],
-                                 FaultErrorAt(onWrite, i), sweep.RefuseKernelCopy};
+            const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder),
+                                 onWrite,
+                                 points[i],
+                                 FaultErrorAt(onWrite, i),
+                                 sweep.RefuseKernelCopy,
+                                 false};
             const std::string reason = std::strerror(fault.Error);
             SCOPED_TRACE((onWrite ? "writing fails after " : "reading fails after ") +
                          std::to_string(points[i]) + " bytes: " + reason);

@@ -67,6 +67,7 @@ ProcessResult CliFaultTest::FaultyCli(const std::vector<std::string>& arguments,
     environment.Set(kFaultBytesVariable, std::to_string(fault.Bytes));
     environment.Set(kFaultErrorVariable, std::to_string(fault.Error));
     environment.Set(kFaultRefuseKernelCopyVariable, fault.RefuseKernelCopy ? "1" : "0");
+    environment.Set(kFaultOnCloseVariable, fault.OnClose ? "1" : "0");
     return Cli(arguments);
 }
 

@@ -95,8 +95,12 @@ void CliParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
         SCOPED_TRACE("--jobs " + jobs);
         const std::string out = "out-" + jobs;
         fs::create_directories(Path(out + "/bad"));
-        const TIoFault fault{FilesBelow((scenario.OnWrite ? out : folder) + "/bad"), scenario.OnWrite,
-                             kBadFileBytes, ParallelFaultError(scenario), false};
+        const TIoFault fault{FilesBelow((scenario.OnWrite ? out : folder) + "/bad"),
+                             scenario.OnWrite,
+                             kBadFileBytes,
+                             ParallelFaultError(scenario),
+                             false,
+                             false};
         const std::size_t logBefore = Logs().size();
 
         const ProcessResult result =

@@ -45,8 +45,12 @@ void DeviceFault::Sweep(TFaultKind kind) {
         const std::vector<std::uint64_t> points = FaultPoints(onWrite ? sweep.WriteSize : sweep.ReadSize,
                                                               onWrite ? sweep.WriteSteps : sweep.ReadSteps);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder), onWrite, points[i],
-                                 FaultErrorAt(onWrite, i), sweep.RefuseKernelCopy};
+            const TIoFault fault{onWrite ? FilesBelow("out") : FilesBelow(folder),
+                                 onWrite,
+                                 points[i],
+                                 FaultErrorAt(onWrite, i),
+                                 sweep.RefuseKernelCopy,
+                                 false};
             const std::string reason = std::strerror(fault.Error);
             SCOPED_TRACE((onWrite ? "writing fails after " : "reading fails after ") +
                          std::to_string(points[i]) + " bytes: " + reason);
@@ -114,7 +118,7 @@ TEST_F(DeviceFault, ReadingBackARestoredOutputStopsTheBatch) {
         const TFaultyBatch sealed = Run(TBatchDirection::Encrypt, Settings(false, false, 1),
                                         {{Real("plain") + "/a.dat", {}}}, "sealed");
         ASSERT_EQ(sealed.Stat.Done, 1) << sealed.Log;
-        const TIoFault fault{FilesBelow("out"), false, 0, EIO, false};
+        const TIoFault fault{FilesBelow("out"), false, 0, EIO, false, false};
 
         const TFaultyBatch batch =
             Run(TBatchDirection::Decrypt, restore, {{Real("sealed") + "/a.dat", {}}}, "out", fault);
@@ -123,6 +127,35 @@ TEST_F(DeviceFault, ReadingBackARestoredOutputStopsTheBatch) {
         ASSERT_EQ(batch.Rows.size(), 1u);
         EXPECT_EQ(batch.Rows[0].Error, batch.Error);
         EXPECT_EQ(Contents("out"), TFileContents{});
+    }
+}
+
+// A file system may report a write it refused only when the file is closed. That
+// output is not kept, whether it was to take a new name or replace an older file,
+// which survives; the row fails with the reason. Copies are committed the same way.
+TEST_F(DeviceFault, AnOutputWhoseCloseFailsIsNotKept) {
+    for (const std::string name : {"a.txt", "a.bin"}) {
+        Write("plain/" + name, RandomBytes(5000, 3));
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(name + (older ? " replacing an older output" : " under a new name"));
+            fs::remove_all(m_folder.Path() / "out");
+            if (older) {
+                Write("out/" + name, kOlderOutput);
+            }
+            const TIoFault fault{FilesBelow("out"), false, 0, EIO, false, true};
+
+            const bool copied = name.ends_with(".bin");
+            const TFaultyBatch batch = Run(TBatchDirection::Encrypt, Settings(false, copied, 1),
+                                           {{Real("plain") + "/" + name, {}}}, "out", fault);
+
+            ASSERT_EQ(batch.Rows.size(), 1u);
+            EXPECT_EQ(batch.Rows[0].StatusText, "Unencrypt");
+            EXPECT_THAT(batch.Rows[0].Error, HasSubstr(std::strerror(EIO)));
+            EXPECT_THAT(batch.Rows[0].Error, HasSubstr(Real("out") + "/" + name));
+            EXPECT_EQ(batch.Rows[0].Output, "");
+            const TFileContents expected = older ? TFileContents{{name, kOlderOutput}} : TFileContents{};
+            EXPECT_EQ(Contents("out"), expected);
+        }
     }
 }
 

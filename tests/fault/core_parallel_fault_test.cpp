@@ -84,8 +84,12 @@ void ParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
     for (const int jobs : {1, 2, 4}) {
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         const std::string out = "out-" + std::to_string(jobs);
-        const TIoFault fault{FilesBelow((scenario.OnWrite ? out : folder) + "/bad"), scenario.OnWrite,
-                             kBadFileBytes, ParallelFaultError(scenario), false};
+        const TIoFault fault{FilesBelow((scenario.OnWrite ? out : folder) + "/bad"),
+                             scenario.OnWrite,
+                             kBadFileBytes,
+                             ParallelFaultError(scenario),
+                             false,
+                             false};
         fs::create_directories(m_folder.Path() / out / "bad");
 
         const TFaultyBatch batch = Run(direction, settings(jobs), Rows(folder), out, fault);

@@ -76,7 +76,7 @@ TAllowance Allow(int fd, std::size_t wanted, bool write) {
     TFaultState& state = FaultState();
     const std::lock_guard lock(state.Mutex);
     const TIoFault& fault = state.Fault;
-    if (fault.Pattern.empty() || fault.OnWrite != write) {
+    if (fault.Pattern.empty() || fault.OnClose || fault.OnWrite != write) {
         return allowance;
     }
     struct stat info {};
@@ -119,6 +119,22 @@ void ForgetIfGone(int fd) {
     TFaultState& state = FaultState();
     const std::lock_guard lock(state.Mutex);
     state.Moved.erase({info.st_dev, info.st_ino});
+}
+
+// The error closing fd is to report, or 0.
+int CloseError(int fd) {
+    if (!g_faultActive.load(std::memory_order_acquire)) {
+        return 0;
+    }
+    TFaultState& state = FaultState();
+    const std::lock_guard lock(state.Mutex);
+    const TIoFault& fault = state.Fault;
+    struct stat info {};
+    if (!fault.OnClose || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !PathMatches(fd, fault.Pattern)) {
+        return 0;
+    }
+    return fault.Error;
 }
 
 bool RefusesKernelCopy() {
@@ -205,6 +221,7 @@ __attribute__((constructor)) void ReadFaultFromEnvironment() {
     fault.Bytes = NumberFromEnvironment(kFaultBytesVariable);
     fault.Error = static_cast<int>(NumberFromEnvironment(kFaultErrorVariable));
     fault.RefuseKernelCopy = NumberFromEnvironment(kFaultRefuseKernelCopyVariable) != 0;
+    fault.OnClose = NumberFromEnvironment(kFaultOnCloseVariable) != 0;
     SetIoFault(fault);
 }
 
@@ -237,8 +254,14 @@ extern "C" {
 
 int close(int fd) {
     static const auto next = Next<int (*)(int)>("close");
+    const int error = larkvault::testing::CloseError(fd);
     larkvault::testing::ForgetIfGone(fd);
-    return next(fd);
+    const int result = next(fd);
+    if (result == 0 && error != 0) {
+        errno = error;
+        return -1;
+    }
+    return result;
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {

@@ -21,6 +21,10 @@ struct TIoFault {
     // copy_file_range refuses every file (EXDEV), as between two file systems, so
     // that copies go through the program's own reads and writes.
     bool RefuseKernelCopy = false;
+    // Instead: reads and writes go through, but closing a matching file reports
+    // Error (the file is closed all the same), as a file system does that reports a
+    // write it refused only then.
+    bool OnClose = false;
 };
 
 // The process's fault, for a test that runs the program in its own process (the
@@ -36,5 +40,6 @@ inline constexpr const char* kFaultOnWriteVariable = "LARKVAULT_FAULT_ON_WRITE";
 inline constexpr const char* kFaultBytesVariable = "LARKVAULT_FAULT_BYTES";
 inline constexpr const char* kFaultErrorVariable = "LARKVAULT_FAULT_ERROR";
 inline constexpr const char* kFaultRefuseKernelCopyVariable = "LARKVAULT_FAULT_REFUSE_KERNEL_COPY";
+inline constexpr const char* kFaultOnCloseVariable = "LARKVAULT_FAULT_ON_CLOSE";
 
 }  // namespace larkvault::testing
