@@ -130,6 +130,26 @@ TEST_F(DeviceFault, ReadingBackARestoredOutputStopsTheBatch) {
     }
 }
 
+// Zero padding is taken off by reading the end of the decrypted output back; a
+// read that fails there fails the row with its reason and leaves nothing.
+TEST_F(DeviceFault, ReadingBackAZeroPaddedOutputFailsTheRow) {
+    const TBatchSettings settings = Settings(false, false, 1, TPaddingMode::ZeroPadding);
+    Write("plain/a.txt", RandomBytes(kCipherChunk + 5, 5) + std::string(20, '\0'));
+    const TFaultyBatch sealed =
+        Run(TBatchDirection::Encrypt, settings, {{Real("plain") + "/a.txt", {}}}, "sealed");
+    ASSERT_EQ(sealed.Stat.Done, 1) << sealed.Log;
+    const TIoFault fault{FilesBelow("out"), false, 0, EIO, false, false};
+
+    const TFaultyBatch batch =
+        Run(TBatchDirection::Decrypt, settings, {{Real("sealed") + "/a.txt", {}}}, "out", fault);
+
+    ASSERT_EQ(batch.Rows.size(), 1u);
+    EXPECT_EQ(batch.Rows[0].StatusText, "Undecrypt");
+    EXPECT_THAT(batch.Rows[0].Error, HasSubstr(std::strerror(EIO)));
+    EXPECT_THAT(batch.Rows[0].Error, HasSubstr(Real("out") + "/a.txt"));
+    EXPECT_EQ(Contents("out"), TFileContents{});
+}
+
 // A file system may report a write it refused only when the file is closed. That
 // output is not kept, whether it was to take a new name or replace an older file,
 // which survives; the row fails with the reason. Copies are committed the same way.
