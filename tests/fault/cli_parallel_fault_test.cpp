@@ -89,7 +89,7 @@ void CliParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
     const FileContents sourceFacts = Facts(folder);
     const std::string reason = std::strerror(ParallelFaultError(scenario));
 
-    std::vector<std::string> firstLines;
+    std::string firstPrinted;
     FileContents firstFiles;
     for (const std::string jobs : {"1", "2", "4"}) {
         SCOPED_TRACE("--jobs " + jobs);
@@ -113,12 +113,12 @@ void CliParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
         ASSERT_FALSE(objects.empty()) << result.err;
         // A type list stops at the failed encryption, its last row: no counts follow.
         const bool stopped = objects.back().count("source") != 0;
-        std::vector<std::string> lines;
+        // What the run printed, whichever output folder it wrote to.
+        const std::string printed = Replaced(result.out, Path(out), "OUT");
         std::set<std::string> outputs;
         std::int64_t failed = 0;
         std::int64_t rows = 0;
         for (const JsonObject& line : objects) {
-            lines.push_back(Replaced(Lines(result.out)[lines.size()], Path(out), "OUT"));
             if (line.count("source") == 0) {
                 continue;  // the counts
             }
@@ -158,10 +158,10 @@ void CliParallelFault::RunBesideEachOther(const TParallelFault& scenario) {
         EXPECT_LT(failed, rows);
         EXPECT_EQ(Facts(folder), sourceFacts);
         if (jobs == "1") {
-            firstLines = lines;
+            firstPrinted = printed;
             firstFiles = written;
         } else {
-            EXPECT_EQ(lines, firstLines);
+            EXPECT_EQ(printed, firstPrinted);
             EXPECT_TRUE(written == firstFiles);
         }
     }
