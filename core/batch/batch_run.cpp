@@ -160,14 +160,8 @@ bool TBatchRun::CommitRow(TRowJob& Job, TRowResult& Result) {
                 Job.CopyErrorCode = e.Code();
             }
         }
-        if (!Job.CopyError.empty()) {
-            // A failed copy keeps the row's status, but the front end is told.
-            Result.Error = Job.CopyError;
-            if (m_logCopies) {
-                Log().WarnFmt("EncryptFilesIgnList: copy failed, file=%s code=%d",
-                              {row.FileName, Job.CopyErrorCode});
-            }
-        }
+        // A failed copy keeps the row's status, but the front end is told.
+        Result.Error = Job.CopyError;
         return true;
     }
     const TRowStatus done =
@@ -209,6 +203,12 @@ bool TBatchRun::FinishRow(TRowJob& Job, const TBatchRule& Rule, TRunState& State
         Log().LogException(&e, FormatText(State.VariantName + ": %s", {row.FileName}));
         result.Status =
             m_direction == TBatchDirection::Encrypt ? TRowStatus::Unencrypt : TRowStatus::Undecrypt;
+    }
+    if (Job.Copied && !Job.CopyError.empty()) {
+        // Whichever variant asked for the copy: the log names every file a run could
+        // not handle, and why.
+        Log().WarnFmt(State.VariantName + ": copy failed, file=%s code=%d error=%s",
+                      {row.FileName, Job.CopyErrorCode, Job.CopyError});
     }
     result.StatusText = Msg(RowStatusKey(result.Status));
     ++CounterOf(State.Counts, result.Status);

@@ -24,12 +24,13 @@ constexpr std::size_t kLongestSignatureBytes =
     2;
 
 // The extension a decrypted output's signature gives, or empty: an output too
-// short for the signatures the lookup reaches has none.
+// short for the signatures the lookup reaches has none. A read the system refused
+// is an error whatever the output's length, never taken for a short output.
 std::string SignatureExt(ByteStream& Output) {
     try {
         return FileExtByHeader(Output);
-    } catch (const EStreamError&) {
-        if (Output.size() >= kLongestSignatureBytes) {
+    } catch (const EStreamError& e) {
+        if (e.Code() != 0 || Output.size() >= kLongestSignatureBytes) {
             throw;
         }
         return {};
