@@ -1,5 +1,6 @@
 #include "cipher/file_descriptor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,11 @@ int FileDescriptor::Close() {
     // Linux frees the descriptor even when close fails; it is never closed twice.
     const int result = ::close(release());
     return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+bool IsRemoved(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink == 0;
 }
 
 std::string FileErrorText(const char* what, const std::string& FileName, int error) {

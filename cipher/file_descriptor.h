@@ -29,6 +29,11 @@ private:
     int m_fd = -1;
 };
 
+// Whether what the open descriptor names was removed from every folder since it was
+// opened (a folder deleted while outputs are made in it): the system's reasons for
+// what then fails mislead, such as "Operation not permitted" for a link into it.
+bool IsRemoved(int fd);
+
 // "Cannot <what> file "<name>". <system's reason>", the text of every file error.
 std::string FileErrorText(const char* what, const std::string& FileName, int error);
 

@@ -28,12 +28,10 @@ constexpr std::string_view kTempSuffix = ".lvtmp";
 // system's name limit, so only a prefix of it is kept.
 constexpr std::size_t kMaxKeptNameBytes = 200;
 
-// A folder removed while its outputs are made (the output folder deleted during a
-// batch) makes the system's reason for the failure misleading, such as "Operation
-// not permitted" for the link into it: the error says what happened instead.
+// Of a folder removed while its outputs are made, the error says so, not the system's
+// misleading reason.
 [[noreturn]] void ThrowCreateError(int folderFd, const std::string& fileName, int error) {
-    struct stat folder {};
-    if (::fstat(folderFd, &folder) == 0 && folder.st_nlink == 0) {
+    if (IsRemoved(folderFd)) {
         throw EFCreateError("Cannot create file \"" + fileName + "\". Its folder was removed", error);
     }
     throw EFCreateError(FileErrorText("create", fileName, error), error);

@@ -26,12 +26,6 @@ std::string FolderErrorText(const char* what, const std::string& folder, int err
     return std::string("Cannot ") + what + " folder \"" + folder + "\". " + std::strerror(error);
 }
 
-// Whether the open folder fd was removed from its parent since it was opened.
-bool Removed(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && info.st_nlink == 0;
-}
-
 // Opens (making it first when missing) the folder `name` inside `parent`, refusing
 // a symbolic link in its place.
 FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::string& shownFolder,
@@ -41,7 +35,7 @@ FileDescriptor OpenChildFolder(int parent, const std::string& name, const std::s
     if (!fd.Valid() && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
             const int error = errno;
-            if (Removed(parent)) {
+            if (IsRemoved(parent)) {
                 ThrowFolderError(
                     destFileName,
                     "Cannot create folder \"" + shownFolder + "\". The folder above it was removed", error);
