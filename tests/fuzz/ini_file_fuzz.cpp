@@ -30,11 +30,17 @@ namespace {
 // Rule files list a few dozen rules; more only slows every run down.
 constexpr std::size_t kMaxRulesChecked = 32;
 
-// A folder of its own under the temporary folder, removed when the process ends.
+// A folder of its own, removed when the process ends. On a memory file system where
+// there is one: every write of the settings file syncs it, which on a disk would
+// slow each run to the disk's pace.
 class TScratchFolder {
 public:
     TScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larkvault-fuzz-XXXXXX").string();
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "larkvault-fuzz-XXXXXX").string();
         Check(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
         m_path = pattern;
     }
