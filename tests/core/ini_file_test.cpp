@@ -339,7 +339,7 @@ TEST_F(IniFileTest, ReadsAFileOfExactlyTheLimit) {
     EXPECT_EQ(m_ini.ReadString("Configure", "A", ""), "1");
 }
 
-TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheLine) {
+TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldNotReadBackAsWritten) {
     Given("[Configure]\nA=1\n");
     const struct {
         const char* Section;
@@ -351,13 +351,18 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheLine) {
         {"Configure", "CustomPath", "/home/me/odd\r", "the value holds a line break"},
         {"Configure", "Key=Bit", "1", "the key name is not a usable name"},
         {"Configure", "", "1", "the key name is not a usable name"},
+        {"Configure", "EncSuffix ", "1", "the key name is not a usable name"},
+        {"Configure", "\tEncSuffix", "1", "the key name is not a usable name"},
+        {"Configure", ";EncSuffix", "1", "the key name is not a usable name"},
+        {"Configure", "#EncSuffix", "1", "the key name is not a usable name"},
+        {" Configure", "KeyBit", "1", "the section name is not a usable name"},
         {"AES]Option", "KeyBit", "1", "the section name is not a usable name"},
         {"AES\nOption", "KeyBit", "1", "the section name holds a line break"},
     };
     for (const auto& c : cases) {
         try {
             m_ini.WriteString(c.Section, c.Ident, c.Value);
-            ADD_FAILURE() << "no error for " << c.Why;
+            ADD_FAILURE() << "no error for [" << c.Section << "] " << c.Ident << ": " << c.Why;
         } catch (const EIniFileException& e) {
             EXPECT_THAT(e.what(), HasSubstr(m_fileName)) << c.Why;
             EXPECT_THAT(e.what(), HasSubstr(c.Why));

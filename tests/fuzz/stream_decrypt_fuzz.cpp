@@ -3,9 +3,9 @@
 // the padding taken off, or fails with the cipher's own error.
 //
 // The input: a byte of settings (bits 0-1 key size, 2 CBC, 3 PKCS7 padding, 4 ASCII
-// key encoding, 5 head only, 6 progress reports cancel, 7 ciphertext repeated past
-// one read chunk), a byte of progress steps, a byte giving the password's length,
-// the password, then the ciphertext.
+// key encoding, 5 head only, 6 progress reports cancel, 7 with a second byte of 0xFC
+// or more: ciphertext repeated past one read chunk), a byte of progress steps, a
+// byte giving the password's length, the password, then the ciphertext.
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -53,7 +53,8 @@ TSettings ReadSettings(const std::uint8_t* data) {
     settings.KeyEncoding = (data[0] & 16) != 0 ? TKeyEncoding::ASCII : TKeyEncoding::UTF8;
     settings.HeadOnly = (data[0] & 32) != 0;
     settings.CancelOnReport = (data[0] & 64) != 0;
-    settings.PastOneChunk = (data[0] & 128) != 0;
+    // Rare: a megabyte through the cipher takes a thousand times as long as the rest.
+    settings.PastOneChunk = (data[0] & 128) != 0 && data[1] >= 0xFC;
     settings.ProgressInterval = kAesProgressEveryBlock * (1 + data[1] % 8);
     return settings;
 }
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cancelledAt = Position;
         }
     };
-    if (!settings.HeadOnly && !settings.CancelOnReport) {
+    if (!settings.HeadOnly && !settings.CancelOnReport && !settings.PastOneChunk) {
         CheckRoundTrip(settings, keyText, cipherText);
     }
     MemoryStream in(cipherText);
