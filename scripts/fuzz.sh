@@ -36,13 +36,15 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
 
-# Runs one target in its own folder of the scratch folder; its output goes to log there.
+# Runs one target in a folder of the scratch folder named after the run; its output
+# goes to log there. Further arguments are settings of the environment for the run.
 run_target() {
-  local name=$1
-  local folder=$scratch/$name
+  local run=$1 name=$2
+  shift 2
+  local folder=$scratch/$run
   mkdir -p "$folder/corpus"
   cp -r "tests/fuzz/corpus/$name/." "$folder/corpus/"
-  (cd "$folder" && "$root/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" \
+  (cd "$folder" && env "$@" "$root/build-fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" \
     -timeout="$timeout_seconds" -rss_limit_mb="$rss_limit_mb" -malloc_limit_mb="$rss_limit_mb" \
     -print_final_stats=1 -artifact_prefix="$folder/" \
     corpus "$root/tests/fuzz/regressions/$name" >log 2>&1)
@@ -61,16 +63,27 @@ report() {
   fi
 }
 
-# Two targets at a time, one per core.
-failed=0
-declare -A running=()
+# Each target once, and the cipher's a second time on its portable AES code, which a
+# machine with AES instructions would otherwise never take: "run target [VAR=value]".
+runs=()
 for name in "${names[@]}"; do
   if [ ! -x "build-fuzz/fuzz/${name}_fuzz" ]; then
     echo "fuzz: no target $name" >&2
     exit 2
   fi
-  run_target "$name" &
-  running[$!]=$name
+  runs+=("$name $name")
+  if [ "$name" = stream_decrypt ]; then
+    runs+=("stream_decrypt_portable_aes $name LARKVAULT_NO_AESNI=1")
+  fi
+done
+
+# Two runs at a time, one per core.
+failed=0
+declare -A running=()
+for entry in "${runs[@]}"; do
+  read -r -a run <<<"$entry"
+  run_target "${run[@]}" &
+  running[$!]=${run[0]}
   while [ ${#running[@]} -ge 2 ]; do
     status=0
     wait -n -p done_pid "${!running[@]}" || status=$?
