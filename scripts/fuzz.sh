@@ -31,7 +31,15 @@ else
 fi
 
 root=$PWD
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/larkvault-fuzz.XXXXXX")
+# In memory where it can be: the settings target syncs a file at every run.
+scratch_base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch_base=/dev/shm
+fi
+scratch=$(mktemp -d "$scratch_base/larkvault-fuzz.XXXXXX")
+# The targets' own scratch files go with the rest.
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1

@@ -30,17 +30,13 @@ namespace {
 // Rule files list a few dozen rules; more only slows every run down.
 constexpr std::size_t kMaxRulesChecked = 32;
 
-// A folder of its own, removed when the process ends. On a memory file system where
-// there is one: every write of the settings file syncs it, which on a disk would
-// slow each run to the disk's pace.
+// A folder of its own in the temporary folder, removed when the process ends
+// normally (libFuzzer's runs end without it: scripts/fuzz.sh gives them a temporary
+// folder of their own).
 class TScratchFolder {
 public:
     TScratchFolder() {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "larkvault-fuzz-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "larkvault-fuzz-XXXXXX").string();
         Check(::mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
         m_path = pattern;
     }
