@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${LARKVAULT_FUZZ_SECONDS:-20}
-# One input may take this long; the slowest seeds take a few milliseconds.
+# One input may take this long; the slowest, a megabyte of ciphertext, take under a second.
 timeout_seconds=10
 rss_limit_mb=2048
 
