@@ -139,6 +139,24 @@ void CheckSettingsLoading(const std::string& fileName, std::string_view bytes) {
     bool showPsw = false;
     second.GetIniFrmMain(rememberPsw, showPsw);
     second.LegacyPassword();
+
+    // The settings dialog saves what was loaded; loading that gives the same again.
+    try {
+        second.SaveIniSetting();
+    } catch (const EIniFileException&) {
+        return;
+    }
+    TDMCommon third;
+    third.AppIniFileName = fileName;
+    third.LoadIniSetting();
+    Check(third.KeyBitIdx == first.KeyBitIdx && third.ModeIdx == first.ModeIdx &&
+              third.KeyEncodingIdx == first.KeyEncodingIdx && third.PaddingModeIdx == first.PaddingModeIdx &&
+              third.OutputIndex == first.OutputIndex && third.EncSuffix == first.EncSuffix &&
+              third.DecSuffix == first.DecSuffix && third.CustomPath == first.CustomPath &&
+              third.PswLow == first.PswLow && third.PswNum == first.PswNum &&
+              third.PswUpper == first.PswUpper && third.KeepFileTime == first.KeepFileTime &&
+              third.Jobs == first.Jobs,
+          "saved settings load as they were");
 }
 
 // A run's reading of the rule file: every rule listed is found by its name and
