@@ -253,6 +253,24 @@ TEST_F(IniFileTest, ReadsUtf16FilesOfEitherByteOrderAndRewritesThemAsUtf8) {
     }
 }
 
+// An editor that adds a byte order mark to a file that has one leaves two; the
+// second must not hide the first section, nor come back as text when the file is
+// written, which would make the next reading differ.
+TEST_F(IniFileTest, ReadsAByteOrderMarkGivenTwiceAsOne) {
+    const std::string files[] = {
+        "\xEF\xBB\xBF\xEF\xBB\xBF[K]\nA=1\n",
+        std::string("\xFF\xFE\xFF\xFE[\0K\0]\0\n\0A\0=\0"
+                    "1\0\n\0",
+                    20),
+    };
+    for (const std::string& file : files) {
+        Given(file);
+        EXPECT_EQ(m_ini.ReadString("K", "A", ""), "1");
+        m_ini.WriteString("K", "B", "2");
+        EXPECT_EQ(Content(), "[K]\nA=1\nB=2\n");
+    }
+}
+
 TEST_F(IniFileTest, ReplacesTheFileAtomicallyAndLeavesNoTemporaryFile) {
     Given("[Configure]\nA=1\n");
     ASSERT_EQ(::chmod(m_fileName.c_str(), 0640), 0);
