@@ -102,6 +102,15 @@ std::string DecodeTextFile(std::string_view bytes) {
     return text;
 }
 
+std::string EncodeTextFile(std::string_view text) {
+    if (text.starts_with(kUtf16LeBom) || text.starts_with(kUtf16BeBom)) {
+        std::string bytes(kUtf8Bom);
+        bytes.append(text);
+        return bytes;
+    }
+    return std::string(text);
+}
+
 std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits) {
     std::size_t pos = 0;
     std::size_t units = 0;

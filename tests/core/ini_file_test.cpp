@@ -271,6 +271,15 @@ TEST_F(IniFileTest, ReadsAByteOrderMarkGivenTwiceAsOne) {
     }
 }
 
+// Bytes after a UTF-8 mark that are no UTF-8 are kept as they are; written back, they
+// must not become a UTF-16 mark that makes the next reading take the file for UTF-16.
+TEST_F(IniFileTest, KeepsTheMarkOfAUtf8FileWhoseTextBeginsWithUtf16MarkBytes) {
+    Given("\xEF\xBB\xBF\xFF\xFEx\n[K]\nA=1\n");
+    m_ini.WriteString("K", "B", "2");
+    EXPECT_EQ(Content(), "\xEF\xBB\xBF\xFF\xFEx\n[K]\nA=1\nB=2\n");
+    EXPECT_EQ(m_ini.ReadString("K", "A", ""), "1");
+}
+
 TEST_F(IniFileTest, ReplacesTheFileAtomicallyAndLeavesNoTemporaryFile) {
     Given("[Configure]\nA=1\n");
     ASSERT_EQ(::chmod(m_fileName.c_str(), 0640), 0);
