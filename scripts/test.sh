@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages, checks the format, builds, and runs every test: the
 # release build (warnings are errors) first, then its Debian package installed,
-# tried and removed again (as root only), then every test, the window's
+# tried and removed again (as root only), then the fuzz targets for a bounded time
+# each (scripts/fuzz.sh), then every test, the window's
 # included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # concurrency tests (the window's batch worker and runs among them) under
 # ThreadSanitizer.
@@ -18,5 +19,6 @@ for preset in ci asan tsan; do
   ctest --preset "$preset"
   if [ "$preset" = ci ]; then
     ./tests/package/package_test.sh build-ci
+    ./scripts/fuzz.sh
   fi
 done

@@ -139,12 +139,22 @@ bool ParseIniInteger(std::string_view text, std::int32_t& value) {
     return ParseDecimal(text, value);
 }
 
-// The characters that would make a name or value read back as something else.
-std::optional<std::string_view> Unwritable(std::string_view text, bool isName) {
+enum class TWrittenText { SectionName, KeyName, Value };
+
+// What would make a name or value read back as something else: a line break ends
+// the line; "=", "[" and "]" split it elsewhere; the reader drops the blanks around
+// a name, so a name with blanks there would never be found again; and a key line
+// that begins with ";" or "#" is a comment.
+std::optional<std::string_view> Unwritable(std::string_view text, TWrittenText kind) {
     if (text.find_first_of("\r\n") != std::string_view::npos) {
         return "holds a line break";
     }
-    if (isName && (text.empty() || text.find_first_of("=[]") != std::string_view::npos)) {
+    if (kind == TWrittenText::Value) {
+        return std::nullopt;
+    }
+    const bool comment = kind == TWrittenText::KeyName && !text.empty() && (text[0] == ';' || text[0] == '#');
+    if (text.empty() || text.find_first_of("=[]") != std::string_view::npos || Trim(text) != text ||
+        comment) {
         return "is not a usable name";
     }
     return std::nullopt;
@@ -218,15 +228,15 @@ void TIniDocument::WriteString(std::string_view section, std::string_view ident,
                                const std::string& fileName) {
     std::string where = "[";
     where.append(section).append("] ").append(ident);
-    if (const auto problem = Unwritable(section, true)) {
+    if (const auto problem = Unwritable(section, TWrittenText::SectionName)) {
         throw EIniFileException("Cannot write " + where + " to " + fileName + ": the section name " +
                                 std::string(*problem));
     }
-    if (const auto problem = Unwritable(ident, true)) {
+    if (const auto problem = Unwritable(ident, TWrittenText::KeyName)) {
         throw EIniFileException("Cannot write " + where + " to " + fileName + ": the key name " +
                                 std::string(*problem));
     }
-    if (const auto problem = Unwritable(value, false)) {
+    if (const auto problem = Unwritable(value, TWrittenText::Value)) {
         throw EIniFileException("Cannot write " + where + " to " + fileName + ": the value " +
                                 std::string(*problem) + ", and a value must be one line");
     }

@@ -41,9 +41,11 @@ public:
     // A section counts as present only when it holds at least one key.
     bool SectionExists(std::string_view section) const;
 
-    // A name or value holding a line break (or a name that the reader would take
-    // apart) raises EIniFileException naming `fileName`, and nothing changes:
-    // written as it is, it would end the line and add keys of its own.
+    // A name or value holding a line break, or a name that the reader would take
+    // apart or not find again (one with "=", "[" or "]", blanks around it, or a key
+    // name beginning with ";" or "#"), raises EIniFileException naming `fileName`,
+    // and nothing changes: written as it is, it would end the line and add keys of
+    // its own, or be written again beside itself at every save.
     void WriteString(std::string_view section, std::string_view ident, std::string_view value,
                      const std::string& fileName);
 

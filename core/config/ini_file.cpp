@@ -133,7 +133,7 @@ void TIniFile::Update(const std::function<void(TIniDocument&)>& change) {
     const TFolderLock lock(m_fileName);
     TIniDocument document = Load();
     change(document);
-    if (document.Changed() && !ReplaceFileAtomically(m_fileName, document.Text())) {
+    if (document.Changed() && !ReplaceFileAtomically(m_fileName, EncodeTextFile(document.Text()))) {
         throw WriteError(m_fileName);
     }
 }

@@ -83,16 +83,32 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::string DecodeTextFile(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Bom)) {
-        return std::string(bytes.substr(kUtf8Bom.size()));
-    }
+    std::string text;
     if (bytes.starts_with(kUtf16LeBom)) {
-        return Utf16ToUtf8(bytes.substr(kUtf16LeBom.size()), false);
+        text = Utf16ToUtf8(bytes.substr(kUtf16LeBom.size()), false);
+    } else if (bytes.starts_with(kUtf16BeBom)) {
+        text = Utf16ToUtf8(bytes.substr(kUtf16BeBom.size()), true);
+    } else {
+        text = bytes;
     }
-    if (bytes.starts_with(kUtf16BeBom)) {
-        return Utf16ToUtf8(bytes.substr(kUtf16BeBom.size()), true);
+    // Every mark at the start goes, as an editor that adds one to a file that has one
+    // leaves two: one left in would hide the first line from an INI reader, and the
+    // text written back in UTF-8 would then lose it and read otherwise.
+    std::size_t marks = 0;
+    while (std::string_view(text).substr(marks).starts_with(kUtf8Bom)) {
+        marks += kUtf8Bom.size();
     }
-    return std::string(bytes);
+    text.erase(0, marks);
+    return text;
+}
+
+std::string EncodeTextFile(std::string_view text) {
+    if (text.starts_with(kUtf16LeBom) || text.starts_with(kUtf16BeBom)) {
+        std::string bytes(kUtf8Bom);
+        bytes.append(text);
+        return bytes;
+    }
+    return std::string(text);
 }
 
 std::string_view TruncateToUtf16Units(std::string_view utf8, std::size_t maxUnits) {

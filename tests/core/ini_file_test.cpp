@@ -253,6 +253,33 @@ TEST_F(IniFileTest, ReadsUtf16FilesOfEitherByteOrderAndRewritesThemAsUtf8) {
     }
 }
 
+// An editor that adds a byte order mark to a file that has one leaves two; the
+// second must not hide the first section, nor come back as text when the file is
+// written, which would make the next reading differ.
+TEST_F(IniFileTest, ReadsAByteOrderMarkGivenTwiceAsOne) {
+    const std::string files[] = {
+        "\xEF\xBB\xBF\xEF\xBB\xBF[K]\nA=1\n",
+        std::string("\xFF\xFE\xFF\xFE[\0K\0]\0\n\0A\0=\0"
+                    "1\0\n\0",
+                    20),
+    };
+    for (const std::string& file : files) {
+        Given(file);
+        EXPECT_EQ(m_ini.ReadString("K", "A", ""), "1");
+        m_ini.WriteString("K", "B", "2");
+        EXPECT_EQ(Content(), "[K]\nA=1\nB=2\n");
+    }
+}
+
+// Bytes after a UTF-8 mark that are no UTF-8 are kept as they are; written back, they
+// must not become a UTF-16 mark that makes the next reading take the file for UTF-16.
+TEST_F(IniFileTest, KeepsTheMarkOfAUtf8FileWhoseTextBeginsWithUtf16MarkBytes) {
+    Given("\xEF\xBB\xBF\xFF\xFEx\n[K]\nA=1\n");
+    m_ini.WriteString("K", "B", "2");
+    EXPECT_EQ(Content(), "\xEF\xBB\xBF\xFF\xFEx\n[K]\nA=1\nB=2\n");
+    EXPECT_EQ(m_ini.ReadString("K", "A", ""), "1");
+}
+
 TEST_F(IniFileTest, ReplacesTheFileAtomicallyAndLeavesNoTemporaryFile) {
     Given("[Configure]\nA=1\n");
     ASSERT_EQ(::chmod(m_fileName.c_str(), 0640), 0);
@@ -339,7 +366,7 @@ TEST_F(IniFileTest, ReadsAFileOfExactlyTheLimit) {
     EXPECT_EQ(m_ini.ReadString("Configure", "A", ""), "1");
 }
 
-TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheLine) {
+TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldNotReadBackAsWritten) {
     Given("[Configure]\nA=1\n");
     const struct {
         const char* Section;
@@ -351,13 +378,18 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheLine) {
         {"Configure", "CustomPath", "/home/me/odd\r", "the value holds a line break"},
         {"Configure", "Key=Bit", "1", "the key name is not a usable name"},
         {"Configure", "", "1", "the key name is not a usable name"},
+        {"Configure", "EncSuffix ", "1", "the key name is not a usable name"},
+        {"Configure", "\tEncSuffix", "1", "the key name is not a usable name"},
+        {"Configure", ";EncSuffix", "1", "the key name is not a usable name"},
+        {"Configure", "#EncSuffix", "1", "the key name is not a usable name"},
+        {" Configure", "KeyBit", "1", "the section name is not a usable name"},
         {"AES]Option", "KeyBit", "1", "the section name is not a usable name"},
         {"AES\nOption", "KeyBit", "1", "the section name holds a line break"},
     };
     for (const auto& c : cases) {
         try {
             m_ini.WriteString(c.Section, c.Ident, c.Value);
-            ADD_FAILURE() << "no error for " << c.Why;
+            ADD_FAILURE() << "no error for [" << c.Section << "] " << c.Ident << ": " << c.Why;
         } catch (const EIniFileException& e) {
             EXPECT_THAT(e.what(), HasSubstr(m_fileName)) << c.Why;
             EXPECT_THAT(e.what(), HasSubstr(c.Why));
