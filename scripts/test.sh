@@ -4,7 +4,7 @@
 # tried and removed again (as root only), then the fuzz targets for a bounded time
 # each (scripts/fuzz.sh), then every test, the window's
 # included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# concurrency tests (the window's batch worker and runs among them) under
+# tests that start threads (batches, the command line, the window's runs) under
 # ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
