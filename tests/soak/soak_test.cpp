@@ -1,0 +1,508 @@
+// Random rounds of encrypting a random tree with larkvault-cli and decrypting it
+// again, under random rules, settings and jobs; every round checks the outcome of
+// every file against what the format and the rule allow, that the sources are
+// untouched, that nothing is written outside the output folders, and that the
+// counts add up. LARKVAULT_SOAK_ROUNDS and LARKVAULT_SOAK_SEED set the rounds and
+// the first round's seed (round i draws from seed + i); a failing round names the
+// seed that replays it alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "flat_json.h"
+#include "scratch_folder.h"
+#include "soak_model.h"
+#include "soak_round.h"
+#include "soak_tree.h"
+
+namespace larkvault::soak {
+namespace {
+
+namespace fs = std::filesystem;
+using larkvault::test::JsonObject;
+using larkvault::test::ParseFlatJson;
+using larkvault::test::RunCli;
+
+// Seeds of rounds that once found a fault, run before the random ones.
+const std::vector<std::uint64_t> kRegressionSeeds{};
+
+constexpr std::uint64_t kDefaultRounds = 4;
+
+std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::stoull(text) : otherwise;
+}
+
+// A path with its bytes that are not printable ASCII shown as \xHH.
+std::string Shown(const std::string& path) {
+    std::string shown;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown += c;
+        } else {
+            static const char* const kHex = "0123456789abcdef";
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        }
+    }
+    return shown;
+}
+
+std::string Normal(const std::string& path) {
+    std::string normal = fs::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') {
+        normal.pop_back();
+    }
+    return normal;
+}
+
+std::string RelativeTo(const std::string& path, const std::string& folder) {
+    return fs::path(Normal(path)).lexically_relative(Normal(folder)).string();
+}
+
+std::string FolderOf(const std::string& relative) {
+    const std::size_t slash = relative.find_last_of('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+bool SameTime(const fs::path& file, const timespec& time) {
+    struct stat facts {};
+    return ::stat(file.c_str(), &facts) == 0 && facts.st_mtim.tv_sec == time.tv_sec &&
+           facts.st_mtim.tv_nsec == time.tv_nsec;
+}
+
+std::string ReadAll(const std::string& file) {
+    return larkvault::testing::ReadFileBytes(file);
+}
+
+struct TRunRow {
+    std::string Source;
+    std::string Output;
+    std::string Status;
+    std::string Error;
+};
+
+struct TRun {
+    int Status = -1;
+    std::vector<TRunRow> Rows;
+    std::optional<JsonObject> Summary;
+    std::string Err;
+};
+
+std::string Text(const JsonObject& object, const std::string& key) {
+    const auto found = object.find(key);
+    return found == object.end() ? std::string() : std::get<std::string>(found->second);
+}
+
+std::int64_t Count(const JsonObject& object, const std::string& key) {
+    const auto found = object.find(key);
+    return found == object.end() ? -1 : std::get<std::int64_t>(found->second);
+}
+
+TRun RunSoakCli(const std::vector<std::string>& arguments, const std::string& input) {
+    const larkvault::test::ProcessResult result = RunCli(arguments, input);
+    TRun run;
+    run.Status = result.status;
+    run.Err = result.err;
+    std::size_t start = 0;
+    while (start < result.out.size()) {
+        const std::size_t end = result.out.find('\n', start);
+        const std::string line = result.out.substr(start, end - start);
+        start = end == std::string::npos ? result.out.size() : end + 1;
+        const JsonObject object = ParseFlatJson(line);
+        if (object.contains("status")) {
+            EXPECT_FALSE(run.Summary) << "a file's line after the counts: " << Shown(line);
+            run.Rows.push_back({Text(object, "source"), Text(object, "output"), Text(object, "status"),
+                                Text(object, "error")});
+        } else {
+            run.Summary = object;
+        }
+    }
+    return run;
+}
+
+// What one file of the encryption became.
+struct TEncrypted {
+    std::size_t Original = 0;
+    std::string Path;
+    bool Copied = false;
+    std::string NewExt;
+};
+
+struct TSoakTotals {
+    std::uint64_t Rounds = 0;
+    std::uint64_t Files = 0;
+    std::uint64_t Bytes = 0;
+    // How often each outcome came: "encrypt Encrypted", "decrypt Ignored", ...
+    std::map<std::string, std::uint64_t> Outcomes;
+};
+
+class TSoakRoundRun {
+public:
+    TSoakRoundRun(std::uint64_t seed, TSoakTotals& totals)
+        : m_random(seed), m_totals(totals), m_root(fs::canonical(m_scratch.Path()).string()) {}
+
+    void Run();
+
+private:
+    std::string At(const std::string& relative) const { return m_root + "/" + relative; }
+    const TSoakFile& Original(std::size_t index) const { return m_files[index]; }
+    int Method() const { return m_round.Rule.Method; }
+    TSoakPadding Padding() const { return m_round.Cipher.Padding; }
+
+    TRun RunDirection(TSoakDirection direction, const std::string& outputFolder,
+                      const std::vector<std::string>& paths, std::set<std::string>& allowed);
+    void CheckChanges(const TSoakSnapshot& before, const std::string& outputFolder,
+                      const std::set<std::string>& outputs) const;
+    void Encrypt();
+    void CheckEncryptedRow(const TRunRow& row, std::map<std::string, std::int64_t>& tally, bool& stopped,
+                           bool& failed);
+    void Decrypt();
+    void CheckDecryptedRow(const TRunRow& row, const TEncrypted& encrypted,
+                           std::map<std::string, std::int64_t>& tally) const;
+    void CheckSourcesUnchanged() const;
+    // Whether no other source of its folder has the stem of relative: only then is
+    // its output's name free of the numbers that keep outputs apart.
+    bool StemUnique(const std::string& relative) const {
+        return m_stems.at(FolderOf(relative) + "/" + StemOf(NameOf(relative))) == 1;
+    }
+
+    const larkvault::testing::TScratchFolder m_scratch;
+    TSoakRandom m_random;
+    TSoakTotals& m_totals;
+    const std::string m_root;
+    std::vector<TSoakFile> m_files;
+    TSoakRound m_round;
+    std::string m_source;
+    std::string m_encryptFolder;
+    std::map<std::string, TEncrypted> m_encrypted;  // by normal path
+    std::vector<std::string> m_encryptedPaths;      // in row order
+    std::map<std::string, int> m_stems;
+};
+
+void TSoakRoundRun::Run() {
+    m_files = DrawTree(m_random, true);
+    m_round = DrawRound(m_random);
+    m_source = At("src");
+    for (const TSoakFile& file : m_files) {
+        ++m_stems[FolderOf(file.Relative) + "/" + StemOf(NameOf(file.Relative))];
+    }
+    WriteTree(m_source, m_files);
+    fs::create_directories(At("data"));
+    larkvault::testing::WriteFileBytes(At("data/Rule.ini"), m_round.RuleFileText);
+    larkvault::testing::WriteFileBytes(At("password"), m_round.Password + (m_random.Chance(0.5) ? "\n" : ""));
+    Encrypt();
+    if (!::testing::Test::HasFailure()) {
+        Decrypt();
+    }
+    CheckSourcesUnchanged();
+    EXPECT_EQ(ReadAll(At("data/Rule.ini")), m_round.RuleFileText) << "the rule file changed";
+    ++m_totals.Rounds;
+    m_totals.Files += m_files.size();
+    for (const TSoakFile& file : m_files) {
+        m_totals.Bytes += file.Content.size();
+    }
+}
+
+TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& outputFolder,
+                                 const std::vector<std::string>& paths, std::set<std::string>& allowed) {
+    larkvault::testing::WriteFileBytes(At("data/Larkvault.ini"),
+                                       SettingsText(m_round, direction, outputFolder));
+    const TSoakOutput output =
+        direction == TSoakDirection::Encrypt ? m_round.EncryptOutput : m_round.DecryptOutput;
+    if (output != TSoakOutput::Beside && m_round.CreateOutputFirst) {
+        fs::create_directories(outputFolder);
+    }
+    const TSoakSnapshot before = SnapshotOf(m_root, "data");
+    std::vector<std::string> arguments{"--data-dir", At("data")};
+    for (std::string& option : RunOptions(m_round, direction, outputFolder, At("password"), m_random)) {
+        arguments.push_back(std::move(option));
+    }
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    TRun run = RunSoakCli(arguments, RunInput(m_round, m_random));
+    for (const TRunRow& row : run.Rows) {
+        if (!row.Output.empty()) {
+            allowed.insert(Normal(row.Output));
+        }
+    }
+    CheckChanges(before, output == TSoakOutput::Beside ? std::string() : outputFolder, allowed);
+    return run;
+}
+
+// Every change below the scratch root is an output of the run: inside the output
+// folder, or, beside the sources, one of the files the run names as outputs.
+void TSoakRoundRun::CheckChanges(const TSoakSnapshot& before, const std::string& outputFolder,
+                                 const std::set<std::string>& outputs) const {
+    const std::string inside = outputFolder.empty() ? std::string() : RelativeTo(outputFolder, m_root);
+    for (const TSoakChange& change : ChangesBetween(before, SnapshotOf(m_root, "data"))) {
+        const bool inOutputFolder =
+            !inside.empty() && (change.Path == inside || change.Path.starts_with(inside + "/"));
+        const bool namedOutput = outputs.contains(Normal(At(change.Path)));
+        EXPECT_TRUE(change.What == "added" && (inOutputFolder || namedOutput))
+            << change.What << " outside the output: " << Shown(change.Path);
+    }
+}
+
+void TSoakRoundRun::Encrypt() {
+    switch (m_round.EncryptOutput) {
+        case TSoakOutput::Beside:
+            m_encryptFolder = m_source;
+            break;
+        case TSoakOutput::Folder:
+        case TSoakOutput::CustomPath:
+            m_encryptFolder = m_round.EncryptIntoSources ? At("src/sealed out") : At("enc");
+            break;
+    }
+    std::set<std::string> outputs;
+    const TRun run = RunDirection(TSoakDirection::Encrypt, m_encryptFolder, {m_source}, outputs);
+    SCOPED_TRACE("encrypting; standard error: " + Shown(run.Err));
+    std::map<std::string, std::int64_t> tally;
+    bool stopped = false;
+    bool failed = false;
+    for (const TRunRow& row : run.Rows) {
+        EXPECT_FALSE(stopped) << "a file after the one that stopped the run: " << Shown(row.Source);
+        CheckEncryptedRow(row, tally, stopped, failed);
+    }
+    EXPECT_EQ(run.Status, stopped || failed ? 1 : 0);
+    if (stopped) {
+        EXPECT_FALSE(run.Summary) << "counts after a run that stopped";
+        EXPECT_LE(run.Rows.size(), m_files.size());
+    } else {
+        EXPECT_EQ(run.Rows.size(), m_files.size()) << "not every source was a row";
+        ASSERT_TRUE(run.Summary) << "no counts";
+        EXPECT_EQ(Count(*run.Summary, "ignored"), tally["Ignored"]);
+        EXPECT_EQ(Count(*run.Summary, "encrypted"), tally["Encrypted"]);
+        EXPECT_EQ(Count(*run.Summary, "unencrypted"), tally["Unencrypt"]);
+    }
+    if (m_round.EncryptOutput != TSoakOutput::Beside) {
+        // The output folder holds the outputs and nothing else.
+        std::set<std::string> found;
+        if (fs::exists(m_encryptFolder)) {
+            for (const auto& entry : fs::recursive_directory_iterator(m_encryptFolder)) {
+                if (!entry.is_directory()) {
+                    found.insert(Normal(entry.path().string()));
+                }
+            }
+        }
+        std::set<std::string> expected;
+        for (const auto& [path, encrypted] : m_encrypted) {
+            expected.insert(path);
+        }
+        EXPECT_EQ(found, expected) << "the output folder holds other files than the outputs";
+    }
+}
+
+void TSoakRoundRun::CheckEncryptedRow(const TRunRow& row, std::map<std::string, std::int64_t>& tally,
+                                      bool& stopped, bool& failed) {
+    const std::string relative = RelativeTo(row.Source, m_source);
+    const auto original = std::ranges::find(m_files, relative, &TSoakFile::Relative);
+    ASSERT_NE(original, m_files.end()) << "a row of no source: " << Shown(row.Source);
+    const std::size_t index = static_cast<std::size_t>(original - m_files.begin());
+    SCOPED_TRACE("source " + Shown(relative) + " of " + std::to_string(original->Content.size()) + " bytes");
+    ++tally[row.Status];
+    ++m_totals.Outcomes["encrypt " + row.Status];
+    const TSoakDecision decision = EncryptDecision(m_round.Rule, NameOf(relative));
+    const std::optional<std::uint64_t> length =
+        EncryptedLength(original->Content.size(), Method(), Padding());
+    if (decision.Action == TSoakAction::Encrypt && !length) {
+        // A Fast head needs 16 bytes: the file fails, and a rule with a type list stops there.
+        EXPECT_EQ(row.Status, "Unencrypt");
+        EXPECT_FALSE(row.Error.empty());
+        EXPECT_TRUE(row.Output.empty());
+        failed = true;
+        stopped = m_round.Rule.Variant != TSoakVariant::All;
+        m_totals.Outcomes[stopped ? "encrypt stopped at a short Fast file"
+                                  : "encrypt failed on a short Fast file"]++;
+        return;
+    }
+    EXPECT_TRUE(row.Error.empty()) << Shown(row.Error);
+    ASSERT_FALSE(row.Output.empty());
+    const std::string content = ReadAll(row.Output);
+    const std::string outputName = NameOf(Normal(row.Output));
+    if (decision.Action == TSoakAction::Copy) {
+        EXPECT_EQ(row.Status, decision.CopyStatus);
+        EXPECT_TRUE(content == original->Content) << "the copy differs from its source";
+    } else {
+        EXPECT_EQ(row.Status, "Encrypted");
+        EXPECT_EQ(content.size(), *length);
+        if (Method() == kMethodFast && content.size() == *length) {
+            EXPECT_TRUE(content.substr(FastHeadLength(Padding())) == original->Content.substr(16))
+                << "a Fast output's tail is not its source's";
+        }
+    }
+    const std::string expectedExt = decision.NewExt.empty() ? ExtOf(NameOf(relative)) : decision.NewExt;
+    EXPECT_EQ(ExtOf(outputName), expectedExt) << Shown(row.Output);
+    if (m_round.EncryptOutput == TSoakOutput::Beside) {
+        EXPECT_EQ(FolderOf(Normal(row.Output)), FolderOf(Normal(row.Source))) << Shown(row.Output);
+        EXPECT_TRUE(outputName.starts_with(StemOf(NameOf(relative)))) << Shown(row.Output);
+    } else {
+        const std::string outputRelative = RelativeTo(row.Output, m_encryptFolder);
+        EXPECT_EQ(FolderOf(outputRelative), FolderOf(relative)) << Shown(row.Output);
+        if (decision.NewExt.empty() && StemUnique(relative)) {
+            EXPECT_EQ(outputRelative, relative);
+        }
+    }
+    if (m_round.KeepFileTime) {
+        EXPECT_TRUE(SameTime(row.Output, original->Modified)) << "output time differs: " << Shown(row.Output);
+    }
+    m_encrypted[Normal(row.Output)] = {index, Normal(row.Output), decision.Action == TSoakAction::Copy,
+                                       decision.NewExt};
+    m_encryptedPaths.push_back(Normal(row.Output));
+}
+
+void TSoakRoundRun::Decrypt() {
+    std::vector<std::string> paths;
+    if (m_round.EncryptOutput == TSoakOutput::Beside) {
+        // The outputs lie among their sources: they are named one by one.
+        paths = m_encryptedPaths;
+        if (paths.empty()) {
+            return;
+        }
+    } else if (m_encrypted.empty()) {
+        return;
+    } else {
+        paths.push_back(m_encryptFolder + (m_random.Chance(0.3) ? "/" : ""));
+    }
+    const std::string folder = m_round.DecryptOutput == TSoakOutput::Beside ? std::string() : At("dec");
+    std::set<std::string> outputs;
+    const TRun run = RunDirection(TSoakDirection::Decrypt, folder, paths, outputs);
+    SCOPED_TRACE("decrypting; standard error: " + Shown(run.Err));
+    EXPECT_EQ(run.Status, 0);
+    std::map<std::string, std::int64_t> tally;
+    std::set<std::string> seen;
+    for (const TRunRow& row : run.Rows) {
+        const auto encrypted = m_encrypted.find(Normal(row.Source));
+        EXPECT_NE(encrypted, m_encrypted.end())
+            << "a row of no output of the encryption: " << Shown(row.Source);
+        if (encrypted != m_encrypted.end()) {
+            seen.insert(encrypted->first);
+            CheckDecryptedRow(row, encrypted->second, tally);
+        }
+    }
+    EXPECT_EQ(seen.size(), m_encrypted.size()) << "not every encrypted file was a row";
+    ASSERT_TRUE(run.Summary) << "no counts";
+    EXPECT_EQ(Count(*run.Summary, "ignored"), tally["Ignored"]);
+    EXPECT_EQ(Count(*run.Summary, "decrypted"), tally["Decrypted"]);
+    EXPECT_EQ(Count(*run.Summary, "undecrypted"), 0);
+    EXPECT_EQ(static_cast<std::size_t>(tally["Ignored"] + tally["Decrypted"]), run.Rows.size());
+}
+
+void TSoakRoundRun::CheckDecryptedRow(const TRunRow& row, const TEncrypted& encrypted,
+                                      std::map<std::string, std::int64_t>& tally) const {
+    const TSoakFile& original = Original(encrypted.Original);
+    SCOPED_TRACE("source " + Shown(original.Relative) + " of " + std::to_string(original.Content.size()) +
+                 " bytes, encrypted as " + Shown(encrypted.Path));
+    ++tally[row.Status];
+    ++m_totals.Outcomes["decrypt " + row.Status];
+    EXPECT_TRUE(row.Error.empty()) << Shown(row.Error);
+    ASSERT_FALSE(row.Output.empty());
+    const std::string content = ReadAll(row.Output);
+    if (content != original.Content) {
+        ++m_totals.Outcomes["decrypt not the source's bytes, as foreseen"];
+    }
+    const std::string encryptedContent = ReadAll(encrypted.Path);
+    const std::string restored = RestoredContent(original.Content, Method(), Padding());
+    const TSoakDecision decision = DecryptDecision(m_round.Rule, NameOf(encrypted.Path));
+    // Whether the output should carry its original's name (its folder aside).
+    bool originalName = !encrypted.Copied && encrypted.NewExt.empty();
+    switch (decision.Action) {
+        case TSoakAction::Copy:
+            EXPECT_EQ(row.Status, "Ignored");
+            EXPECT_TRUE(encrypted.Copied) << "encrypted, but copied back";
+            EXPECT_TRUE(content == original.Content) << "the copy differs from its source";
+            originalName = true;
+            break;
+        case TSoakAction::Decrypt:
+        case TSoakAction::Encrypt:
+            EXPECT_EQ(row.Status, "Decrypted");
+            EXPECT_FALSE(encrypted.Copied) << "copied, but decrypted back";
+            EXPECT_TRUE(content == restored)
+                << "does not come back: " << content.size() << " bytes, expected " << restored.size();
+            break;
+        case TSoakAction::RestoreBySignature: {
+            ++m_totals.Outcomes["decrypt by signature " + row.Status];
+            const std::string signature = SignatureExtOf(restored);
+            const std::size_t head = Method() == kMethodFast ? FastHeadLength(Padding()) : 16;
+            const std::size_t size = original.Content.size();
+            const bool cannotDecrypt = Method() == kMethodFast ? size < head : size % 16 != 0 || size == 0;
+            if (encrypted.Copied && !cannotDecrypt) {
+                // A plain file that carries a replacement extension decrypts into
+                // bytes no one can foresee; either they show a listed signature or
+                // the file is passed on as it is.
+                EXPECT_TRUE(row.Status == "Decrypted" || content == original.Content) << row.Status;
+                originalName = false;
+            } else if (!encrypted.Copied && !signature.empty() && OnTypeList(m_round.Rule, signature)) {
+                EXPECT_EQ(row.Status, "Decrypted");
+                EXPECT_TRUE(content == restored)
+                    << "does not come back: " << content.size() << " bytes, expected " << restored.size();
+                EXPECT_EQ(ExtOf(NameOf(Normal(row.Output))), signature) << Shown(row.Output);
+                originalName = signature == ExtOf(NameOf(original.Relative));
+            } else {
+                // Content of no listed type keeps its encrypted form and name.
+                EXPECT_EQ(row.Status, "Ignored");
+                EXPECT_TRUE(content == encryptedContent) << "not passed on as it was";
+                originalName = encrypted.Copied;
+            }
+            break;
+        }
+    }
+    if (m_round.KeepFileTime) {
+        EXPECT_TRUE(SameTime(row.Output, original.Modified)) << "output time differs: " << Shown(row.Output);
+    }
+    if (m_round.DecryptOutput == TSoakOutput::Beside) {
+        EXPECT_EQ(FolderOf(Normal(row.Output)), FolderOf(Normal(row.Source))) << Shown(row.Output);
+    } else if (m_round.EncryptOutput != TSoakOutput::Beside) {
+        // Both runs mirrored the tree: it comes back where it was.
+        const std::string outputRelative = RelativeTo(row.Output, At("dec"));
+        EXPECT_EQ(FolderOf(outputRelative), FolderOf(original.Relative)) << Shown(row.Output);
+        if (originalName && StemUnique(original.Relative)) {
+            EXPECT_EQ(outputRelative, original.Relative);
+        }
+    }
+}
+
+void TSoakRoundRun::CheckSourcesUnchanged() const {
+    for (const TSoakFile& file : m_files) {
+        const std::string path = m_source + "/" + file.Relative;
+        EXPECT_TRUE(ReadAll(path) == file.Content) << "a source changed: " << Shown(file.Relative);
+        EXPECT_TRUE(SameTime(path, file.Modified)) << "a source's time changed: " << Shown(file.Relative);
+    }
+}
+
+void RunRound(std::uint64_t seed, TSoakTotals& totals) {
+    SCOPED_TRACE("round seed " + std::to_string(seed) + "; replay it alone with LARKVAULT_SOAK_SEED=" +
+                 std::to_string(seed) + " LARKVAULT_SOAK_ROUNDS=1");
+    TSoakRoundRun(seed, totals).Run();
+}
+
+TEST(SoakTest, RandomTreesComeBackThroughEncryptAndDecrypt) {
+    const std::uint64_t rounds = FromEnvironment("LARKVAULT_SOAK_ROUNDS", kDefaultRounds);
+    const std::uint64_t seed = FromEnvironment("LARKVAULT_SOAK_SEED", std::random_device{}());
+    std::cout << "soak: seed " << seed << ", rounds " << rounds << " (LARKVAULT_SOAK_SEED=" << seed
+              << " LARKVAULT_SOAK_ROUNDS=" << rounds << " replays them)" << std::endl;
+    TSoakTotals totals;
+    for (const std::uint64_t fixed : kRegressionSeeds) {
+        RunRound(fixed, totals);
+    }
+    for (std::uint64_t round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
+        RunRound(seed + round, totals);
+    }
+    std::cout << "soak: " << totals.Rounds << " rounds, " << totals.Files << " files, " << totals.Bytes
+              << " bytes" << std::endl;
+    for (const auto& [outcome, count] : totals.Outcomes) {
+        std::cout << "soak:   " << outcome << ": " << count << std::endl;
+    }
+}
+
+}  // namespace
+}  // namespace larkvault::soak
