@@ -34,11 +34,13 @@ std::string Joined(const std::vector<std::string>& entries, TSoakRandom& random,
 }
 
 void DrawTypes(TSoakRandom& random, TSoakRule& rule, std::string& text) {
+    // Types whose files decryption can tell by their content, drawn more often.
+    static const std::vector<std::string> kSignatureTypes{".zip", ".rar", ".7z", ".gz", ".tar", ".exe"};
     const std::size_t count = 1 + random.Below(5);
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string type = random.Pick(kRuleTypes);
-        std::string replacement = random.Chance(0.4) ? random.Pick(kReplacements) : std::string();
+        std::string type = random.Pick(random.Chance(0.5) ? kSignatureTypes : kRuleTypes);
+        std::string replacement = random.Chance(0.5) ? random.Pick(kReplacements) : std::string();
         rule.Types.emplace_back(type, replacement);
         entries.push_back(replacement.empty() ? type : type + ">" + replacement);
     }
@@ -135,8 +137,12 @@ TSoakRound DrawRound(TSoakRandom& random) {
     round.DecSuffix = random.Pick(kSuffixes);
     round.EncryptOutput = DrawOutput(random);
     round.DecryptOutput = DrawOutput(random);
-    round.EncryptIntoSources = round.EncryptOutput != TSoakOutput::Beside && random.Chance(0.2);
+    if (round.EncryptOutput != TSoakOutput::Beside && random.Chance(0.3)) {
+        round.EncryptIntoSources = random.Chance(0.6) ? TSoakInside::Below : TSoakInside::SourceFolder;
+    }
     round.CreateOutputFirst = random.Chance(0.3);
+    round.EncryptTwice = random.Chance(0.2);
+    round.ReportFile = random.Chance(0.3);
     return round;
 }
 

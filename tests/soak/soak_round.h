@@ -16,6 +16,9 @@ namespace larkvault::soak {
 
 enum class TSoakOutput { Folder, CustomPath, Beside };
 enum class TSoakDirection { Encrypt, Decrypt };
+// Where the encryption's output folder lies: apart, a folder below the source
+// folder (which the walk must leave out), or the source folder itself.
+enum class TSoakInside { Apart, Below, SourceFolder };
 
 struct TSoakCipher {
     int KeyBits = 128;
@@ -46,10 +49,13 @@ struct TSoakRound {
 
     TSoakOutput EncryptOutput = TSoakOutput::Folder;
     TSoakOutput DecryptOutput = TSoakOutput::Folder;
-    // The encryption's output folder is a folder inside the source folder, which
-    // the walk must leave out.
-    bool EncryptIntoSources = false;
+    TSoakInside EncryptIntoSources = TSoakInside::Apart;
     bool CreateOutputFirst = false;
+    // The encryption runs a second time into its own output folder, whose files it
+    // then replaces.
+    bool EncryptTwice = false;
+    // The runs write a report with --report.
+    bool ReportFile = false;
 };
 
 TSoakRound DrawRound(TSoakRandom& random);

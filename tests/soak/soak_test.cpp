@@ -20,6 +20,7 @@
 
 #include "cli_process.h"
 #include "flat_json.h"
+#include "report_csv.h"
 #include "scratch_folder.h"
 #include "soak_model.h"
 #include "soak_round.h"
@@ -97,6 +98,7 @@ struct TRun {
     std::vector<TRunRow> Rows;
     std::optional<JsonObject> Summary;
     std::string Err;
+    std::string Report;  // the file of --report, if given
 };
 
 std::string Text(const JsonObject& object, const std::string& key) {
@@ -165,6 +167,8 @@ private:
     void CheckChanges(const TSoakSnapshot& before, const std::string& outputFolder,
                       const std::set<std::string>& outputs) const;
     void Encrypt();
+    void EncryptOnce();
+    void CheckReport(const std::string& file, const TRun& run, std::size_t rows) const;
     void CheckEncryptedRow(const TRunRow& row, std::map<std::string, std::int64_t>& tally, bool& stopped,
                            bool& failed);
     void Decrypt();
@@ -188,6 +192,9 @@ private:
     std::map<std::string, TEncrypted> m_encrypted;  // by normal path
     std::vector<std::string> m_encryptedPaths;      // in row order
     std::map<std::string, int> m_stems;
+    int m_runs = 0;
+    // The encryption wrote beside the sources, or into the source folder itself.
+    bool m_encryptedAmongSources = false;
 };
 
 void TSoakRoundRun::Run() {
@@ -228,14 +235,22 @@ TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& ou
     for (std::string& option : RunOptions(m_round, direction, outputFolder, At("password"), m_random)) {
         arguments.push_back(std::move(option));
     }
+    const std::string report = At("report-" + std::to_string(++m_runs) + ".csv");
+    if (m_round.ReportFile) {
+        arguments.insert(arguments.end(), {"--report", report});
+        allowed.insert(report);
+    }
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     TRun run = RunSoakCli(arguments, RunInput(m_round, m_random));
+    run.Report = m_round.ReportFile ? report : std::string();
     for (const TRunRow& row : run.Rows) {
         if (!row.Output.empty()) {
             allowed.insert(Normal(row.Output));
         }
     }
-    CheckChanges(before, output == TSoakOutput::Beside ? std::string() : outputFolder, allowed);
+    const bool amongSources =
+        output == TSoakOutput::Beside || (direction == TSoakDirection::Encrypt && outputFolder == m_source);
+    CheckChanges(before, amongSources ? std::string() : outputFolder, allowed);
     return run;
 }
 
@@ -248,7 +263,8 @@ void TSoakRoundRun::CheckChanges(const TSoakSnapshot& before, const std::string&
         const bool inOutputFolder =
             !inside.empty() && (change.Path == inside || change.Path.starts_with(inside + "/"));
         const bool namedOutput = outputs.contains(Normal(At(change.Path)));
-        EXPECT_TRUE(change.What == "added" && (inOutputFolder || namedOutput))
+        // Only the output folder holds files that a run may replace.
+        EXPECT_TRUE((change.What == "added" && namedOutput) || (change.What != "removed" && inOutputFolder))
             << change.What << " outside the output: " << Shown(change.Path);
     }
 }
@@ -260,9 +276,40 @@ void TSoakRoundRun::Encrypt() {
             break;
         case TSoakOutput::Folder:
         case TSoakOutput::CustomPath:
-            m_encryptFolder = m_round.EncryptIntoSources ? At("src/sealed out") : At("enc");
+            m_encryptFolder = m_round.EncryptIntoSources == TSoakInside::SourceFolder ? m_source
+                              : m_round.EncryptIntoSources == TSoakInside::Below      ? At("src/sealed out")
+                                                                                      : At("enc");
             break;
     }
+    m_encryptedAmongSources = m_encryptFolder == m_source;
+    EncryptOnce();
+    // A second run over sources among which the first put its outputs would take
+    // those for sources too.
+    if (!m_round.EncryptTwice || m_encryptedAmongSources || ::testing::Test::HasFailure()) {
+        return;
+    }
+    SCOPED_TRACE("encrypting again into the same folder");
+    std::map<std::string, std::string> first;
+    for (const auto& [path, encrypted] : m_encrypted) {
+        first[path] = ReadAll(path);
+    }
+    const std::map<std::string, TEncrypted> firstRows = m_encrypted;
+    m_encrypted.clear();
+    m_encryptedPaths.clear();
+    EncryptOnce();
+    // The outputs are replaced under their names; without a random pad byte the
+    // same file under the same password and settings encrypts to the same bytes.
+    EXPECT_EQ(m_encrypted.size(), first.size());
+    for (const auto& [path, encrypted] : m_encrypted) {
+        const auto before = firstRows.find(path);
+        EXPECT_NE(before, firstRows.end()) << "a new output name: " << Shown(path);
+        if (before != firstRows.end() && (encrypted.Copied || Padding() == TSoakPadding::Zero)) {
+            EXPECT_TRUE(ReadAll(path) == first[path]) << "encrypts to other bytes: " << Shown(path);
+        }
+    }
+}
+
+void TSoakRoundRun::EncryptOnce() {
     std::set<std::string> outputs;
     const TRun run = RunDirection(TSoakDirection::Encrypt, m_encryptFolder, {m_source}, outputs);
     SCOPED_TRACE("encrypting; standard error: " + Shown(run.Err));
@@ -284,7 +331,8 @@ void TSoakRoundRun::Encrypt() {
         EXPECT_EQ(Count(*run.Summary, "encrypted"), tally["Encrypted"]);
         EXPECT_EQ(Count(*run.Summary, "unencrypted"), tally["Unencrypt"]);
     }
-    if (m_round.EncryptOutput != TSoakOutput::Beside) {
+    CheckReport(run.Report, run, m_files.size());
+    if (!m_encryptedAmongSources) {
         // The output folder holds the outputs and nothing else.
         std::set<std::string> found;
         if (fs::exists(m_encryptFolder)) {
@@ -342,7 +390,7 @@ void TSoakRoundRun::CheckEncryptedRow(const TRunRow& row, std::map<std::string, 
     }
     const std::string expectedExt = decision.NewExt.empty() ? ExtOf(NameOf(relative)) : decision.NewExt;
     EXPECT_EQ(ExtOf(outputName), expectedExt) << Shown(row.Output);
-    if (m_round.EncryptOutput == TSoakOutput::Beside) {
+    if (m_encryptedAmongSources) {
         EXPECT_EQ(FolderOf(Normal(row.Output)), FolderOf(Normal(row.Source))) << Shown(row.Output);
         EXPECT_TRUE(outputName.starts_with(StemOf(NameOf(relative)))) << Shown(row.Output);
     } else {
@@ -362,7 +410,7 @@ void TSoakRoundRun::CheckEncryptedRow(const TRunRow& row, std::map<std::string, 
 
 void TSoakRoundRun::Decrypt() {
     std::vector<std::string> paths;
-    if (m_round.EncryptOutput == TSoakOutput::Beside) {
+    if (m_encryptedAmongSources) {
         // The outputs lie among their sources: they are named one by one.
         paths = m_encryptedPaths;
         if (paths.empty()) {
@@ -395,6 +443,28 @@ void TSoakRoundRun::Decrypt() {
     EXPECT_EQ(Count(*run.Summary, "decrypted"), tally["Decrypted"]);
     EXPECT_EQ(Count(*run.Summary, "undecrypted"), 0);
     EXPECT_EQ(static_cast<std::size_t>(tally["Ignored"] + tally["Decrypted"]), run.Rows.size());
+    CheckReport(run.Report, run, m_encrypted.size());
+}
+
+// The report holds every file of the run in its order, with the status the JSON
+// lines gave; the files a stopped run did not reach have none.
+void TSoakRoundRun::CheckReport(const std::string& file, const TRun& run, std::size_t rows) const {
+    if (file.empty()) {
+        return;
+    }
+    const std::vector<std::vector<std::string>> lines = larkvault::testing::ParseCsv(ReadAll(file));
+    ASSERT_EQ(lines.size(), rows + 1) << "report lines";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::vector<std::string>& line = lines[i + 1];
+        ASSERT_EQ(line.size(), 6u);
+        if (i < run.Rows.size()) {
+            EXPECT_EQ(line[1], run.Rows[i].Status);
+            EXPECT_EQ(larkvault::testing::UnescapeName(line[3]), run.Rows[i].Source);
+            EXPECT_EQ(larkvault::testing::UnescapeName(line[4]), run.Rows[i].Output);
+        } else {
+            EXPECT_EQ(line[1], "") << "a status for a file the run did not reach";
+        }
+    }
 }
 
 void TSoakRoundRun::CheckDecryptedRow(const TRunRow& row, const TEncrypted& encrypted,
@@ -461,7 +531,7 @@ void TSoakRoundRun::CheckDecryptedRow(const TRunRow& row, const TEncrypted& encr
     }
     if (m_round.DecryptOutput == TSoakOutput::Beside) {
         EXPECT_EQ(FolderOf(Normal(row.Output)), FolderOf(Normal(row.Source))) << Shown(row.Output);
-    } else if (m_round.EncryptOutput != TSoakOutput::Beside) {
+    } else if (!m_encryptedAmongSources) {
         // Both runs mirrored the tree: it comes back where it was.
         const std::string outputRelative = RelativeTo(row.Output, At("dec"));
         EXPECT_EQ(FolderOf(outputRelative), FolderOf(original.Relative)) << Shown(row.Output);

@@ -65,23 +65,25 @@ std::size_t DrawSize(TSoakRandom& random, bool& largeLeft) {
 }
 
 std::string DrawContent(TSoakRandom& random, std::size_t size, const std::string& ext) {
+    static const std::vector<std::string> kHeadExts{".zip", ".rar", ".7z", ".gz", ".tar", ".exe"};
     std::string content = random.Bytes(size);
-    const std::size_t kind = random.Below(10);
-    if (kind < 3) {
-        // A head the signature table knows, mostly the one of the file's type.
-        std::string head = random.Pick(kSignatureHeads);
-        for (std::size_t i = 0; i < kSignatureHeads.size() && random.Chance(0.7); ++i) {
-            static const std::vector<std::string> kExts{".zip", ".rar", ".7z", ".gz", ".tar", ".exe"};
-            if (ext == kExts[i]) {
-                head = kSignatureHeads[i];
-            }
-        }
+    const auto putHead = [&](const std::string& head) {
         content.replace(0, std::min(head.size(), size), head.substr(0, std::min(head.size(), size)));
-    } else if (kind < 5) {
+    };
+    // A file of a type the signature table knows mostly begins as that type does.
+    const auto own = std::ranges::find(kHeadExts, ext);
+    if (own != kHeadExts.end() && random.Chance(0.6)) {
+        putHead(kSignatureHeads[static_cast<std::size_t>(own - kHeadExts.begin())]);
+        return content;
+    }
+    const std::size_t kind = random.Below(10);
+    if (kind < 2) {
+        putHead(random.Pick(kSignatureHeads));
+    } else if (kind < 4) {
         // Trailing zero bytes: a few, or a whole block and more.
         const std::size_t zeros = std::min(size, random.Below(40));
         content.replace(size - zeros, zeros, zeros, '\0');
-    } else if (kind == 5) {
+    } else if (kind == 4) {
         content.assign(size, '\0');
     }
     return content;
