@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_process.h"
@@ -37,7 +40,7 @@ using larkvault::test::RunCli;
 // Seeds of rounds that once found a fault, run before the random ones.
 const std::vector<std::uint64_t> kRegressionSeeds{};
 
-constexpr std::uint64_t kDefaultRounds = 4;
+constexpr std::uint64_t kDefaultRounds = 8;
 
 std::uint64_t FromEnvironment(const char* name, std::uint64_t otherwise) {
     const char* text = std::getenv(name);
@@ -99,6 +102,8 @@ struct TRun {
     std::optional<JsonObject> Summary;
     std::string Err;
     std::string Report;  // the file of --report, if given
+    bool Interrupted = false;
+    bool EndedBySignal = false;
 };
 
 std::string Text(const JsonObject& object, const std::string& key) {
@@ -111,8 +116,7 @@ std::int64_t Count(const JsonObject& object, const std::string& key) {
     return found == object.end() ? -1 : std::get<std::int64_t>(found->second);
 }
 
-TRun RunSoakCli(const std::vector<std::string>& arguments, const std::string& input) {
-    const larkvault::test::ProcessResult result = RunCli(arguments, input);
+TRun ParseRun(const larkvault::test::ProcessResult& result) {
     TRun run;
     run.Status = result.status;
     run.Err = result.err;
@@ -130,6 +134,24 @@ TRun RunSoakCli(const std::vector<std::string>& arguments, const std::string& in
             run.Summary = object;
         }
     }
+    return run;
+}
+
+// Runs larkvault-cli; interruptAfter: sends it Ctrl+C's signal that long after its start.
+TRun RunSoakCli(const std::vector<std::string>& arguments, const std::string& input,
+                std::optional<std::chrono::milliseconds> interruptAfter) {
+    if (!interruptAfter) {
+        return ParseRun(RunCli(arguments, input));
+    }
+    larkvault::test::RunningCli cli(arguments, input);
+    std::this_thread::sleep_for(*interruptAfter);
+    cli.Signal(SIGINT);
+    const larkvault::test::ProcessResult result = cli.Wait(std::chrono::minutes(2));
+    EXPECT_FALSE(result.killedAtDeadline) << "the interrupted run did not stop";
+    TRun run = ParseRun(result);
+    run.Interrupted = true;
+    // A signal before the program has set up its handler ends it at once.
+    run.EndedBySignal = result.status == 128 + SIGINT;
     return run;
 }
 
@@ -167,7 +189,8 @@ private:
     void CheckChanges(const TSoakSnapshot& before, const std::string& outputFolder,
                       const std::set<std::string>& outputs) const;
     void Encrypt();
-    void EncryptOnce();
+    // Runs the encryption and checks it; the outputs it wrote, in row order.
+    std::vector<std::string> EncryptOnce();
     void CheckReport(const std::string& file, const TRun& run, std::size_t rows) const;
     void CheckEncryptedRow(const TRunRow& row, std::map<std::string, std::int64_t>& tally, bool& stopped,
                            bool& failed);
@@ -195,6 +218,8 @@ private:
     int m_runs = 0;
     // The encryption wrote beside the sources, or into the source folder itself.
     bool m_encryptedAmongSources = false;
+    // The last encryption was interrupted before its last file.
+    bool m_cutShort = false;
 };
 
 void TSoakRoundRun::Run() {
@@ -241,8 +266,12 @@ TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& ou
         allowed.insert(report);
     }
     arguments.insert(arguments.end(), paths.begin(), paths.end());
-    TRun run = RunSoakCli(arguments, RunInput(m_round, m_random));
-    run.Report = m_round.ReportFile ? report : std::string();
+    std::optional<std::chrono::milliseconds> interruptAfter;
+    if (m_random.Chance(0.15)) {
+        interruptAfter = std::chrono::milliseconds(m_random.Below(60));
+    }
+    TRun run = RunSoakCli(arguments, RunInput(m_round, m_random), interruptAfter);
+    run.Report = m_round.ReportFile && !run.EndedBySignal ? report : std::string();
     for (const TRunRow& row : run.Rows) {
         if (!row.Output.empty()) {
             allowed.insert(Normal(row.Output));
@@ -285,7 +314,7 @@ void TSoakRoundRun::Encrypt() {
     EncryptOnce();
     // A second run over sources among which the first put its outputs would take
     // those for sources too.
-    if (!m_round.EncryptTwice || m_encryptedAmongSources || ::testing::Test::HasFailure()) {
+    if (!m_round.EncryptTwice || m_encryptedAmongSources || m_cutShort || ::testing::Test::HasFailure()) {
         return;
     }
     SCOPED_TRACE("encrypting again into the same folder");
@@ -294,25 +323,28 @@ void TSoakRoundRun::Encrypt() {
         first[path] = ReadAll(path);
     }
     const std::map<std::string, TEncrypted> firstRows = m_encrypted;
-    m_encrypted.clear();
-    m_encryptedPaths.clear();
-    EncryptOnce();
+    const std::vector<std::string> again = EncryptOnce();
+    if (m_cutShort) {
+        return;
+    }
     // The outputs are replaced under their names; without a random pad byte the
     // same file under the same password and settings encrypts to the same bytes.
-    EXPECT_EQ(m_encrypted.size(), first.size());
-    for (const auto& [path, encrypted] : m_encrypted) {
+    EXPECT_EQ(again.size(), firstRows.size());
+    for (const std::string& path : again) {
         const auto before = firstRows.find(path);
         EXPECT_NE(before, firstRows.end()) << "a new output name: " << Shown(path);
-        if (before != firstRows.end() && (encrypted.Copied || Padding() == TSoakPadding::Zero)) {
+        if (before != firstRows.end() && (before->second.Copied || Padding() == TSoakPadding::Zero)) {
             EXPECT_TRUE(ReadAll(path) == first[path]) << "encrypts to other bytes: " << Shown(path);
         }
     }
 }
 
-void TSoakRoundRun::EncryptOnce() {
+std::vector<std::string> TSoakRoundRun::EncryptOnce() {
     std::set<std::string> outputs;
     const TRun run = RunDirection(TSoakDirection::Encrypt, m_encryptFolder, {m_source}, outputs);
-    SCOPED_TRACE("encrypting; standard error: " + Shown(run.Err));
+    SCOPED_TRACE("encrypting (exit status " + std::to_string(run.Status) + ", " +
+                 std::to_string(run.Rows.size()) + " rows" + (run.Interrupted ? ", interrupted" : "") +
+                 "); standard error: " + Shown(run.Err));
     std::map<std::string, std::int64_t> tally;
     bool stopped = false;
     bool failed = false;
@@ -320,16 +352,31 @@ void TSoakRoundRun::EncryptOnce() {
         EXPECT_FALSE(stopped) << "a file after the one that stopped the run: " << Shown(row.Source);
         CheckEncryptedRow(row, tally, stopped, failed);
     }
-    EXPECT_EQ(run.Status, stopped || failed ? 1 : 0);
-    if (stopped) {
+    // Interrupted, a run ends after the rows it finished; only those have outputs.
+    const bool cut = run.Interrupted && !run.EndedBySignal && !stopped && run.Rows.size() < m_files.size();
+    m_cutShort = cut || run.EndedBySignal;
+    if (cut) {
+        EXPECT_NE(run.Err.find("interrupted"), std::string::npos);
+        ++m_totals.Outcomes["encrypt interrupted before its last file"];
+    }
+    if (run.EndedBySignal) {
+        ++m_totals.Outcomes["interrupted before the program was set up"];
+    }
+    if (run.EndedBySignal) {
+        EXPECT_TRUE(run.Rows.empty());
+    } else if (stopped) {
+        EXPECT_EQ(run.Status, 1);
         EXPECT_FALSE(run.Summary) << "counts after a run that stopped";
         EXPECT_LE(run.Rows.size(), m_files.size());
     } else {
-        EXPECT_EQ(run.Rows.size(), m_files.size()) << "not every source was a row";
-        ASSERT_TRUE(run.Summary) << "no counts";
-        EXPECT_EQ(Count(*run.Summary, "ignored"), tally["Ignored"]);
-        EXPECT_EQ(Count(*run.Summary, "encrypted"), tally["Encrypted"]);
-        EXPECT_EQ(Count(*run.Summary, "unencrypted"), tally["Unencrypt"]);
+        EXPECT_EQ(run.Status, failed || cut ? 1 : 0);
+        if (!cut) {
+            EXPECT_EQ(run.Rows.size(), m_files.size()) << "not every source was a row";
+        }
+        EXPECT_TRUE(run.Summary) << "no counts";
+        EXPECT_EQ(run.Summary ? Count(*run.Summary, "ignored") : -1, tally["Ignored"]);
+        EXPECT_EQ(run.Summary ? Count(*run.Summary, "encrypted") : -1, tally["Encrypted"]);
+        EXPECT_EQ(run.Summary ? Count(*run.Summary, "unencrypted") : -1, tally["Unencrypt"]);
     }
     CheckReport(run.Report, run, m_files.size());
     if (!m_encryptedAmongSources) {
@@ -348,6 +395,13 @@ void TSoakRoundRun::EncryptOnce() {
         }
         EXPECT_EQ(found, expected) << "the output folder holds other files than the outputs";
     }
+    std::vector<std::string> written;
+    for (const TRunRow& row : run.Rows) {
+        if (!row.Output.empty()) {
+            written.push_back(Normal(row.Output));
+        }
+    }
+    return written;
 }
 
 void TSoakRoundRun::CheckEncryptedRow(const TRunRow& row, std::map<std::string, std::int64_t>& tally,
@@ -424,8 +478,19 @@ void TSoakRoundRun::Decrypt() {
     const std::string folder = m_round.DecryptOutput == TSoakOutput::Beside ? std::string() : At("dec");
     std::set<std::string> outputs;
     const TRun run = RunDirection(TSoakDirection::Decrypt, folder, paths, outputs);
-    SCOPED_TRACE("decrypting; standard error: " + Shown(run.Err));
-    EXPECT_EQ(run.Status, 0);
+    SCOPED_TRACE("decrypting (exit status " + std::to_string(run.Status) + ", " +
+                 std::to_string(run.Rows.size()) + " rows" + (run.Interrupted ? ", interrupted" : "") +
+                 "); standard error: " + Shown(run.Err));
+    const bool cut = run.Interrupted && !run.EndedBySignal && run.Rows.size() < m_encrypted.size();
+    if (cut) {
+        ++m_totals.Outcomes["decrypt interrupted before its last file"];
+    }
+    if (run.EndedBySignal) {
+        ++m_totals.Outcomes["interrupted before the program was set up"];
+        EXPECT_TRUE(run.Rows.empty());
+        return;
+    }
+    EXPECT_EQ(run.Status, cut ? 1 : 0);
     std::map<std::string, std::int64_t> tally;
     std::set<std::string> seen;
     for (const TRunRow& row : run.Rows) {
@@ -437,7 +502,9 @@ void TSoakRoundRun::Decrypt() {
             CheckDecryptedRow(row, encrypted->second, tally);
         }
     }
-    EXPECT_EQ(seen.size(), m_encrypted.size()) << "not every encrypted file was a row";
+    if (!cut) {
+        EXPECT_EQ(seen.size(), m_encrypted.size()) << "not every encrypted file was a row";
+    }
     ASSERT_TRUE(run.Summary) << "no counts";
     EXPECT_EQ(Count(*run.Summary, "ignored"), tally["Ignored"]);
     EXPECT_EQ(Count(*run.Summary, "decrypted"), tally["Decrypted"]);
@@ -566,6 +633,10 @@ TEST(SoakTest, RandomTreesComeBackThroughEncryptAndDecrypt) {
     }
     for (std::uint64_t round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
         RunRound(seed + round, totals);
+        if ((round + 1) % 100 == 0) {
+            std::cout << "soak: " << round + 1 << " of " << rounds << " rounds, " << totals.Files
+                      << " files, " << totals.Bytes << " bytes" << std::endl;
+        }
     }
     std::cout << "soak: " << totals.Rounds << " rounds, " << totals.Files << " files, " << totals.Bytes
               << " bytes" << std::endl;
