@@ -37,8 +37,12 @@ using larkvault::test::JsonObject;
 using larkvault::test::ParseFlatJson;
 using larkvault::test::RunCli;
 
-// Seeds of rounds that once found a fault, run before the random ones.
-const std::vector<std::uint64_t> kRegressionSeeds{};
+// Seeds of rounds that once found a fault, run before the random ones. A seed
+// replays its round only while the draws stay as they are: a change to them
+// needs the seeds found again.
+const std::vector<std::uint64_t> kRegressionSeeds{
+    555567,  // a zip restored by its signature to the extension it had took a numbered name
+};
 
 constexpr std::uint64_t kDefaultRounds = 8;
 
