@@ -586,6 +586,8 @@ void TSoakRoundRun::CheckDecryptedRow(const TRunRow& row, const TEncrypted& encr
                 EXPECT_EQ(row.Status, "Decrypted");
                 EXPECT_TRUE(content == restored)
                     << "does not come back: " << content.size() << " bytes, expected " << restored.size();
+                // The content names the extension: a file whose content is of
+                // another listed type comes back under that type's extension.
                 EXPECT_EQ(ExtOf(NameOf(Normal(row.Output))), signature) << Shown(row.Output);
                 originalName = signature == ExtOf(NameOf(original.Relative));
             } else {
