@@ -179,7 +179,7 @@ struct TSoakTotals {
 class TSoakRoundRun {
 public:
     TSoakRoundRun(std::uint64_t seed, TSoakTotals& totals)
-        : m_random(seed), m_totals(totals), m_root(fs::canonical(m_scratch.Path()).string()) {}
+        : m_seed(seed), m_random(seed), m_totals(totals), m_root(fs::canonical(m_scratch.Path()).string()) {}
 
     void Run();
 
@@ -203,13 +203,17 @@ private:
     void CheckDecryptedRow(const TRunRow& row, const TEncrypted& encrypted,
                            std::map<std::string, std::int64_t>& tally) const;
     void CheckSourcesUnchanged() const;
-    // Whether no other source of its folder has the stem of relative: only then is
-    // its output's name free of the numbers that keep outputs apart.
-    bool StemUnique(const std::string& relative) const {
-        return m_stems.at(FolderOf(relative) + "/" + StemOf(NameOf(relative))) == 1;
+    // Names the source folder, or now and then its entries one by one.
+    void DrawEncryptPaths();
+    // Whether no other source lands in the output folder of file index with its
+    // stem: only then is its output's name free of the numbers that keep outputs apart.
+    bool StemUnique(std::size_t index) const {
+        const std::string& mirrored = m_mirrored[index];
+        return m_stems.at(FolderOf(mirrored) + "/" + StemOf(NameOf(mirrored))) == 1;
     }
 
     const larkvault::testing::TScratchFolder m_scratch;
+    const std::uint64_t m_seed;
     TSoakRandom m_random;
     TSoakTotals& m_totals;
     const std::string m_root;
@@ -219,6 +223,9 @@ private:
     std::string m_encryptFolder;
     std::map<std::string, TEncrypted> m_encrypted;  // by normal path
     std::vector<std::string> m_encryptedPaths;      // in row order
+    std::vector<std::string> m_encryptPaths;
+    // Where each file lands below the output folder, before any number is added.
+    std::vector<std::string> m_mirrored;
     std::map<std::string, int> m_stems;
     int m_runs = 0;
     // The encryption wrote beside the sources, or into the source folder itself.
@@ -231,9 +238,6 @@ void TSoakRoundRun::Run() {
     m_files = DrawTree(m_random, true);
     m_round = DrawRound(m_random);
     m_source = At("src");
-    for (const TSoakFile& file : m_files) {
-        ++m_stems[FolderOf(file.Relative) + "/" + StemOf(NameOf(file.Relative))];
-    }
     WriteTree(m_source, m_files);
     fs::create_directories(At("data"));
     larkvault::testing::WriteFileBytes(At("data/Rule.ini"), m_round.RuleFileText);
@@ -316,6 +320,7 @@ void TSoakRoundRun::Encrypt() {
             break;
     }
     m_encryptedAmongSources = m_encryptFolder == m_source;
+    DrawEncryptPaths();
     EncryptOnce();
     // A second run over sources among which the first put its outputs would take
     // those for sources too.
@@ -344,9 +349,37 @@ void TSoakRoundRun::Encrypt() {
     }
 }
 
+void TSoakRoundRun::DrawEncryptPaths() {
+    // Draws of their own, so that the round's other draws stay as they were.
+    TSoakRandom random(m_seed ^ 0x5eedf01d5eedf01dULL);
+    const bool oneByOne = !m_encryptedAmongSources && random.Chance(0.25);
+    m_encryptPaths = {m_source};
+    m_mirrored.clear();
+    std::set<std::string> entries;
+    for (const TSoakFile& file : m_files) {
+        // A folder named on its own is mirrored from itself down; a file goes
+        // straight into the output folder.
+        const std::size_t slash = file.Relative.find('/');
+        m_mirrored.push_back(oneByOne && slash != std::string::npos ? file.Relative.substr(slash + 1)
+                                                                    : file.Relative);
+        entries.insert(file.Relative.substr(0, slash));
+    }
+    if (oneByOne) {
+        m_encryptPaths.clear();
+        for (const std::string& entry : entries) {
+            m_encryptPaths.push_back(m_source + "/" + entry);
+        }
+        ++m_totals.Outcomes["encrypt the source folder's entries one by one"];
+    }
+    m_stems.clear();
+    for (const std::string& mirrored : m_mirrored) {
+        ++m_stems[FolderOf(mirrored) + "/" + StemOf(NameOf(mirrored))];
+    }
+}
+
 std::vector<std::string> TSoakRoundRun::EncryptOnce() {
     std::set<std::string> outputs;
-    const TRun run = RunDirection(TSoakDirection::Encrypt, m_encryptFolder, {m_source}, outputs);
+    const TRun run = RunDirection(TSoakDirection::Encrypt, m_encryptFolder, m_encryptPaths, outputs);
     SCOPED_TRACE("encrypting (exit status " + std::to_string(run.Status) + ", " +
                  std::to_string(run.Rows.size()) + " rows" + (run.Interrupted ? ", interrupted" : "") +
                  "); standard error: " + Shown(run.Err));
@@ -454,9 +487,9 @@ void TSoakRoundRun::CheckEncryptedRow(const TRunRow& row, std::map<std::string, 
         EXPECT_TRUE(outputName.starts_with(StemOf(NameOf(relative)))) << Shown(row.Output);
     } else {
         const std::string outputRelative = RelativeTo(row.Output, m_encryptFolder);
-        EXPECT_EQ(FolderOf(outputRelative), FolderOf(relative)) << Shown(row.Output);
-        if (decision.NewExt.empty() && StemUnique(relative)) {
-            EXPECT_EQ(outputRelative, relative);
+        EXPECT_EQ(FolderOf(outputRelative), FolderOf(m_mirrored[index])) << Shown(row.Output);
+        if (decision.NewExt.empty() && StemUnique(index)) {
+            EXPECT_EQ(outputRelative, m_mirrored[index]);
         }
     }
     if (m_round.KeepFileTime) {
@@ -606,11 +639,12 @@ void TSoakRoundRun::CheckDecryptedRow(const TRunRow& row, const TEncrypted& encr
     if (m_round.DecryptOutput == TSoakOutput::Beside) {
         EXPECT_EQ(FolderOf(Normal(row.Output)), FolderOf(Normal(row.Source))) << Shown(row.Output);
     } else if (!m_encryptedAmongSources) {
-        // Both runs mirrored the tree: it comes back where it was.
+        // Both runs mirrored the tree: it comes back where the encryption put it.
+        const std::string& mirrored = m_mirrored[encrypted.Original];
         const std::string outputRelative = RelativeTo(row.Output, At("dec"));
-        EXPECT_EQ(FolderOf(outputRelative), FolderOf(original.Relative)) << Shown(row.Output);
-        if (originalName && StemUnique(original.Relative)) {
-            EXPECT_EQ(outputRelative, original.Relative);
+        EXPECT_EQ(FolderOf(outputRelative), FolderOf(mirrored)) << Shown(row.Output);
+        if (originalName && StemUnique(encrypted.Original)) {
+            EXPECT_EQ(outputRelative, mirrored);
         }
     }
 }
