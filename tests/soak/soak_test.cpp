@@ -160,6 +160,12 @@ TRun RunSoakCli(const std::vector<std::string>& arguments, const std::string& in
     return run;
 }
 
+// What a dry run plans for a file.
+struct TPlanned {
+    std::string Output;
+    std::string Action;
+};
+
 // What one file of the encryption became.
 struct TEncrypted {
     std::size_t Original = 0;
@@ -179,7 +185,12 @@ struct TSoakTotals {
 class TSoakRoundRun {
 public:
     TSoakRoundRun(std::uint64_t seed, TSoakTotals& totals)
-        : m_seed(seed), m_random(seed), m_totals(totals), m_root(fs::canonical(m_scratch.Path()).string()) {}
+        : m_seed(seed),
+          m_random(seed),
+          // Draws of their own, so that the round's other draws stay as they were.
+          m_previewRandom(seed ^ 0xd1ce5eedd1ce5eedULL),
+          m_totals(totals),
+          m_root(fs::canonical(m_scratch.Path()).string()) {}
 
     void Run();
 
@@ -191,6 +202,11 @@ private:
 
     TRun RunDirection(TSoakDirection direction, const std::string& outputFolder,
                       const std::vector<std::string>& paths, std::set<std::string>& allowed);
+    // Runs arguments (a dry run), checks that it changes nothing, and gives its
+    // plan by source.
+    std::map<std::string, TPlanned> Preview(const std::vector<std::string>& arguments,
+                                            const TSoakSnapshot& before) const;
+    void CheckPlanKept(const std::map<std::string, TPlanned>& plan, const TRun& run) const;
     void CheckChanges(const TSoakSnapshot& before, const std::string& outputFolder,
                       const std::set<std::string>& outputs) const;
     void Encrypt();
@@ -215,6 +231,7 @@ private:
     const larkvault::testing::TScratchFolder m_scratch;
     const std::uint64_t m_seed;
     TSoakRandom m_random;
+    TSoakRandom m_previewRandom;
     TSoakTotals& m_totals;
     const std::string m_root;
     std::vector<TSoakFile> m_files;
@@ -269,6 +286,13 @@ TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& ou
     for (std::string& option : RunOptions(m_round, direction, outputFolder, At("password"), m_random)) {
         arguments.push_back(std::move(option));
     }
+    std::optional<std::map<std::string, TPlanned>> plan;
+    if (m_previewRandom.Chance(0.25)) {
+        std::vector<std::string> preview = arguments;
+        preview.emplace_back("--dry-run");
+        preview.insert(preview.end(), paths.begin(), paths.end());
+        plan = Preview(preview, before);
+    }
     const std::string report = At("report-" + std::to_string(++m_runs) + ".csv");
     if (m_round.ReportFile) {
         arguments.insert(arguments.end(), {"--report", report});
@@ -289,7 +313,57 @@ TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& ou
     const bool amongSources =
         output == TSoakOutput::Beside || (direction == TSoakDirection::Encrypt && outputFolder == m_source);
     CheckChanges(before, amongSources ? std::string() : outputFolder, allowed);
+    if (plan) {
+        CheckPlanKept(*plan, run);
+    }
     return run;
+}
+
+std::map<std::string, TPlanned> TSoakRoundRun::Preview(const std::vector<std::string>& arguments,
+                                                       const TSoakSnapshot& before) const {
+    const larkvault::test::ProcessResult result = RunCli(arguments, {});
+    EXPECT_EQ(result.status, 0) << Shown(result.err);
+    for (const TSoakChange& change : ChangesBetween(before, SnapshotOf(m_root, "data"))) {
+        ADD_FAILURE() << "a dry run " << change.What << ' ' << Shown(change.Path);
+    }
+    std::map<std::string, TPlanned> plan;
+    std::size_t start = 0;
+    while (start < result.out.size()) {
+        const std::size_t end = result.out.find('\n', start);
+        const JsonObject line = ParseFlatJson(result.out.substr(start, end - start));
+        start = end == std::string::npos ? result.out.size() : end + 1;
+        plan[Text(line, "source")] = {Text(line, "output"), Text(line, "action")};
+    }
+    return plan;
+}
+
+// What a dry run shows is what the run does: every file it reached had its planned
+// action and, unless its name comes from its content, its planned output.
+void TSoakRoundRun::CheckPlanKept(const std::map<std::string, TPlanned>& plan, const TRun& run) const {
+    SCOPED_TRACE("against the dry run");
+    ++m_totals.Outcomes["runs checked against their dry run"];
+    for (const TRunRow& row : run.Rows) {
+        const auto planned = plan.find(row.Source);
+        if (planned == plan.end()) {
+            ADD_FAILURE() << "not in the dry run: " << Shown(row.Source);
+            continue;
+        }
+        const std::string& action = planned->second.Action;
+        if (row.Status == "Encrypted") {
+            EXPECT_EQ(action, "encrypt") << Shown(row.Source);
+        } else if (row.Status == "Decrypted") {
+            EXPECT_TRUE(action == "decrypt" || action == "restore-by-signature") << Shown(row.Source);
+        } else if (row.Error.empty()) {
+            EXPECT_TRUE(action == "copy" || action == "restore-by-signature")
+                << action << ' ' << Shown(row.Source);
+        }
+        if (!row.Output.empty() && action != "restore-by-signature") {
+            EXPECT_EQ(Normal(row.Output), Normal(planned->second.Output)) << Shown(row.Source);
+        }
+    }
+    if (!run.Interrupted && run.Summary) {
+        EXPECT_EQ(plan.size(), run.Rows.size()) << "the dry run and the run have other files";
+    }
 }
 
 // Every change below the scratch root is an output of the run: inside the output
