@@ -172,8 +172,10 @@ bool TBatchRun::CommitRow(TRowJob& Job, TRowResult& Result) {
         Result.Output = Job.Output;
         return true;
     }
+    // The planned name is the row's own: a signature that gives back the extension
+    // the file has keeps it.
     const std::string restored =
-        m_names.Reserve(row.FileName, row.BasePath, Job.RestoreExt, m_keepExistingOnRestore);
+        m_names.Reserve(row.FileName, row.BasePath, Job.RestoreExt, m_keepExistingOnRestore, Job.Output);
     Job.Made->CommitAs(restored);
     Result.Status = done;
     Result.Output = restored;

@@ -88,9 +88,10 @@ bool TDestNames::KeepsExisting(const std::string& Candidate, bool KeepExisting) 
     return true;
 }
 
-bool TDestNames::TakeIfFree(const std::string& Candidate, bool KeepExisting) {
+bool TDestNames::TakeIfFree(const std::string& Candidate, bool KeepExisting, std::string_view Own) {
     std::uint8_t& use = UseOf(Candidate);
-    if (use != 0 || IsSourceFile(Candidate) || KeepsExisting(Candidate, KeepExisting)) {
+    const bool takenByAnother = use != 0 && !(use == NameIsTaken && Candidate == Own);
+    if (takenByAnother || IsSourceFile(Candidate) || KeepsExisting(Candidate, KeepExisting)) {
         return false;
     }
     use = NameIsTaken;
@@ -113,7 +114,7 @@ std::string TDestNames::OutputFolderOf(const std::string& File, const std::strin
 }
 
 std::string TDestNames::Reserve(const std::string& FileName, const std::string& BasePath,
-                                std::string_view NewExt, bool KeepExisting) {
+                                std::string_view NewExt, bool KeepExisting, std::string_view Own) {
     const std::string file = NormalPathText(FileName);
     const std::string folder = OutputFolderOf(file, BasePath);
     const std::string_view name = FileNameOfPath(file);
@@ -134,13 +135,13 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     // A name that is no source but was given out already goes straight to the numbers.
     if (!sameName) {
         candidate = JoinPath(folder, (onSource ? stem + m_suffix : stem) + ext);
-        if (TakeIfFree(candidate, KeepExisting)) {
+        if (TakeIfFree(candidate, KeepExisting, Own)) {
             return candidate;
         }
     }
     for (int number = 2;; ++number) {
         candidate = JoinPath(folder, stem + m_suffix + "_" + std::to_string(number) + ext);
-        if (TakeIfFree(candidate, KeepExisting)) {
+        if (TakeIfFree(candidate, KeepExisting, Own)) {
             return candidate;
         }
     }

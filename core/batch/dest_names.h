@@ -33,10 +33,11 @@ public:
     // file was added under, empty for a single file) under the output folder; a file
     // that does not lie below its BasePath goes straight into the output folder.
     // NewExt, when not empty, replaces the output's extension. KeepExisting: a name
-    // that a file on disk holds is passed over as a taken one is. The name is given
-    // out for the rest of the batch.
+    // that a file on disk holds is passed over as a taken one is. Own: a name given
+    // out to this file before, which it may take again (a restored extension that
+    // is the one the file had). The name is given out for the rest of the batch.
     std::string Reserve(const std::string& FileName, const std::string& BasePath,
-                        std::string_view NewExt = {}, bool KeepExisting = false);
+                        std::string_view NewExt = {}, bool KeepExisting = false, std::string_view Own = {});
     // The first name the last Reserve passed over because a file on disk held it;
     // empty when it passed over none.
     const std::string& KeptExisting() const { return m_keptExisting; }
@@ -46,9 +47,9 @@ private:
 
     // What the name Path is to the batch (TNameUse bits), to be read and set.
     std::uint8_t& UseOf(const std::string& Path);
-    // Gives Candidate out unless it is a source or taken already (or, KeepExisting,
-    // held by a file on disk).
-    bool TakeIfFree(const std::string& Candidate, bool KeepExisting);
+    // Gives Candidate out unless it is a source or taken already by another than
+    // Own (or, KeepExisting, held by a file on disk).
+    bool TakeIfFree(const std::string& Candidate, bool KeepExisting, std::string_view Own);
     // KeepExisting: whether a file on disk holds Candidate (noted as kept).
     bool KeepsExisting(const std::string& Candidate, bool KeepExisting);
     // The facts of the file named Candidate; false when there is none.

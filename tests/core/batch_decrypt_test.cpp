@@ -183,6 +183,25 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
 }
 
+// A signature that gives back the extension the file has keeps its name, in the
+// output folder and beside the source alike, rather than a numbered one.
+TEST_F(BatchDecrypt, ARestoredExtensionThatItAlreadyHasKeepsTheName) {
+    Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip|.txt>.zip\n");
+    const auto rows = SingleRows({Source("a.zip", Sealed(kZipContent))});
+    TRecordingObserver observer;
+    EXPECT_EQ(Decrypt(rows, "Zip", &observer), (std::vector<std::string>{"0", "1", "0"}));
+    ASSERT_EQ(observer.Rows.size(), 1U);
+    EXPECT_EQ(observer.Rows[0].Output, Out("a.zip"));
+    EXPECT_EQ(ReadFileBytes(Out("a.zip")), kZipContent);
+
+    TFileStat fileStat;
+    TRecordingObserver beside;
+    m_module.DecryptFiles(rows, Src(), testing::kBatchPassword, "Zip", fileStat, &beside);
+    ASSERT_EQ(beside.Rows.size(), 1U);
+    EXPECT_EQ(beside.Rows[0].Output, Src("a_decpt.zip"));
+    EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), kZipContent);
+}
+
 // A name found only by the signature replaces a file of that name as the command
 // line has always done, unless the batch is asked to keep existing files: then
 // the restored file takes a numbered name and its row says which file was kept.
