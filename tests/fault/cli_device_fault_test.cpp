@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using larkvault::testing::FaultErrorAt;
+using larkvault::testing::FaultKindName;
+using larkvault::testing::kFaultKinds;
 using larkvault::testing::StepPoints;
 using larkvault::testing::SweepOf;
 using larkvault::testing::TFaultKind;
@@ -25,7 +27,7 @@ using ::testing::HasSubstr;
 
 const std::string kOlderOutput = "an older output of the same name, which must survive";
 
-class CliDeviceFault : public CliFaultTest {
+class CliDeviceFault : public CliFaultTest, public ::testing::WithParamInterface<TFaultKind> {
 protected:
     void Sweep(TFaultKind kind);
 };
@@ -89,29 +91,14 @@ void CliDeviceFault::Sweep(TFaultKind kind) {
     }
 }
 
-TEST_F(CliDeviceFault, EncryptWholeFile) {
-    Sweep(TFaultKind::EncryptWhole);
+TEST_P(CliDeviceFault, FailsOnlyItsRowAtEveryStep) {
+    Sweep(GetParam());
 }
 
-TEST_F(CliDeviceFault, DecryptWholeFile) {
-    Sweep(TFaultKind::DecryptWhole);
-}
-
-TEST_F(CliDeviceFault, EncryptFastFile) {
-    Sweep(TFaultKind::EncryptFast);
-}
-
-TEST_F(CliDeviceFault, DecryptFastFile) {
-    Sweep(TFaultKind::DecryptFast);
-}
-
-TEST_F(CliDeviceFault, CopyMadeByTheKernel) {
-    Sweep(TFaultKind::CopyInKernel);
-}
-
-TEST_F(CliDeviceFault, CopyMadeThroughTheProgramsBuffer) {
-    Sweep(TFaultKind::CopyThroughBuffer);
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, CliDeviceFault, ::testing::ValuesIn(kFaultKinds),
+                         [](const ::testing::TestParamInfo<TFaultKind>& kind) {
+                             return FaultKindName(kind.param);
+                         });
 
 }  // namespace
 }  // namespace larkvault::test

@@ -12,7 +12,7 @@
 #include "cli_fault_fixture.h"
 #include "core/data_module.h"
 #include "fault_sweep.h"
-#include "small_disk.h"
+#include "full_disk_batch.h"
 
 namespace larkvault::test {
 namespace {

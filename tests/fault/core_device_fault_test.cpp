@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 
 const std::string kOlderOutput = "an older output of the same name, which must survive";
 
-class DeviceFault : public TFaultFixture {
+class DeviceFault : public TFaultFixture, public ::testing::WithParamInterface<TFaultKind> {
 protected:
     void Sweep(TFaultKind kind);
 };
@@ -75,29 +75,14 @@ void DeviceFault::Sweep(TFaultKind kind) {
     }
 }
 
-TEST_F(DeviceFault, EncryptWholeFile) {
-    Sweep(TFaultKind::EncryptWhole);
+TEST_P(DeviceFault, FailsOnlyItsRowAtEveryStep) {
+    Sweep(GetParam());
 }
 
-TEST_F(DeviceFault, DecryptWholeFile) {
-    Sweep(TFaultKind::DecryptWhole);
-}
-
-TEST_F(DeviceFault, EncryptFastFile) {
-    Sweep(TFaultKind::EncryptFast);
-}
-
-TEST_F(DeviceFault, DecryptFastFile) {
-    Sweep(TFaultKind::DecryptFast);
-}
-
-TEST_F(DeviceFault, CopyMadeByTheKernel) {
-    Sweep(TFaultKind::CopyInKernel);
-}
-
-TEST_F(DeviceFault, CopyMadeThroughTheProgramsBuffer) {
-    Sweep(TFaultKind::CopyThroughBuffer);
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, DeviceFault, ::testing::ValuesIn(kFaultKinds),
+                         [](const ::testing::TestParamInfo<TFaultKind>& kind) {
+                             return FaultKindName(kind.param);
+                         });
 
 // A type list that restores an extension reads the decrypted output back for its
 // signature. A read that fails there stops the batch with its reason, whether the

@@ -12,7 +12,7 @@
 #include "core/data_module.h"
 #include "core_fault_fixture.h"
 #include "fault_sweep.h"
-#include "small_disk.h"
+#include "full_disk_batch.h"
 
 namespace larkvault::testing {
 namespace {

@@ -37,6 +37,29 @@ enum class TFaultKind {
     CopyThroughBuffer
 };
 
+inline constexpr TFaultKind kFaultKinds[] = {TFaultKind::EncryptWhole, TFaultKind::DecryptWhole,
+                                             TFaultKind::EncryptFast,  TFaultKind::DecryptFast,
+                                             TFaultKind::CopyInKernel, TFaultKind::CopyThroughBuffer};
+
+// The name of a sweep's test case.
+inline std::string FaultKindName(TFaultKind kind) {
+    switch (kind) {
+        case TFaultKind::EncryptWhole:
+            return "EncryptWholeFile";
+        case TFaultKind::DecryptWhole:
+            return "DecryptWholeFile";
+        case TFaultKind::EncryptFast:
+            return "EncryptFastFile";
+        case TFaultKind::DecryptFast:
+            return "DecryptFastFile";
+        case TFaultKind::CopyInKernel:
+            return "CopyMadeByTheKernel";
+        case TFaultKind::CopyThroughBuffer:
+            return "CopyMadeThroughTheProgramsBuffer";
+    }
+    return "Unknown";
+}
+
 struct TFaultSweep {
     TFaultKind Kind;
     bool Decrypt = false;

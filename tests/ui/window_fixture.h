@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "core/data_module.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
+#include "ui/list/file_list_model.h"
 #include "ui/main_window.h"
 #include "ui/window_prompts.h"
 
@@ -231,6 +234,37 @@ public:
 
 inline QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// The list's rows' statuses, in list order.
+inline QStringList Statuses(TfrmMain& window) {
+    QStringList statuses;
+    for (int i = 0; i < window.Files().Count(); ++i) {
+        statuses.append(window.Files().Row(i).Status);
+    }
+    return statuses;
+}
+
+// The status bar's counts of files, encrypted or decrypted, and ignored.
+inline QStringList CountPanels(TfrmMain& window) {
+    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
+}
+
+// Starts a run by `start` and waits until it has ended; false when it did not end.
+inline bool WaitForRun(TWindowFixture& f, const std::function<void()>& start) {
+    QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
+    start();
+    return finished.wait(30000);
+}
+
+// The selected rows of the file list, in list order.
+inline QList<int> SelectedRows(const TWindowFixture& f) {
+    QList<int> rows;
+    for (const QModelIndex& index : f.Find<QTreeView>("slstvwFiles")->selectionModel()->selectedRows()) {
+        rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 }  // namespace larkvault::testing

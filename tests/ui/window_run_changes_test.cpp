@@ -3,7 +3,6 @@
 // run report bar count it, nothing partial is left, the sources stay as they are,
 // and the window stays usable (a retry, an edit of the list, a second run).
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTreeView>
 
+#include "small_disk.h"
 #include "ui/list/file_list_model.h"
 #include "window_fixture.h"
 
@@ -72,33 +72,6 @@ void Undo(const fs::path& d) {
     }
 }
 
-QStringList Statuses(TfrmMain& window) {
-    QStringList statuses;
-    for (int i = 0; i < window.Files().Count(); ++i) {
-        statuses.append(window.Files().Row(i).Status);
-    }
-    return statuses;
-}
-
-QStringList CountPanels(TfrmMain& window) {
-    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
-}
-
-bool WaitForRun(TWindowFixture& f, const std::function<void()>& start) {
-    QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
-    start();
-    return finished.wait(30000);
-}
-
-QList<int> SelectedRows(const TWindowFixture& f) {
-    QList<int> rows;
-    for (const QModelIndex& index : f.Find<QTreeView>("slstvwFiles")->selectionModel()->selectedRows()) {
-        rows.append(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 // Every entry below folder, links not followed, with what a regular file holds.
 std::map<std::string, std::string> TreeOf(const fs::path& folder) {
     std::map<std::string, std::string> tree;
@@ -123,29 +96,6 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
     }
     return files;
 }
-
-// A small memory disk mounted for a test and taken away with it.
-class TSmallDisk {
-public:
-    TSmallDisk(const fs::path& at, const char* size) : m_at(at) {
-        fs::create_directories(at);
-        const std::string options = std::string("size=") + size;
-        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~TSmallDisk() {
-        if (m_mounted) {
-            ::umount2(m_at.c_str(), MNT_DETACH);
-        }
-    }
-    TSmallDisk(const TSmallDisk&) = delete;
-    TSmallDisk& operator=(const TSmallDisk&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-
-private:
-    fs::path m_at;
-    bool m_mounted = false;
-};
 
 // A window with the files of d in its list, a fixed output folder and a password typed.
 struct TChangeFixture {
@@ -320,11 +270,9 @@ private slots:
     void aDiskThatFillsFailsTheRowThatDidNotFit() {
         QFETCH(int, jobs);
         TChangeFixture f(jobs);
-        TSmallDisk disk(f.Out(), "512k");
+        const TSmallDisk disk(f.Out(), 512 * 1024);
         if (!disk.Mounted()) {
-            QSKIP(
-                "no small disk could be mounted for the output folder: that takes root with the right to "
-                "mount");
+            QSKIP(disk.Why().c_str());
         }
         f.Add(
             {{"a.txt", std::string(100000, 'a')}, {"b.txt", std::string(2000000, 'b')}, {"sub/c.txt", "c"}});

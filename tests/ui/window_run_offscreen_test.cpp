@@ -45,18 +45,6 @@ std::vector<std::string> Tree(const std::filesystem::path& folder) {
     return files;
 }
 
-QStringList Statuses(TfrmMain& window) {
-    QStringList statuses;
-    for (int i = 0; i < window.Files().Count(); ++i) {
-        statuses.append(window.Files().Row(i).Status);
-    }
-    return statuses;
-}
-
-QStringList CountPanels(TfrmMain& window) {
-    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
-}
-
 // Runs a command and waits until the run it starts has ended.
 bool RunAndWait(TWindowFixture& f, const char* command) {
     QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);

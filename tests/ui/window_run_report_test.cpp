@@ -25,29 +25,6 @@ constexpr char kRules[] =
     "[Everything whole]\nEncryptMethod=0\n"
     "[Text only]\nEncryptMethod=0\nEncryptFileSW=1\nEncryptFileType=.txt\n";
 
-QStringList Statuses(TfrmMain& window) {
-    QStringList statuses;
-    for (int i = 0; i < window.Files().Count(); ++i) {
-        statuses.append(window.Files().Row(i).Status);
-    }
-    return statuses;
-}
-
-bool WaitForRun(TWindowFixture& f, const std::function<void()>& start) {
-    QSignalSpy finished(f.Window.get(), &TfrmMain::RunFinished);
-    start();
-    return finished.wait(30000);
-}
-
-QList<int> SelectedRows(const TWindowFixture& f) {
-    QList<int> rows;
-    for (const QModelIndex& index : f.Find<QTreeView>("slstvwFiles")->selectionModel()->selectedRows()) {
-        rows.append(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 // Which file an output is, and when it was written: a rewritten output is a new
 // file, whatever time it was given.
 std::string Identity(const std::filesystem::path& file) {

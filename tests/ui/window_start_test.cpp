@@ -43,14 +43,6 @@ QLineEdit* Password(TWindowFixture& f) {
     return f.Find<QLineEdit>("sedtPassword");
 }
 
-QStringList Statuses(TfrmMain& window) {
-    QStringList statuses;
-    for (int i = 0; i < window.Files().Count(); ++i) {
-        statuses.append(window.Files().Row(i).Status);
-    }
-    return statuses;
-}
-
 // The client blocks until the window answers, so it runs beside the event loop
 // that serves the window's socket, as a second program would.
 bool HandOverBeside(const QString& socketPath, const TWindowStart& start) {
