@@ -88,24 +88,24 @@ done
 # Two runs at a time, one per core.
 failed=0
 declare -A running=()
+# Waits for one of the running targets and reports it.
+wait_one() {
+  local status=0 done_pid
+  wait -n -p done_pid "${!running[@]}" || status=$?
+  report "${running[$done_pid]}" "$status" || true
+  [ "$status" -eq 0 ] || failed=1
+  unset "running[$done_pid]"
+}
 for entry in "${runs[@]}"; do
   read -r -a run <<<"$entry"
   run_target "${run[@]}" &
   running[$!]=${run[0]}
   while [ ${#running[@]} -ge 2 ]; do
-    status=0
-    wait -n -p done_pid "${!running[@]}" || status=$?
-    report "${running[$done_pid]}" "$status" || true
-    [ "$status" -eq 0 ] || failed=1
-    unset "running[$done_pid]"
+    wait_one
   done
 done
 while [ ${#running[@]} -gt 0 ]; do
-  status=0
-  wait -n -p done_pid "${!running[@]}" || status=$?
-  report "${running[$done_pid]}" "$status" || true
-  [ "$status" -eq 0 ] || failed=1
-  unset "running[$done_pid]"
+  wait_one
 done
 
 if [ "$failed" -ne 0 ]; then
