@@ -13,8 +13,8 @@ ChunkPipeline::ChunkPipeline(ByteStream& in, std::uint64_t inputBytes, ByteStrea
       m_inputBytes(inputBytes),
       m_chunkBytes(chunkBytes),
       m_readAhead(readAhead),
-      // One buffer being read, one transformed, one written.
-      m_slots(1 + (readAhead ? 1 : 0) + (writeBehind ? 1 : 0)) {
+      // One buffer being read, one transformed, the others written.
+      m_slots(1 + (readAhead ? 1 : 0) + (writeBehind ? kWriteBehindChunks : 0)) {
     for (int i = 0; i < m_slots; ++i) {
         m_buffers[i] = SecureBuffer<std::uint8_t>(chunkBytes);
     }
@@ -36,7 +36,7 @@ ChunkPipeline::~ChunkPipeline() {
         WaitWritten(lock);
         m_stopWriting = true;
     }
-    m_changed.notify_all();
+    m_writerWakes.notify_one();
     m_writer.join();
 }
 
@@ -45,14 +45,22 @@ std::size_t ChunkPipeline::Next(std::size_t bytes) {
     ++m_taken;
     m_slot = static_cast<int>(m_taken % m_slots);
     if (!m_readAhead) {
-        // Without a reader, the buffer's last write was handed over before the latest
-        // one, and a write is handed over only when the one before it is done.
+        m_callerWakes.wait(lock, [this] { return Written(m_taken - m_slots); });
+        // The input is not read for a run whose output has failed already.
+        RethrowWriteFailure();
         lock.unlock();
         return bytes > 0 ? m_in.read(Buffer(), bytes) : 0;
     }
-    // The reader may use the buffer the caller has left.
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_readChunks > m_taken || m_readEnded; });
+    // The reader may use the buffer the caller has left; it is woken with the lock
+    // free, so that it does not wake only to wait for the lock.
+    const bool wakeReader = ReaderMayGoOn();
+    lock.unlock();
+    if (wakeReader) {
+        m_readerWakes.notify_one();
+    }
+    lock.lock();
+    m_callerWakes.wait(lock, [this] { return m_readChunks > m_taken || m_readEnded || m_writeFailure; });
+    RethrowWriteFailure();
     if (m_readChunks <= m_taken) {
         return 0;  // the input ended with the chunk before
     }
@@ -72,13 +80,12 @@ void ChunkPipeline::write(const std::uint8_t* data, std::size_t bytes) {
     }
     {
         std::unique_lock lock(m_mutex);
-        WaitWritten(lock);
+        m_callerWakes.wait(lock, [this] { return m_writesQueued < kMaxWrites; });
         RethrowWriteFailure();
-        m_pending = data;
-        m_pendingBytes = bytes;
-        m_pendingChunk = m_taken;
+        m_writes[(m_firstWrite + m_writesQueued) % kMaxWrites] = {data, bytes, m_taken};
+        ++m_writesQueued;
     }
-    m_changed.notify_all();
+    m_writerWakes.notify_one();
 }
 
 void ChunkPipeline::Finish() {
@@ -97,8 +104,12 @@ void ChunkPipeline::WriteNow(const std::uint8_t* data, std::size_t bytes) {
     }
 }
 
+bool ChunkPipeline::Written(std::int64_t chunk) const {
+    return m_writesQueued == 0 || m_writes[m_firstWrite].chunk > chunk;
+}
+
 void ChunkPipeline::WaitWritten(std::unique_lock<std::mutex>& lock) {
-    m_changed.wait(lock, [this] { return m_pending == nullptr; });
+    m_callerWakes.wait(lock, [this] { return m_writesQueued == 0; });
 }
 
 void ChunkPipeline::RethrowWriteFailure() {
@@ -117,21 +128,22 @@ void ChunkPipeline::StopReading() {
         std::lock_guard lock(m_mutex);
         m_stopReading = true;
     }
-    m_changed.notify_all();
+    m_readerWakes.notify_one();
     m_reader.join();
+}
+
+// Chunk r goes into the buffer of chunk r - m_slots, which the caller must have left
+// and which must be written by now. Once a write has failed, nothing more is read.
+bool ChunkPipeline::ReaderMayGoOn() const {
+    const std::int64_t r = m_readChunks;
+    return m_stopReading ||
+           (!m_readEnded && !m_writeFailure && r < m_taken + m_slots && Written(r - m_slots));
 }
 
 void ChunkPipeline::ReadAhead() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        // Chunk r goes into the buffer of chunk r - m_slots, which the caller has left;
-        // it must also be written by now.
-        m_changed.wait(lock, [this] {
-            const std::int64_t r = m_readChunks;
-            const bool bufferFree =
-                r < m_taken + m_slots && (m_pending == nullptr || m_pendingChunk > r - m_slots);
-            return m_stopReading || (!m_readEnded && bufferFree);
-        });
+        m_readerWakes.wait(lock, [this] { return ReaderMayGoOn(); });
         if (m_stopReading) {
             return;
         }
@@ -152,33 +164,47 @@ void ChunkPipeline::ReadAhead() {
         m_readOffset += got;
         ++m_readChunks;
         m_readEnded = failure || got < bytes || m_readOffset == m_inputBytes;
-        m_changed.notify_all();
+        lock.unlock();
+        m_callerWakes.notify_one();
+        lock.lock();
     }
 }
 
 void ChunkPipeline::WriteBehind() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_pending != nullptr || m_stopWriting; });
-        if (m_pending == nullptr) {
+        m_writerWakes.wait(lock, [this] { return m_writesQueued > 0 || m_stopWriting; });
+        if (m_writesQueued == 0) {
             return;
         }
-        const std::uint8_t* const data = m_pending;
-        const std::size_t bytes = m_pendingBytes;
+        const TWrite next = m_writes[m_firstWrite];
+        // After a failure nothing more is written: the writes handed over behind it
+        // are dropped, and every later call raises it.
+        const bool failed = m_writeFailure != nullptr;
         lock.unlock();
         std::exception_ptr failure;
-        try {
-            WriteNow(data, bytes);
-        } catch (...) {
-            failure = std::current_exception();
+        if (!failed) {
+            try {
+                WriteNow(next.data, next.bytes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         lock.lock();
-        // After a failure nothing more is written: every later call raises it.
-        if (failure && !m_writeFailure) {
+        if (failure) {
             m_writeFailure = failure;
         }
-        m_pending = nullptr;
-        m_changed.notify_all();
+        m_firstWrite = (m_firstWrite + 1) % kMaxWrites;
+        --m_writesQueued;
+        const bool wakeReader = m_readAhead && ReaderMayGoOn();
+        lock.unlock();
+        // The caller may wait for this buffer or to hand over a write, the reader for
+        // this buffer.
+        m_callerWakes.notify_one();
+        if (wakeReader) {
+            m_readerWakes.notify_one();
+        }
+        lock.lock();
     }
 }
 

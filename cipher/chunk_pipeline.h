@@ -13,19 +13,19 @@
 namespace larkvault {
 
 // The chunk buffers of a stream run, the reads that fill them and the writes of what
-// is in them. Reading ahead, a second thread reads the input chunk by chunk up to two
-// chunks ahead of the caller; writing behind, a third writes each chunk while the
-// caller transforms the next one. Otherwise they run at once in the caller. Either way
-// the streams receive the same reads and writes in the same order, one at a time on
-// each stream.
+// is in them. Reading ahead, a second thread reads the input chunk by chunk ahead of
+// the caller; writing behind, a third writes the chunks the caller has handed over,
+// up to kWriteBehindChunks of them behind, while the caller transforms the next one.
+// Otherwise they run at once in the caller. Either way the streams receive the same
+// reads and writes in the same order, one at a time on each stream.
 class ChunkPipeline final {
 public:
     // `inputBytes`: what the run reads from the input's position, in chunks of
     // `chunkBytes` (the last one shorter).
     ChunkPipeline(ByteStream& in, std::uint64_t inputBytes, ByteStream& out, std::size_t chunkBytes,
                   bool readAhead, bool writeBehind);
-    // Stops reading and waits for a write under way; a failure of it is dropped, as only
-    // a run that is already failing leaves without Finish().
+    // Stops reading and waits for the writes handed over; a failure of one is dropped,
+    // as only a run that is already failing leaves without Finish().
     ~ChunkPipeline();
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
@@ -33,7 +33,7 @@ public:
     // Moves to the next chunk's buffer, which no write uses any more, and fills it with
     // the next `bytes` of input: the next chunkBytes, or what is left of inputBytes.
     // Returns how many bytes were read (fewer at the end of the input); raises what the
-    // read raised.
+    // read raised, or what a write raised.
     std::size_t Next(std::size_t bytes);
     std::uint8_t* Buffer() { return m_buffers[m_slot].data(); }
     // Writes `bytes` from `data`, which lies in Buffer(). Raises what an earlier write
@@ -43,12 +43,27 @@ public:
     void Finish();
 
 private:
-    static constexpr int kMaxSlots = 3;
+    // How many chunks the writer may lag behind the caller: a write that takes longer
+    // than usual (the system finding pages) then holds up neither the caller nor the
+    // reader, as long as the writes keep up on the whole.
+    static constexpr int kWriteBehindChunks = 2;
+    static constexpr int kMaxSlots = 2 + kWriteBehindChunks;
+    // A chunk is written in one or two parts (the last block of a stream comes apart).
+    static constexpr int kMaxWrites = 2 * kMaxSlots;
+
+    struct TWrite {
+        const std::uint8_t* data = nullptr;
+        std::size_t bytes = 0;
+        std::int64_t chunk = 0;
+    };
 
     void WriteNow(const std::uint8_t* data, std::size_t bytes);
+    // Whether every write from the buffer of `chunk` (and of the chunks before) is done.
+    bool Written(std::int64_t chunk) const;
     void WaitWritten(std::unique_lock<std::mutex>& lock);
     void RethrowWriteFailure();
     void StopReading();
+    bool ReaderMayGoOn() const;
     void ReadAhead();
     void WriteBehind();
 
@@ -65,7 +80,11 @@ private:
     std::int64_t m_taken = -1;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // One for each thread that waits, so that a change wakes only the thread it may
+    // let go on, and a notify with nobody waiting costs no system call.
+    std::condition_variable m_callerWakes;
+    std::condition_variable m_readerWakes;
+    std::condition_variable m_writerWakes;
 
     // Reading ahead: chunks read so far, the outcome of each chunk not yet taken, and
     // whether the reading has ended (end of input, a short read or a failure).
@@ -76,10 +95,11 @@ private:
     bool m_readEnded = false;
     bool m_stopReading = false;
 
-    // Writing behind: the write handed over and not yet done, and from which chunk.
-    const std::uint8_t* m_pending = nullptr;
-    std::size_t m_pendingBytes = 0;
-    std::int64_t m_pendingChunk = 0;
+    // Writing behind: the writes handed over and not yet done, oldest first (the
+    // oldest may be under way), in a ring.
+    TWrite m_writes[kMaxWrites];
+    int m_firstWrite = 0;
+    int m_writesQueued = 0;
     bool m_stopWriting = false;
     std::exception_ptr m_writeFailure;
 
