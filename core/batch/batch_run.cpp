@@ -23,9 +23,10 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{5};
 
 // Rows planned ahead of the first unfinished one, per job: enough to keep every job
-// busy while the batch's thread commits, few enough that the outputs waiting for
-// their turn hold little (a descriptor or two each).
-constexpr std::size_t kRowsAheadPerJob = 4;
+// busy while the batch's thread commits, and small rows coming to a woken thread in
+// runs; few enough that the outputs waiting for their turn hold little (a
+// descriptor or two each).
+constexpr std::size_t kRowsAheadPerJob = 16;
 
 TCipherArgs CipherArgsFrom(const TBatchSettings& Settings) {
     TCipherArgs args;

@@ -25,12 +25,12 @@ public:
     TRowPool(const TRowPool&) = delete;
     TRowPool& operator=(const TRowPool&) = delete;
 
-    // Job must live until the pool is gone or Job is finished. No thread is woken
-    // for it: the batch's thread takes it unless WakeOne() let a thread do so.
+    // Job must live until the pool is gone or Job is finished. A thread is woken
+    // only once a run of rows waits: until then the batch's thread takes
+    // them, as waking a thread for each small file costs more than the file.
     void Push(TRowJob& Job);
-    // Wakes a thread for the rows waiting, if any wait: called when a file turns out
-    // large enough to be worth another thread, as waking one for each small file
-    // costs more than the file.
+    // Wakes a thread for the rows waiting, if any wait and a thread is idle: called
+    // when a file turns out large enough to be worth another thread.
     void WakeOne();
     // Waits at most Timeout for Job to be finished; whether it is.
     bool WaitFinished(const TRowJob& Job, std::chrono::milliseconds Timeout);
@@ -46,15 +46,19 @@ public:
 
 private:
     void Work();
+    // Runs a row a thread of the pool took.
+    void RunTaken(TRowJob& Job, TRowTransformer& Transformer);
+    // Under the lock: counts a wake for an idle thread, if one is idle and rows wait;
+    // whether it did, for the caller to notify once the lock is let go.
+    bool WakeIdle();
 
     const TRowContext& m_context;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
     std::deque<TRowJob*> m_queue;
-    // Rows the threads may take: one for each WakeOne(). A thread that took one row
-    // does not go on to the next unwoken, as small rows run faster on one thread
-    // than handed between two.
+    // Threads not woken (all, at first), and the wakes not yet taken by one of them.
+    std::size_t m_idle;
     std::size_t m_wakes = 0;
     bool m_stopping = false;
     // Read by the rows' progress reports without the lock.

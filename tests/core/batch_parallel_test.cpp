@@ -141,6 +141,24 @@ protected:
         return rows;
     }
 
+    // Many small sources of the kinds above in a few folders, and one large among
+    // them: more rows than a thread is woken for at once.
+    std::vector<TFileRow> ManySmallSources(std::mt19937& random, const std::string& folder, int count) {
+        static const std::vector<std::string> kExts{".txt", ".bin", ".zip", ".png", "", ".dat"};
+        std::vector<TFileRow> rows;
+        const int large = std::uniform_int_distribution(0, count - 1)(random);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "s" + std::to_string(random() % 3) + "/f" + std::to_string(i) +
+                                     kExts[random() % kExts.size()];
+            const std::int64_t size = i == large ? kChunk + 16
+                                                 : kSmallSizes[std::uniform_int_distribution<std::size_t>(
+                                                       0, kSmallSizes.size() - 1)(random)];
+            const std::string file = Source(folder + "/" + name, Bytes(random, size, kZipHead));
+            rows.push_back({file, (random() & 1) != 0 ? Src(folder) : std::string()});
+        }
+        return rows;
+    }
+
     TRun Run(const TCase& batch, int jobs, const std::string& outName) {
         TBatchSettings settings = batch.Settings;
         settings.Jobs = jobs;
@@ -269,6 +287,25 @@ TEST_F(BatchParallel, RandomBatchesGiveWhatOneRowAfterAnotherGives) {
         const int jobs = kJobs[seed % 3];
         SCOPED_TRACE("seed " + std::to_string(seed) + ", jobs " + std::to_string(jobs));
         ExpectSameAsInOrder(RandomCase(seed), jobs, "case" + std::to_string(seed));
+    }
+}
+
+// Small rows reach a woken thread many at a time, beside the batch's thread; a
+// large row among them keeps one thread while the other goes on.
+TEST_F(BatchParallel, RunsOfSmallRowsGiveWhatOneRowAfterAnotherGives) {
+    const int kJobs[] = {2, 3};
+    for (unsigned seed = 1; seed <= 6 && !HasFailure(); ++seed) {
+        const int jobs = kJobs[seed % 2];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", jobs " + std::to_string(jobs));
+        std::mt19937 random(seed);
+        TCase batch;
+        batch.Settings = RandomSettings(random);
+        batch.Direction = (random() & 1) != 0 ? TBatchDirection::Decrypt : TBatchDirection::Encrypt;
+        const std::string folder = "many" + std::to_string(seed);
+        const std::vector<TFileRow> plain = ManySmallSources(random, folder, 120);
+        batch.Rows =
+            batch.Direction == TBatchDirection::Decrypt ? SealedRows(random, batch, plain, folder) : plain;
+        ExpectSameAsInOrder(batch, jobs, folder);
     }
 }
 
