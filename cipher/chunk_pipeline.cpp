@@ -62,7 +62,11 @@ std::size_t ChunkPipeline::Next(std::size_t bytes) {
     m_callerWakes.wait(lock, [this] { return m_readChunks > m_taken || m_readEnded || m_writeFailure; });
     RethrowWriteFailure();
     if (m_readChunks <= m_taken) {
-        return 0;  // the input ended with the chunk before
+        // The input ended with the chunk before. The reader filled no buffer for this
+        // one, so nothing waited for the write of what the buffer held before.
+        m_callerWakes.wait(lock, [this] { return Written(m_taken - m_slots); });
+        RethrowWriteFailure();
+        return 0;
     }
     if (m_readFailure[m_slot]) {
         std::rethrow_exception(std::exchange(m_readFailure[m_slot], nullptr));

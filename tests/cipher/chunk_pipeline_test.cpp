@@ -190,5 +190,70 @@ TEST(ChunkPipeline, FailedWriteDropsTheWritesHandedOverBehindIt) {
     }
 }
 
+// Its first write hangs until the caller has filled the chunk after the input's end,
+// or for a while when that waits for this write, and then takes what its buffer holds.
+class WriteBeforeFill final : public ByteStream {
+public:
+    std::uint64_t size() const override { return m_written.size(); }
+    std::uint64_t position() const override { return m_written.size(); }
+    void seek(std::uint64_t) override {}
+    void setSize(std::uint64_t) override {}
+    bool SlowWrites() const override { return true; }
+    std::size_t read(void*, std::size_t) override { return 0; }
+    std::size_t write(const void* buffer, std::size_t count) override {
+        if (m_writes++ == 0) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, 300ms, [this] { return m_filled; });
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        m_written.insert(m_written.end(), bytes, bytes + count);
+        return count;
+    }
+    void Filled() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_filled = true;
+        }
+        m_changed.notify_all();
+    }
+    const Bytes& Written() const { return m_written; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_filled = false;
+    int m_writes = 0;
+    Bytes m_written;
+};
+
+// A padded run whose input ends on a chunk's edge takes one chunk more for the padding,
+// in the buffer of a chunk that may still be written: it is handed out only once that
+// write is done.
+TEST(ChunkPipeline, AChunkPastTheInputWaitsForItsBufferToBeWritten) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // One buffer being read (reading ahead), one transformed, two written.
+        const std::size_t buffers = c.readAhead ? 4 : 3;
+        const Bytes source = Counting(buffers * kChunkBytes);
+        ReadCount reads;
+        CountedInput in(source, reads);
+        WriteBeforeFill out;
+        ChunkPipeline pipeline(in, in.size(), out, kChunkBytes, c.readAhead, true);
+        for (std::size_t chunk = 0; chunk < buffers; ++chunk) {
+            ASSERT_EQ(pipeline.Next(kChunkBytes), kChunkBytes);
+            pipeline.write(pipeline.Buffer(), kChunkBytes);
+        }
+        ASSERT_EQ(pipeline.Next(0), 0U);
+        std::uint8_t* const padding = pipeline.Buffer();
+        std::fill(padding, padding + kChunkBytes, std::uint8_t{0xAA});
+        out.Filled();
+        pipeline.write(padding, kChunkBytes);
+        pipeline.Finish();
+        Bytes expected = source;
+        expected.insert(expected.end(), kChunkBytes, std::uint8_t{0xAA});
+        EXPECT_EQ(out.Written(), expected);
+    }
+}
+
 }  // namespace
 }  // namespace larkvault::chunk_pipeline_test
