@@ -76,12 +76,10 @@ private:
     ReadCount& m_count;
 };
 
-// Its first write hangs until `readsBeforeFirstWrite` reads of the input were made,
-// notes how many there were then, and goes through or fails.
-class HeldOutput final : public ByteStream {
+// An output device whose first write is held up as the test needs; then every write
+// goes through, in order.
+class HeldOutput : public ByteStream {
 public:
-    HeldOutput(ReadCount& count, int readsBeforeFirstWrite, bool failFirstWrite)
-        : m_count(count), m_readsWanted(readsBeforeFirstWrite), m_failFirst(failFirstWrite) {}
     std::uint64_t size() const override { return m_written.size(); }
     std::uint64_t position() const override { return m_written.size(); }
     void seek(std::uint64_t) override {}
@@ -90,29 +88,48 @@ public:
     std::size_t read(void*, std::size_t) override { return 0; }
     std::size_t write(const void* buffer, std::size_t count) override {
         if (m_writes++ == 0) {
-            m_readsWhenHeld = m_count.WaitFor(m_readsWanted);
-            if (m_failFirst) {
-                throw EStreamError("device write failed");
-            }
+            HoldFirstWrite();
         }
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
         m_written.insert(m_written.end(), bytes, bytes + count);
         return count;
     }
 
-    // How many reads of the input were made while the first write hung: -1 when they
-    // never reached readsBeforeFirstWrite.
-    int ReadsWhenHeld() const { return m_readsWhenHeld; }
     int Writes() const { return m_writes; }
     const Bytes& Written() const { return m_written; }
 
+protected:
+    // Runs before the first write; what it raises, the write raises.
+    virtual void HoldFirstWrite() = 0;
+
 private:
+    int m_writes = 0;
+    Bytes m_written;
+};
+
+// Its first write hangs until `readsBeforeFirstWrite` reads of the input were made,
+// notes how many there were then, and goes through or fails.
+class HeldForReads final : public HeldOutput {
+public:
+    HeldForReads(ReadCount& count, int readsBeforeFirstWrite, bool failFirstWrite)
+        : m_count(count), m_readsWanted(readsBeforeFirstWrite), m_failFirst(failFirstWrite) {}
+
+    // How many reads of the input were made while the first write hung: -1 when they
+    // never reached readsBeforeFirstWrite.
+    int ReadsWhenHeld() const { return m_readsWhenHeld; }
+
+private:
+    void HoldFirstWrite() override {
+        m_readsWhenHeld = m_count.WaitFor(m_readsWanted);
+        if (m_failFirst) {
+            throw EStreamError("device write failed");
+        }
+    }
+
     ReadCount& m_count;
     const int m_readsWanted;
     const bool m_failFirst;
-    int m_writes = 0;
     int m_readsWhenHeld = 0;
-    Bytes m_written;
 };
 
 // The caller's side of a run: take each chunk, turn it around in its buffer and hand it
@@ -168,7 +185,7 @@ TEST(ChunkPipeline, HungWriteHoldsUpTheCallerOnlyOnceTheBuffersAreTaken) {
         const Bytes source = Counting(kChunks * kChunkBytes + 5);
         ReadCount reads;
         CountedInput in(source, reads);
-        HeldOutput out(reads, c.readsWhileHeld, false);
+        HeldForReads out(reads, c.readsWhileHeld, false);
         EXPECT_EQ(RunPipeline(in, out, c.readAhead), "");
         EXPECT_EQ(out.ReadsWhenHeld(), c.readsWhileHeld);
         EXPECT_EQ(out.Written(), EachChunkReversed(source));
@@ -180,7 +197,7 @@ TEST(ChunkPipeline, FailedWriteDropsTheWritesHandedOverBehindIt) {
         SCOPED_TRACE(c.name);
         ReadCount reads;
         CountedInput in(Counting(kChunks * kChunkBytes), reads);
-        HeldOutput out(reads, c.readsWhileHeld, true);
+        HeldForReads out(reads, c.readsWhileHeld, true);
         EXPECT_EQ(RunPipeline(in, out, c.readAhead), "device write failed");
         EXPECT_EQ(out.ReadsWhenHeld(), c.readsWhileHeld);
         EXPECT_EQ(out.Writes(), 1);
@@ -192,23 +209,8 @@ TEST(ChunkPipeline, FailedWriteDropsTheWritesHandedOverBehindIt) {
 
 // Its first write hangs until the caller has filled the chunk after the input's end,
 // or for a while when that waits for this write, and then takes what its buffer holds.
-class WriteBeforeFill final : public ByteStream {
+class HeldForFill final : public HeldOutput {
 public:
-    std::uint64_t size() const override { return m_written.size(); }
-    std::uint64_t position() const override { return m_written.size(); }
-    void seek(std::uint64_t) override {}
-    void setSize(std::uint64_t) override {}
-    bool SlowWrites() const override { return true; }
-    std::size_t read(void*, std::size_t) override { return 0; }
-    std::size_t write(const void* buffer, std::size_t count) override {
-        if (m_writes++ == 0) {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait_for(lock, 300ms, [this] { return m_filled; });
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-        m_written.insert(m_written.end(), bytes, bytes + count);
-        return count;
-    }
     void Filled() {
         {
             std::lock_guard lock(m_mutex);
@@ -216,14 +218,16 @@ public:
         }
         m_changed.notify_all();
     }
-    const Bytes& Written() const { return m_written; }
 
 private:
+    void HoldFirstWrite() override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 300ms, [this] { return m_filled; });
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_filled = false;
-    int m_writes = 0;
-    Bytes m_written;
 };
 
 // A padded run whose input ends on a chunk's edge takes one chunk more for the padding,
@@ -237,7 +241,7 @@ TEST(ChunkPipeline, AChunkPastTheInputWaitsForItsBufferToBeWritten) {
         const Bytes source = Counting(buffers * kChunkBytes);
         ReadCount reads;
         CountedInput in(source, reads);
-        WriteBeforeFill out;
+        HeldForFill out;
         ChunkPipeline pipeline(in, in.size(), out, kChunkBytes, c.readAhead, true);
         for (std::size_t chunk = 0; chunk < buffers; ++chunk) {
             ASSERT_EQ(pipeline.Next(kChunkBytes), kChunkBytes);
