@@ -20,7 +20,10 @@ public:
 
 // Copies go in steps of this many bytes, with a progress report and a chance to
 // stop after each, so that Cancel on a huge file takes effect at once.
-inline constexpr std::uint64_t kCopyStepBytes = std::uint64_t{8} << 20;
+#ifndef LARKVAULT_COPY_STEP_BYTES
+#define LARKVAULT_COPY_STEP_BYTES (std::uint64_t{8} << 20)  // 8 MiB
+#endif
+inline constexpr std::uint64_t kCopyStepBytes = LARKVAULT_COPY_STEP_BYTES;
 
 // Copies source from inOffset to its end, as it was when it was opened, into outFd
 // at outOffset, inside the kernel (copy_file_range) where the file systems allow it.

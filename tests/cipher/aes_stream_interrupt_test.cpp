@@ -268,7 +268,8 @@ TEST(AESStreamInterrupt, ProgressBeyondFourGiB) {
     CipherSettings settings;
     ProgressRecorder encryptCalls(1);
     ZeroStream in(length);
-    MemoryStream out;
+    // Not a MemoryStream, which would take room for the whole output at once.
+    LimitedStream out({}, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
     AESEncryptStream(&in, &out, settings.password, settings.encoding, settings.keySize, settings.iv,
                      settings.padding, settings.mode, encryptCalls.Event());
     EXPECT_EQ(encryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));
@@ -276,7 +277,7 @@ TEST(AESStreamInterrupt, ProgressBeyondFourGiB) {
 
     ProgressRecorder decryptCalls(1);
     ZeroStream cipherIn(length + 11);
-    MemoryStream plainOut;
+    LimitedStream plainOut({}, UINT64_MAX, UINT64_MAX, LimitedStream::Failure::Throw);
     AESDecryptStream(&cipherIn, &plainOut, settings.password, settings.encoding, settings.keySize,
                      settings.iv, settings.padding, settings.mode, decryptCalls.Event());
     EXPECT_EQ(decryptCalls.maxima, std::vector<std::int64_t>(2, static_cast<std::int64_t>(length + 11)));

@@ -8,6 +8,7 @@
 #include <fnmatch.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ std::atomic<bool> g_faultActive{false};
 TFaultState& FaultState() {
     static auto* state = new TFaultState;  // never destroyed: threads may still call in at exit
     return *state;
+}
+
+// The facts of the file open as fd, asked of the kernel directly: a sanitizer whose
+// close runs before this library's (clang's, linked into the program) must not see
+// the descriptor used after it has counted it closed, or it takes the next file to
+// get that number for a race.
+bool StatOf(int fd, struct stat& info) {
+    return ::syscall(SYS_fstat, fd, &info) == 0;
 }
 
 template <class Function>
@@ -81,7 +90,7 @@ TAllowance Allow(int fd, std::size_t wanted, bool write) {
         return allowance;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !PathMatches(fd, fault.Pattern)) {
+    if (!StatOf(fd, info) || !S_ISREG(info.st_mode) || !PathMatches(fd, fault.Pattern)) {
         return allowance;
     }
     allowance.File = {info.st_dev, info.st_ino};
@@ -114,7 +123,7 @@ void ForgetIfGone(int fd) {
         return;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 0) {
+    if (!StatOf(fd, info) || !S_ISREG(info.st_mode) || info.st_nlink != 0) {
         return;
     }
     TFaultState& state = FaultState();
@@ -131,8 +140,7 @@ int CloseError(int fd) {
     const std::lock_guard lock(state.Mutex);
     const TIoFault& fault = state.Fault;
     struct stat info {};
-    if (!fault.OnClose || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !PathMatches(fd, fault.Pattern)) {
+    if (!fault.OnClose || !StatOf(fd, info) || !S_ISREG(info.st_mode) || !PathMatches(fd, fault.Pattern)) {
         return 0;
     }
     return fault.Error;
