@@ -42,10 +42,10 @@ TFaultState& FaultState() {
     return *state;
 }
 
-// The facts of the file open as fd, asked of the kernel directly: a sanitizer whose
+// The facts of the file open as fd, asked of the kernel directly. A sanitizer whose
 // close runs before this library's (clang's, linked into the program) must not see
-// the descriptor used after it has counted it closed, or it takes the next file to
-// get that number for a race.
+// the descriptor used after it counted it closed: it would report a race on the
+// next file to get that number.
 bool StatOf(int fd, struct stat& info) {
     return ::syscall(SYS_fstat, fd, &info) == 0;
 }
