@@ -44,29 +44,28 @@ std::size_t ChunkPipeline::Next(std::size_t bytes) {
     std::unique_lock lock(m_mutex);
     ++m_taken;
     m_slot = static_cast<int>(m_taken % m_slots);
+    if (m_readAhead) {
+        // The reader may use the buffer the caller has left; it is woken with the lock
+        // free, so that it does not wake only to wait for the lock.
+        const bool wakeReader = ReaderMayGoOn();
+        lock.unlock();
+        if (wakeReader) {
+            m_readerWakes.notify_one();
+        }
+        lock.lock();
+        m_callerWakes.wait(lock, [this] { return m_readChunks > m_taken || m_readEnded || m_writeFailure; });
+    }
+    // The buffer's earlier write is done: the reader waited for it before filling the
+    // buffer, but a chunk past the input's end is one it never fills.
+    m_callerWakes.wait(lock, [this] { return Written(m_taken - m_slots); });
+    // The input is not read for a run whose output has failed already.
+    RethrowWriteFailure();
     if (!m_readAhead) {
-        m_callerWakes.wait(lock, [this] { return Written(m_taken - m_slots); });
-        // The input is not read for a run whose output has failed already.
-        RethrowWriteFailure();
         lock.unlock();
         return bytes > 0 ? m_in.read(Buffer(), bytes) : 0;
     }
-    // The reader may use the buffer the caller has left; it is woken with the lock
-    // free, so that it does not wake only to wait for the lock.
-    const bool wakeReader = ReaderMayGoOn();
-    lock.unlock();
-    if (wakeReader) {
-        m_readerWakes.notify_one();
-    }
-    lock.lock();
-    m_callerWakes.wait(lock, [this] { return m_readChunks > m_taken || m_readEnded || m_writeFailure; });
-    RethrowWriteFailure();
     if (m_readChunks <= m_taken) {
-        // The input ended with the chunk before. The reader filled no buffer for this
-        // one, so nothing waited for the write of what the buffer held before.
-        m_callerWakes.wait(lock, [this] { return Written(m_taken - m_slots); });
-        RethrowWriteFailure();
-        return 0;
+        return 0;  // the input ended with the chunk before
     }
     if (m_readFailure[m_slot]) {
         std::rethrow_exception(std::exchange(m_readFailure[m_slot], nullptr));
