@@ -14,7 +14,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 for preset in ci asan tsan; do
-  cmake --preset "$preset" >/dev/null
+  # A fresh cache each time, so that a build folder made under older presets (another
+  # compiler, say) takes the present ones; the objects that stay the same are kept.
+  cmake --preset "$preset" --fresh >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
   if [ "$preset" = ci ]; then
