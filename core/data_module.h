@@ -97,7 +97,7 @@ public:
     // The program's four-part version, major.minor.release.build.
     static std::string GetBuildInfo();
 
-    // ---- Rule file (rules/rules.cpp) ----
+    // ---- Rule file (data_module.cpp, by rules/rule_file.h) ----
     // AppRuleFileName when it exists, otherwise the default rule file installed
     // with the program.
     std::string RuleFileToRead() const;

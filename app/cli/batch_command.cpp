@@ -134,10 +134,10 @@ TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandI
     options.Jobs = m_jobs;
     const std::string hint = "larkvault-cli rules \"" + m_rule + "\" shows the rule";
     if (!m_rule.empty()) {
-        if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
+        if (const auto problem = RuleProblem(dataModule.RuleFileToRead(), m_rule, m_method)) {
             throw CliError(kExitUsage, *problem, hint);
         }
-        if (!m_quiet && !FindRule(dataModule, m_rule)) {
+        if (!m_quiet && !FindRule(dataModule.RuleFileToRead(), m_rule)) {
             io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
                    << "; every file is processed whole\n"
                    << "hint: larkvault-cli rules lists the rules\n";

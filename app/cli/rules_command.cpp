@@ -77,7 +77,7 @@ int RulesCommand::Execute(const GlobalOptions& global, CommandIo& io) {
         }
         return kExitOk;
     }
-    const std::optional<std::string> rule = FindRule(dataModule, m_rule);
+    const std::optional<std::string> rule = FindRule(dataModule.RuleFileToRead(), m_rule);
     if (!rule) {
         throw CliError(kExitUsage, "there is no rule \"" + m_rule + "\" in " + dataModule.RuleFileToRead(),
                        "larkvault-cli rules lists the rules");
@@ -104,7 +104,7 @@ int RulesCommand::Execute(const GlobalOptions& global, CommandIo& io) {
             PrintEntry(io.out, TypeText(type));
         }
     }
-    const std::optional<std::string> problem = RuleProblem(dataModule, m_rule);
+    const std::optional<std::string> problem = RuleProblem(dataModule.RuleFileToRead(), m_rule);
     PrintKey(io.out, "check", problem ? *problem : "ok, the rule can be run");
     io.out.flush();
     if (problem) {

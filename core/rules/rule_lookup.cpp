@@ -2,16 +2,14 @@
 
 #include <vector>
 
-#include "core/data_module.h"
 #include "core/rules/rule_check.h"
+#include "core/rules/rule_file.h"
 #include "core/text/text_encoding.h"
 
 namespace larkvault {
 
-std::optional<std::string> FindRule(const TDMCommon& module, const std::string& ruleName) {
-    std::vector<std::string> rules;
-    module.GetRuleList(rules);
-    for (const std::string& name : rules) {
+std::optional<std::string> FindRule(const std::string& ruleFileName, const std::string& ruleName) {
+    for (const std::string& name : ReadRuleList(ruleFileName)) {
         if (SameTextIgnoringCase(name, ruleName)) {
             return name;
         }
@@ -19,9 +17,9 @@ std::optional<std::string> FindRule(const TDMCommon& module, const std::string& 
     return std::nullopt;
 }
 
-std::optional<std::string> RuleProblem(const TDMCommon& module, const std::string& ruleName,
+std::optional<std::string> RuleProblem(const std::string& ruleFileName, const std::string& ruleName,
                                        std::optional<std::int32_t> method) {
-    const TRuleValues values = module.GetRuleValue(ruleName);
+    const TRuleValues values = ReadRuleValues(ruleFileName, ruleName);
     return CheckRule(ruleName, method.value_or(values.EncryptMethod), values.EncryptFileSW,
                      values.EncryptFileType);
 }

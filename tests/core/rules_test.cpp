@@ -118,10 +118,10 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
     WriteFileBytes(m_dm.AppRuleFileName,
                    kRuleFile + std::string("[Bad method]\nEncryptMethod=7\n"
                                            "[Empty entry]\nEncryptFileSW=1\nEncryptFileType=.a||.b\n"));
-    EXPECT_EQ(FindRule(m_dm, "office FILES"), "Office files");
-    EXPECT_EQ(FindRule(m_dm, "Both switches"), "Both switches");
-    EXPECT_EQ(FindRule(m_dm, "Office"), std::nullopt);
-    EXPECT_EQ(FindRule(m_dm, ""), std::nullopt);
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "office FILES"), "Office files");
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "Both switches"), "Both switches");
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "Office"), std::nullopt);
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), ""), std::nullopt);
 
     RegisterLanguageStrings();
     const struct {
@@ -137,7 +137,7 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
         {"Empty entry", kEncryptMethodWhole, "Rule \"Empty entry\": empty entry in EncryptFileType"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RuleProblem(m_dm, c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
+        EXPECT_EQ(RuleProblem(m_dm.RuleFileToRead(), c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
     }
 }
 
@@ -190,7 +190,7 @@ TEST(DefaultRuleFile, EveryShippedRuleCanBeRunAndUsesTheSettledSeparators) {
                                    "Archives as .dat", "Media ignored"));
     for (const std::string& rule : rules) {
         const TRuleValues values = dm.GetRuleValue(rule);
-        EXPECT_EQ(RuleProblem(dm, rule), std::nullopt) << rule;
+        EXPECT_EQ(RuleProblem(dm.RuleFileToRead(), rule), std::nullopt) << rule;
         for (const std::string& type : SplitIgnoreFileType(values.IgnoreFileType)) {
             EXPECT_TRUE(type.starts_with('.')) << rule << ": " << type;
         }

@@ -171,11 +171,11 @@ void CheckRuleReading(const std::string& fileName, std::string_view bytes) {
         rules.resize(kMaxRulesChecked);
     }
     for (const std::string& rule : rules) {
-        const auto found = FindRule(module, rule);
+        const auto found = FindRule(module.RuleFileToRead(), rule);
         Check(found && SameTextIgnoringCase(*found, rule), "a listed rule is found by its name");
         const TRuleValues values = module.GetRuleValue(rule);
         CheckRule(rule, values.EncryptMethod, values.EncryptFileSW, values.EncryptFileType);
-        RuleProblem(module, rule);
+        RuleProblem(module.RuleFileToRead(), rule);
         SplitIgnoreFileType(values.IgnoreFileType);
     }
 }
