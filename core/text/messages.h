@@ -38,6 +38,7 @@ inline constexpr std::string_view SCnLangStatusEncrypted = "SCnLangStatusEncrypt
 inline constexpr std::string_view SCnLangStatusUnencrypt = "SCnLangStatusUnencrypt";
 inline constexpr std::string_view SCnLangErrRuleEmptyEntry = "SCnLangErrRuleEmptyEntry";
 inline constexpr std::string_view SCnLangErrRuleBadMethod = "SCnLangErrRuleBadMethod";
+inline constexpr std::string_view SCnLangErrRuleBadReplacement = "SCnLangErrRuleBadReplacement";
 inline constexpr std::string_view SCnLangErrWrongPassword = "SCnLangErrWrongPassword";
 inline constexpr std::string_view SCnLangWnSettingsProblem = "SCnLangWnSettingsProblem";
 inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettingsNotSaved";

@@ -13,7 +13,7 @@ TEST_F(InfoCommandsTest, RulesListsTheNamesInFileOrder) {
     const ProcessResult result = Cli({"rules"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out),
-              (std::vector<std::string>{"Everything", "Text only", "Fast text", "Bad method"}));
+              (std::vector<std::string>{"Everything", "Text only", "Fast text", "Bad method", "Path in extension"}));
 }
 
 TEST_F(InfoCommandsTest, RuleShowsItsListSplitIntoEntries) {

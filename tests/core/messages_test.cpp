@@ -65,6 +65,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangStatusUnencrypt, "Unencrypt"},
         {SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
         {SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+        {SCnLangErrRuleBadReplacement,
+         "Rule \"%s\": a replacement extension in EncryptFileType holds \"/\", \"..\" or NUL"},
         {SCnLangErrWrongPassword, "Wrong password or cipher settings"},
         {SCnLangWnSettingsProblem, "Settings file: %s"},
         {SCnLangWnSettingsNotSaved,

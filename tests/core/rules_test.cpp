@@ -168,10 +168,47 @@ TEST_F(RuleCheckTest, ReportsTheFirstProblemNamingTheRule) {
         {0, false, ".doc||.jpg", ""},
         // An empty list has no entries at all, so none of them is empty.
         {0, true, "", ""},
+        {7, true, ".c>/../h.txt", badMethod},
+        {0, true, ".doc||.c>/x", emptyEntry},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckRule("My rule", c.Method, c.EncryptFileSW, c.EncryptFileType).value_or(""), c.Expected)
             << c.Method << " " << c.EncryptFileSW << " " << c.EncryptFileType;
+    }
+}
+
+// The replacement ends the output's name, so it must keep the output in its folder.
+TEST_F(RuleCheckTest, RefusesReplacementExtensionsThatLeaveTheOutputFolder) {
+    const std::string badReplacement =
+        "Rule \"My rule\": a replacement extension in EncryptFileType holds \"/\", \"..\" or NUL";
+    const struct {
+        std::string EncryptFileType;
+        bool EncryptFileSW;
+        std::string Expected;
+    } cases[] = {
+        {".c>/../h.txt", true, badReplacement},
+        {".c>.h/x", true, badReplacement},
+        {".c>/", true, badReplacement},
+        {".c>..", true, badReplacement},
+        {".jpg|.c>\"..\"", true, badReplacement},
+        // Only a quoted replacement inside a quoted entry can hold a NUL.
+        {std::string("\".c>\"\".h") + '\0' + "x\"\"\"", true, badReplacement},
+        {".doc>.dox|.c>../h", true, badReplacement},
+        // Dots that are no path component are part of an ordinary extension.
+        {".c>.h..", true, ""},
+        {".c>...", true, ""},
+        {".c>.tar.gz", true, ""},
+        {".c>.", true, ""},
+        {".c", true, ""},
+        // Only a replacement is an output's name; the type is compared.
+        {"/..>.h", true, ""},
+        // The list is only split when the rule works from it.
+        {".c>/../h.txt", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckRule("My rule", kEncryptMethodWhole, c.EncryptFileSW, c.EncryptFileType).value_or(""),
+                  c.Expected)
+            << c.EncryptFileType;
     }
 }
 
