@@ -9,6 +9,7 @@
 #include "app/cli/data_module_start.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/path_arguments.h"
+#include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
 #include "core/batch/run_batch.h"
 #include "core/batch/run_report.h"
@@ -134,6 +135,7 @@ TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandI
     options.Jobs = m_jobs;
     const std::string hint = "larkvault-cli rules \"" + m_rule + "\" shows the rule";
     if (!m_rule.empty()) {
+        RefuseDuplicatedRuleName(dataModule.RuleFileToRead(), m_rule);
         if (const auto problem = RuleProblem(dataModule.RuleFileToRead(), m_rule, m_method)) {
             throw CliError(kExitUsage, *problem, hint);
         }

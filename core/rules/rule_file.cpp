@@ -31,8 +31,9 @@ std::vector<std::string> ReadRuleList(const std::string& fileName) {
     return sections;
 }
 
-TRuleValues ReadRuleValues(const std::string& fileName, const std::string& section) {
-    const TIniDocument ini = TIniFile(fileName).Load();
+namespace {
+
+TRuleValues RuleValuesOf(const TIniDocument& ini, const std::string& section) {
     TRuleValues values;
     values.EncryptMethod = ini.ReadInteger(section, "EncryptMethod", kEncryptMethodWhole);
     values.IgnoreFileSW = ini.ReadBool(section, "IgnoreFileSW", false);
@@ -40,6 +41,22 @@ TRuleValues ReadRuleValues(const std::string& fileName, const std::string& secti
     values.IgnoreFileType = ini.ReadString(section, "IgnoreFileType", {});
     values.EncryptFileType = ini.ReadString(section, "EncryptFileType", {});
     return values;
+}
+
+}  // namespace
+
+TRuleValues ReadRuleValues(const std::string& fileName, const std::string& section) {
+    return RuleValuesOf(TIniFile(fileName).Load(), section);
+}
+
+std::optional<TRuleValues> ReadRuleValuesAt(const std::string& fileName, std::size_t place,
+                                            const std::string& section) {
+    const TIniDocument rule = TIniFile(fileName).Load().SectionAt(place);
+    const std::vector<std::string> names = rule.ReadSections();
+    if (names.empty() || names.front() != section) {
+        return std::nullopt;
+    }
+    return RuleValuesOf(rule, section);
 }
 
 }  // namespace larkvault

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,13 @@ std::vector<std::string> ReadRuleList(const std::string& fileName);
 // EIniReadError when the rule file exists but cannot be read: running a named
 // rule without it would encrypt what the rule says to leave alone.
 TRuleValues ReadRuleValues(const std::string& fileName, const std::string& section);
+
+// The rule at `place` (its index among the rule file's sections, as ReadRuleList
+// lists them), read as ReadRuleValues reads a rule, so that of two sections of one
+// name the one chosen is read; nothing when the section at that place is not named
+// `section` (the file changed since the rule was chosen there). Raises as
+// ReadRuleValues does.
+std::optional<TRuleValues> ReadRuleValuesAt(const std::string& fileName, std::size_t place,
+                                            const std::string& section);
 
 }  // namespace larkvault

@@ -39,6 +39,7 @@ inline constexpr std::string_view SCnLangStatusUnencrypt = "SCnLangStatusUnencry
 inline constexpr std::string_view SCnLangErrRuleEmptyEntry = "SCnLangErrRuleEmptyEntry";
 inline constexpr std::string_view SCnLangErrRuleBadMethod = "SCnLangErrRuleBadMethod";
 inline constexpr std::string_view SCnLangErrRuleBadReplacement = "SCnLangErrRuleBadReplacement";
+inline constexpr std::string_view SCnLangErrRuleMoved = "SCnLangErrRuleMoved";
 inline constexpr std::string_view SCnLangErrWrongPassword = "SCnLangErrWrongPassword";
 inline constexpr std::string_view SCnLangWnSettingsProblem = "SCnLangWnSettingsProblem";
 inline constexpr std::string_view SCnLangWnSettingsNotSaved = "SCnLangWnSettingsNotSaved";

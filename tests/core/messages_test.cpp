@@ -67,6 +67,8 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
         {SCnLangErrRuleBadReplacement,
          "Rule \"%s\": a replacement extension in EncryptFileType holds \"/\", \"..\" or NUL"},
+        {SCnLangErrRuleMoved,
+         "The rule file has changed: rule \"%s\" is no longer where it was chosen; choose the rule again"},
         {SCnLangErrWrongPassword, "Wrong password or cipher settings"},
         {SCnLangWnSettingsProblem, "Settings file: %s"},
         {SCnLangWnSettingsNotSaved,

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/batch/batch_settings.h"
 #include "core/data_module.h"
 #include "core/rules/rule_check.h"
 #include "core/rules/rule_lookup.h"
@@ -139,6 +141,74 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
     for (const auto& c : cases) {
         EXPECT_EQ(RuleProblem(m_dm.RuleFileToRead(), c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
     }
+}
+
+constexpr const char* kDuplicateRules =
+    "[Docs]\n"
+    "EncryptMethod=0\n"
+    "[Media]\n"
+    "EncryptMethod=1\n"
+    "[docs]\n"
+    "EncryptMethod=1\n"
+    "EncryptFileSW=1\n"
+    "EncryptFileType=.doc\n"
+    "[Docs]\n"
+    "IgnoreFileSW=1\n";
+
+TEST_F(RulesTest, FindsEveryPlaceOfADuplicatedName) {
+    WriteFileBytes(m_dm.AppRuleFileName, kDuplicateRules);
+    const std::vector<std::string> rules = List();
+    EXPECT_THAT(RulePlaces(rules, "DOCS"), ElementsAre(0, 2, 3));
+    EXPECT_THAT(RulePlaces(rules, "Media"), ElementsAre(1));
+    EXPECT_THAT(RulePlaces(rules, "Doc"), IsEmpty());
+
+    const struct {
+        std::vector<std::string> Rules;
+        std::vector<TDuplicateRule> Expected;
+    } cases[] = {
+        {rules, {{"Docs", {0, 2, 3}}}}, {{"A", "B", "b", "a", "C"}, {{"A", {0, 3}}, {"B", {1, 2}}}},
+        {{"A", "B", "C"}, {}},          {{"Docs ", "Docs", "Ä", "ä"}, {}},
+        {{"", ""}, {{"", {0, 1}}}},     {{}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DuplicateRules(c.Rules), c.Expected) << ::testing::PrintToString(c.Rules);
+    }
+}
+
+// A rule chosen in a list is read where it was chosen: of two sections of one name
+// the first is what a lookup by name finds.
+TEST_F(RulesTest, ReadsTheRuleAtItsPlaceAndRefusesOneWhoseNameThereChanged) {
+    WriteFileBytes(m_dm.AppRuleFileName, kDuplicateRules);
+    RegisterLanguageStrings();
+    EXPECT_EQ(Read("docs"), (TRuleValues{0, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(0, "Docs"), (TRuleValues{0, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(1, "Media"), (TRuleValues{1, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(2, "docs"), (TRuleValues{1, false, true, "", ".doc"}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(3, "Docs"), (TRuleValues{0, true, false, "", ""}));
+
+    const std::string moved =
+        "The rule file has changed: rule \"%s\" is no longer where it was chosen; choose the rule again";
+    const struct {
+        std::size_t Place;
+        const char* Section;
+    } refused[] = {{2, "Docs"}, {1, "Docs"}, {4, "Docs"}, {0, "Media"}};
+    for (const auto& c : refused) {
+        try {
+            m_dm.GetRuleValueAt(c.Place, c.Section);
+            ADD_FAILURE() << c.Place << " " << c.Section << ": nothing raised";
+        } catch (const ERuleError& error) {
+            EXPECT_EQ(error.what(), FormatText(moved, {c.Section})) << c.Place;
+        }
+    }
+
+    TBatchOptions atThirdPlace;
+    atThirdPlace.RulePlace = 2;
+    EXPECT_EQ(MakeBatchSettings(m_dm, "docs", atThirdPlace).Rule, (TRuleValues{1, false, true, "", ".doc"}));
+    EXPECT_EQ(MakeBatchSettings(m_dm, "docs").Rule, (TRuleValues{0, false, false, "", ""}));
+    EXPECT_THROW(MakeBatchSettings(m_dm, "Docs", atThirdPlace), ERuleError);
+    // A rule file that is gone reads as no rules: the place holds none.
+    std::filesystem::remove(m_dm.AppRuleFileName);
+    EXPECT_THROW(MakeBatchSettings(m_dm, "docs", atThirdPlace), ERuleError);
 }
 
 class RuleCheckTest : public ::testing::Test {
