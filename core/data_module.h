@@ -97,7 +97,7 @@ public:
     // The program's four-part version, major.minor.release.build.
     static std::string GetBuildInfo();
 
-    // ---- Rule file (rules/rules.cpp) ----
+    // ---- Rule file (data_module.cpp, by rules/rule_file.h) ----
     // AppRuleFileName when it exists, otherwise the default rule file installed
     // with the program.
     std::string RuleFileToRead() const;
@@ -107,6 +107,11 @@ public:
     // EIniReadError when the rule file exists but cannot be read: running a named
     // rule without it would encrypt what the rule says to leave alone.
     TRuleValues GetRuleValue(const std::string& Section) const;
+    // The rule at Place (its index in GetRuleList's list), which holds the rule
+    // chosen there even when an earlier section has the same name. Raises
+    // ERuleError when the section at Place is no longer named Section (the file
+    // changed since the rule was chosen), and EIniReadError as GetRuleValue does.
+    TRuleValues GetRuleValueAt(std::size_t Place, const std::string& Section) const;
 
     // ---- Password generator (password/password_generator.cpp) ----
     // A password as long as the key in bytes from the enabled classes; empty

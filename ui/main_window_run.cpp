@@ -69,6 +69,10 @@ std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
     // is not asked about names nobody could foresee. The command line replaces,
     // as scripts expect.
     options.KeepExistingOnRestore = true;
+    // Of two rules of one name, the one chosen in the box runs.
+    if (scbbRule->currentIndex() >= 0) {
+        options.RulePlace = static_cast<std::size_t>(scbbRule->currentIndex());
+    }
     try {
         return MakeBatchSettings(m_module, scbbRule->currentText().toStdString(), options);
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "app/cli/data_module_start.h"
 #include "app/cli/json_writer.h"
 #include "app/cli/path_arguments.h"
+#include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
 #include "core/batch/run_batch.h"
 #include "core/batch/run_report.h"
@@ -134,10 +135,11 @@ TBatchSettings BatchCommand::BatchSettings(const TDMCommon& dataModule, CommandI
     options.Jobs = m_jobs;
     const std::string hint = "larkvault-cli rules \"" + m_rule + "\" shows the rule";
     if (!m_rule.empty()) {
-        if (const auto problem = RuleProblem(dataModule, m_rule, m_method)) {
+        RefuseDuplicatedRuleName(dataModule.RuleFileToRead(), m_rule);
+        if (const auto problem = RuleProblem(dataModule.RuleFileToRead(), m_rule, m_method)) {
             throw CliError(kExitUsage, *problem, hint);
         }
-        if (!m_quiet && !FindRule(dataModule, m_rule)) {
+        if (!m_quiet && !FindRule(dataModule.RuleFileToRead(), m_rule)) {
             io.err << "warning: there is no rule \"" << m_rule << "\" in " << dataModule.AppRuleFileName
                    << "; every file is processed whole\n"
                    << "hint: larkvault-cli rules lists the rules\n";

@@ -5,6 +5,7 @@
 #include "app/cli/cli_error.h"
 #include "app/cli/data_module_start.h"
 #include "core/data_module.h"
+#include "core/rules/rule_file.h"
 #include "core/rules/rule_lookup.h"
 #include "core/rules/rule_type_lists.h"
 
@@ -45,14 +46,43 @@ void PrintEntry(std::ostream& out, const std::string& entry) {
     out << std::string(kKeyColumn + 2, ' ') << entry << '\n';
 }
 
+// "1", "1 and 3", "1, 3 and 4": the places counted from 1, as a person counts sections.
+std::string PlacesText(const std::vector<std::size_t>& places) {
+    std::string text;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == places.size() ? " and " : ", ";
+        }
+        text += std::to_string(places[i] + 1);
+    }
+    return text;
+}
+
+std::string DuplicateText(const TDuplicateRule& duplicate) {
+    return std::to_string(duplicate.Places.size()) + " rules are named \"" + duplicate.Name +
+           "\" (sections " + PlacesText(duplicate.Places) + ")";
+}
+
 }  // namespace
+
+void RefuseDuplicatedRuleName(const std::string& ruleFileName, const std::string& ruleName) {
+    const std::vector<std::size_t> places = RulePlaces(ReadRuleList(ruleFileName), ruleName);
+    if (places.size() > 1) {
+        throw CliError(kExitUsage,
+                       DuplicateText({ruleName, places}) + " in " + ruleFileName +
+                           "; the name does not say which one is meant",
+                       "give each rule its own name in " + ruleFileName);
+    }
+}
 
 std::string RulesCommand::Usage() const {
     return R"(usage: larkvault-cli [--data-dir DIR] rules [NAME]
 
 Without NAME, prints the names of the rules in the rule file, one a line, in file
-order. With NAME, prints the rule's keys, its type lists split into their
-entries, and whether the rule can be run; the exit status is 2 when it cannot.
+order, and warns about a name that more than one rule holds. With NAME, prints
+the rule's keys, its type lists split into their entries, and whether the rule
+can be run; the exit status is 2 when it cannot, or when more than one rule holds
+the name.
 
   NAME          a rule's name as the rule file writes it (letter case aside)
   -h, --help    show this text
@@ -75,9 +105,14 @@ int RulesCommand::Execute(const GlobalOptions& global, CommandIo& io) {
         if (rules.empty()) {
             io.err << "warning: no rules in " << dataModule.RuleFileToRead() << '\n';
         }
+        for (const TDuplicateRule& duplicate : DuplicateRules(rules)) {
+            io.err << "warning: " << DuplicateText(duplicate)
+                   << "; larkvault-cli runs none of them by name\n";
+        }
         return kExitOk;
     }
-    const std::optional<std::string> rule = FindRule(dataModule, m_rule);
+    RefuseDuplicatedRuleName(dataModule.RuleFileToRead(), m_rule);
+    const std::optional<std::string> rule = FindRule(dataModule.RuleFileToRead(), m_rule);
     if (!rule) {
         throw CliError(kExitUsage, "there is no rule \"" + m_rule + "\" in " + dataModule.RuleFileToRead(),
                        "larkvault-cli rules lists the rules");
@@ -104,7 +139,7 @@ int RulesCommand::Execute(const GlobalOptions& global, CommandIo& io) {
             PrintEntry(io.out, TypeText(type));
         }
     }
-    const std::optional<std::string> problem = RuleProblem(dataModule, m_rule);
+    const std::optional<std::string> problem = RuleProblem(dataModule.RuleFileToRead(), m_rule);
     PrintKey(io.out, "check", problem ? *problem : "ok, the rule can be run");
     io.out.flush();
     if (problem) {

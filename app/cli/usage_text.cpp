@@ -10,7 +10,8 @@ std::string BatchOptionsText(const std::string& confirmNote) {
                              and named on standard error ("skipped: ..."), and
                              so is any entry that cannot be read ("error: ...")
   -r, --rule NAME            the rule from the rule file (default: none, every
-                             file whole)
+                             file whole); a name that more than one rule holds
+                             is refused
       --method whole|fast    overrides the rule's method
   -o, --output DIR           the output folder, created if missing
       --beside               every output beside its source, with the suffix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +27,10 @@ struct TBatchOptions {
     bool KeepExistingOnRestore = false;
     // Replaces the settings' Jobs (the command line's --jobs), with the same values.
     std::optional<int> Jobs;
+    // The rule is the one at this place among the rule file's sections (where the
+    // window's rule box chose it), not the first of its name; the run is refused
+    // when the name there changed.
+    std::optional<std::size_t> RulePlace;
 };
 
 // A rule that cannot be run; the message names the rule. Raised before any file

@@ -49,7 +49,8 @@ TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& Rul
     settings.Jobs = ResolveJobs(Options.Jobs.value_or(Module.Jobs));
     settings.RuleSection = RuleSection;
     if (!RuleSection.empty()) {
-        settings.Rule = Module.GetRuleValue(RuleSection);
+        settings.Rule = Options.RulePlace ? Module.GetRuleValueAt(*Options.RulePlace, RuleSection)
+                                          : Module.GetRuleValue(RuleSection);
     }
     if (Options.EncryptMethod) {
         settings.Rule.EncryptMethod = *Options.EncryptMethod;

@@ -44,7 +44,8 @@ struct TBatchSettings {
 
 // The settings fields and the rule as they are now, with Options in place of the
 // fields and the rule's method they name. Raises ERuleError (naming the rule) when
-// the rule cannot be run; nothing has been touched then. Call it on the thread that
+// the rule cannot be run or is no longer at Options.RulePlace; nothing has been
+// touched then. Call it on the thread that
 // owns the data module.
 TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
                                  const TBatchOptions& Options = {});

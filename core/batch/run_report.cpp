@@ -15,8 +15,15 @@ namespace larkvault {
 
 namespace {
 
+// A spreadsheet takes a field that begins with one of these for a formula (or, with
+// "'", drops the mark), and a file name may begin with any of them.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r'";
+
 void AppendField(std::string& csv, std::string_view text) {
-    const std::string escaped = EscapeNonUtf8(text);
+    std::string escaped = EscapeNonUtf8(text);
+    if (!escaped.empty() && kFormulaStarts.find(escaped.front()) != std::string_view::npos) {
+        escaped.insert(escaped.begin(), '\'');
+    }
     if (escaped.find_first_of(",\"\r\n") == std::string::npos) {
         csv += escaped;
         return;

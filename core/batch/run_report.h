@@ -23,8 +23,11 @@ std::vector<TReportRow> MeasuredReportRows(const std::vector<TRowResult>& Result
 // comma, a double quote or a line break is quoted, with its quotes doubled): a
 // header line, then per row its name (the source's file name), status text,
 // reason (why it failed, or else a note on how it was done), source path, output
-// path and size. Names are escaped as EscapeNonUtf8 does, so that every file
-// name, however strange, is read back exactly.
+// path and size. Names are escaped as EscapeNonUtf8 does, and a field that begins
+// with "=", "+", "-", "@", a tab, a CR or "'" gets one "'" put in front, so that a
+// spreadsheet reads it as text, not as a formula; a reader that drops that one
+// leading "'" and undoes the escapes reads every file name, however strange, back
+// exactly.
 std::string RunReportCsv(const std::vector<TReportRow>& Rows);
 
 // Writes RunReportCsv of the results, their sources measured now, to FileName

@@ -224,6 +224,24 @@ bool TIniDocument::SectionExists(std::string_view section) const {
                        [](const std::string& line) { return KeyLine(line).has_value(); });
 }
 
+TIniDocument TIniDocument::SectionAt(std::size_t place) const {
+    TIniDocument section;
+    section.m_eol = m_eol;
+    std::size_t headersSeen = 0;
+    for (const std::string& line : m_lines) {
+        if (SectionHeaderName(line)) {
+            ++headersSeen;
+            if (headersSeen > place + 1) {
+                break;
+            }
+        }
+        if (headersSeen == place + 1) {
+            section.m_lines.push_back(line);
+        }
+    }
+    return section;
+}
+
 void TIniDocument::WriteString(std::string_view section, std::string_view ident, std::string_view value,
                                const std::string& fileName) {
     std::string where = "[";

@@ -40,6 +40,10 @@ public:
     std::vector<std::string> ReadSections() const;
     // A section counts as present only when it holds at least one key.
     bool SectionExists(std::string_view section) const;
+    // The section at `place` among all the sections, as ReadSections lists them,
+    // alone in a document of its own (so that a section whose name an earlier one
+    // also holds can be read); an empty document when there are fewer sections.
+    TIniDocument SectionAt(std::size_t place) const;
 
     // A name or value holding a line break, or a name that the reader would take
     // apart or not find again (one with "=", "[" or "]", blanks around it, or a key

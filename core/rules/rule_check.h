@@ -9,7 +9,8 @@ namespace larkvault {
 // Why a rule cannot be run, as a message naming the rule, or nothing when it
 // can: an EncryptMethod other than 0 (Whole) or 1 (Fast), or, when the run
 // works from the encrypt list (EncryptFileSW), an empty entry in
-// EncryptFileType. Only the first problem is reported. EncryptMethod is the
+// EncryptFileType or a replacement extension that would take the output out of
+// its folder ("/", "..", NUL). Only the first problem is reported. EncryptMethod is the
 // method the run will use.
 std::optional<std::string> CheckRule(const std::string& ruleName, std::int32_t EncryptMethod,
                                      bool EncryptFileSW, const std::string& EncryptFileType);

@@ -43,6 +43,11 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangStatusUnencrypt, "Unencrypt"},
     BuiltInMessage{SCnLangErrRuleEmptyEntry, "Rule \"%s\": empty entry in EncryptFileType"},
     BuiltInMessage{SCnLangErrRuleBadMethod, "Rule \"%s\": EncryptMethod must be 0 (Whole) or 1 (Fast)"},
+    BuiltInMessage{SCnLangErrRuleBadReplacement,
+                   "Rule \"%s\": a replacement extension in EncryptFileType holds \"/\", \"..\" or NUL"},
+    BuiltInMessage{
+        SCnLangErrRuleMoved,
+        "The rule file has changed: rule \"%s\" is no longer where it was chosen; choose the rule again"},
     BuiltInMessage{SCnLangErrWrongPassword, "Wrong password or cipher settings"},
     BuiltInMessage{SCnLangWnSettingsProblem, "Settings file: %s"},
     BuiltInMessage{SCnLangWnSettingsNotSaved,

@@ -28,6 +28,10 @@ EncryptFileType=.txt
 
 [Bad method]
 EncryptMethod=7
+
+[Path in extension]
+EncryptFileSW=1
+EncryptFileType=.txt>/../h.txt
 )";
 
 // What a tree looks like: every entry's kind, size, modification time and content.

@@ -78,6 +78,11 @@ const ExitCase kExitCases[] = {
      "pw",
      2,
      "EncryptMethod"},
+    {"rule whose replacement extension leaves the output folder",
+     {"encrypt", "-r", "Path in extension", "-o", "{out}", "--password-stdin", "{src}"},
+     "pw",
+     2,
+     "replacement extension"},
     {"md5 without files", {"md5"}, "", 2, "no files"},
     // --jobs takes 0 (one per core) to 8 files at once.
     {"jobs one per core",

@@ -12,8 +12,8 @@ class InfoCommandsTest : public CliTest {};
 TEST_F(InfoCommandsTest, RulesListsTheNamesInFileOrder) {
     const ProcessResult result = Cli({"rules"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Lines(result.out),
-              (std::vector<std::string>{"Everything", "Text only", "Fast text", "Bad method"}));
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Everything", "Text only", "Fast text",
+                                                           "Bad method", "Path in extension"}));
 }
 
 TEST_F(InfoCommandsTest, RuleShowsItsListSplitIntoEntries) {
@@ -33,6 +33,47 @@ TEST_F(InfoCommandsTest, RuleThatCannotBeRunIsShownAndRefused) {
     const ProcessResult missing = Cli({"rules", "No such rule"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("No such rule"), std::string::npos) << missing.err;
+}
+
+// Two rules of one name: a name alone cannot say which one is meant.
+TEST_F(InfoCommandsTest, DuplicatedRuleNamesAreListedWithAWarningAndRefusedByName) {
+    WriteFile("data/Rule.ini",
+              "[Docs]\nEncryptMethod=0\n[Media]\n[docs]\nEncryptMethod=1\n[Tail]\n[Media]\n[DOCS]\n");
+    WriteFile("src/a.txt", "0123456789abcdefXYZ");
+
+    const ProcessResult list = Cli({"rules"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(Lines(list.out), (std::vector<std::string>{"Docs", "Media", "docs", "Tail", "Media", "DOCS"}));
+    EXPECT_EQ(Lines(list.err),
+              (std::vector<std::string>{
+                  "warning: 3 rules are named \"Docs\" (sections 1, 3 and 6); larkvault-cli runs none of "
+                  "them by name",
+                  "warning: 2 rules are named \"Media\" (sections 2 and 5); larkvault-cli runs none of them "
+                  "by name"}));
+
+    const struct {
+        std::vector<std::string> Arguments;
+        std::string Places;
+    } refused[] = {
+        {{"encrypt", "-r", "docs", "-o", Path("out"), "--password-stdin", Path("src")},
+         "(sections 1, 3 and 6)"},
+        {{"decrypt", "-r", "Media", "-o", Path("out"), "--password-stdin", Path("src")},
+         "(sections 2 and 5)"},
+        {{"encrypt", "--dry-run", "-r", "DOCS", "-o", Path("out"), "--password-stdin", Path("src")},
+         "(sections 1, 3 and 6)"},
+        {{"rules", "Docs"}, "(sections 1, 3 and 6)"},
+    };
+    for (const auto& c : refused) {
+        const ProcessResult result = Cli(c.Arguments, "pw");
+        EXPECT_EQ(result.status, 2) << c.Arguments[2] << ": " << result.err;
+        EXPECT_NE(result.err.find("error: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.Places), std::string::npos) << result.err;
+        EXPECT_FALSE(Exists("out")) << "a refused run must write nothing";
+    }
+
+    const ProcessResult once =
+        Cli({"encrypt", "-r", "Tail", "-o", Path("out"), "--password-stdin", Path("src")}, "pw");
+    EXPECT_EQ(once.status, 0) << once.err;
 }
 
 TEST_F(InfoCommandsTest, PasswordFollowsTheKeySizeAndTheAllowedCharacters) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/batch/batch_settings.h"
 #include "core/data_module.h"
 #include "core/rules/rule_check.h"
 #include "core/rules/rule_lookup.h"
@@ -118,10 +120,10 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
     WriteFileBytes(m_dm.AppRuleFileName,
                    kRuleFile + std::string("[Bad method]\nEncryptMethod=7\n"
                                            "[Empty entry]\nEncryptFileSW=1\nEncryptFileType=.a||.b\n"));
-    EXPECT_EQ(FindRule(m_dm, "office FILES"), "Office files");
-    EXPECT_EQ(FindRule(m_dm, "Both switches"), "Both switches");
-    EXPECT_EQ(FindRule(m_dm, "Office"), std::nullopt);
-    EXPECT_EQ(FindRule(m_dm, ""), std::nullopt);
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "office FILES"), "Office files");
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "Both switches"), "Both switches");
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), "Office"), std::nullopt);
+    EXPECT_EQ(FindRule(m_dm.RuleFileToRead(), ""), std::nullopt);
 
     RegisterLanguageStrings();
     const struct {
@@ -137,8 +139,76 @@ TEST_F(RulesTest, FindsARuleByNameIgnoringCaseAndChecksItWithTheRunsMethod) {
         {"Empty entry", kEncryptMethodWhole, "Rule \"Empty entry\": empty entry in EncryptFileType"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RuleProblem(m_dm, c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
+        EXPECT_EQ(RuleProblem(m_dm.RuleFileToRead(), c.Rule, c.Method).value_or(""), c.Expected) << c.Rule;
     }
+}
+
+constexpr const char* kDuplicateRules =
+    "[Docs]\n"
+    "EncryptMethod=0\n"
+    "[Media]\n"
+    "EncryptMethod=1\n"
+    "[docs]\n"
+    "EncryptMethod=1\n"
+    "EncryptFileSW=1\n"
+    "EncryptFileType=.doc\n"
+    "[Docs]\n"
+    "IgnoreFileSW=1\n";
+
+TEST_F(RulesTest, FindsEveryPlaceOfADuplicatedName) {
+    WriteFileBytes(m_dm.AppRuleFileName, kDuplicateRules);
+    const std::vector<std::string> rules = List();
+    EXPECT_THAT(RulePlaces(rules, "DOCS"), ElementsAre(0, 2, 3));
+    EXPECT_THAT(RulePlaces(rules, "Media"), ElementsAre(1));
+    EXPECT_THAT(RulePlaces(rules, "Doc"), IsEmpty());
+
+    const struct {
+        std::vector<std::string> Rules;
+        std::vector<TDuplicateRule> Expected;
+    } cases[] = {
+        {rules, {{"Docs", {0, 2, 3}}}}, {{"A", "B", "b", "a", "C"}, {{"A", {0, 3}}, {"B", {1, 2}}}},
+        {{"A", "B", "C"}, {}},          {{"Docs ", "Docs", "Ä", "ä"}, {}},
+        {{"", ""}, {{"", {0, 1}}}},     {{}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DuplicateRules(c.Rules), c.Expected) << ::testing::PrintToString(c.Rules);
+    }
+}
+
+// A rule chosen in a list is read where it was chosen: of two sections of one name
+// the first is what a lookup by name finds.
+TEST_F(RulesTest, ReadsTheRuleAtItsPlaceAndRefusesOneWhoseNameThereChanged) {
+    WriteFileBytes(m_dm.AppRuleFileName, kDuplicateRules);
+    RegisterLanguageStrings();
+    EXPECT_EQ(Read("docs"), (TRuleValues{0, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(0, "Docs"), (TRuleValues{0, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(1, "Media"), (TRuleValues{1, false, false, "", ""}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(2, "docs"), (TRuleValues{1, false, true, "", ".doc"}));
+    EXPECT_EQ(m_dm.GetRuleValueAt(3, "Docs"), (TRuleValues{0, true, false, "", ""}));
+
+    const std::string moved =
+        "The rule file has changed: rule \"%s\" is no longer where it was chosen; choose the rule again";
+    const struct {
+        std::size_t Place;
+        const char* Section;
+    } refused[] = {{2, "Docs"}, {1, "Docs"}, {4, "Docs"}, {0, "Media"}};
+    for (const auto& c : refused) {
+        try {
+            m_dm.GetRuleValueAt(c.Place, c.Section);
+            ADD_FAILURE() << c.Place << " " << c.Section << ": nothing raised";
+        } catch (const ERuleError& error) {
+            EXPECT_EQ(error.what(), FormatText(moved, {c.Section})) << c.Place;
+        }
+    }
+
+    TBatchOptions atThirdPlace;
+    atThirdPlace.RulePlace = 2;
+    EXPECT_EQ(MakeBatchSettings(m_dm, "docs", atThirdPlace).Rule, (TRuleValues{1, false, true, "", ".doc"}));
+    EXPECT_EQ(MakeBatchSettings(m_dm, "docs").Rule, (TRuleValues{0, false, false, "", ""}));
+    EXPECT_THROW(MakeBatchSettings(m_dm, "Docs", atThirdPlace), ERuleError);
+    // A rule file that is gone reads as no rules: the place holds none.
+    std::filesystem::remove(m_dm.AppRuleFileName);
+    EXPECT_THROW(MakeBatchSettings(m_dm, "docs", atThirdPlace), ERuleError);
 }
 
 class RuleCheckTest : public ::testing::Test {
@@ -168,10 +238,47 @@ TEST_F(RuleCheckTest, ReportsTheFirstProblemNamingTheRule) {
         {0, false, ".doc||.jpg", ""},
         // An empty list has no entries at all, so none of them is empty.
         {0, true, "", ""},
+        {7, true, ".c>/../h.txt", badMethod},
+        {0, true, ".doc||.c>/x", emptyEntry},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckRule("My rule", c.Method, c.EncryptFileSW, c.EncryptFileType).value_or(""), c.Expected)
             << c.Method << " " << c.EncryptFileSW << " " << c.EncryptFileType;
+    }
+}
+
+// The replacement ends the output's name, so it must keep the output in its folder.
+TEST_F(RuleCheckTest, RefusesReplacementExtensionsThatLeaveTheOutputFolder) {
+    const std::string badReplacement =
+        "Rule \"My rule\": a replacement extension in EncryptFileType holds \"/\", \"..\" or NUL";
+    const struct {
+        std::string EncryptFileType;
+        bool EncryptFileSW;
+        std::string Expected;
+    } cases[] = {
+        {".c>/../h.txt", true, badReplacement},
+        {".c>.h/x", true, badReplacement},
+        {".c>/", true, badReplacement},
+        {".c>..", true, badReplacement},
+        {".jpg|.c>\"..\"", true, badReplacement},
+        // Only a quoted replacement inside a quoted entry can hold a NUL.
+        {std::string("\".c>\"\".h") + '\0' + "x\"\"\"", true, badReplacement},
+        {".doc>.dox|.c>../h", true, badReplacement},
+        // Dots that are no path component are part of an ordinary extension.
+        {".c>.h..", true, ""},
+        {".c>...", true, ""},
+        {".c>.tar.gz", true, ""},
+        {".c>.", true, ""},
+        {".c", true, ""},
+        // Only a replacement is an output's name; the type is compared.
+        {"/..>.h", true, ""},
+        // The list is only split when the rule works from it.
+        {".c>/../h.txt", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckRule("My rule", kEncryptMethodWhole, c.EncryptFileSW, c.EncryptFileType).value_or(""),
+                  c.Expected)
+            << c.EncryptFileType;
     }
 }
 
@@ -190,7 +297,7 @@ TEST(DefaultRuleFile, EveryShippedRuleCanBeRunAndUsesTheSettledSeparators) {
                                    "Archives as .dat", "Media ignored"));
     for (const std::string& rule : rules) {
         const TRuleValues values = dm.GetRuleValue(rule);
-        EXPECT_EQ(RuleProblem(dm, rule), std::nullopt) << rule;
+        EXPECT_EQ(RuleProblem(dm.RuleFileToRead(), rule), std::nullopt) << rule;
         for (const std::string& type : SplitIgnoreFileType(values.IgnoreFileType)) {
             EXPECT_TRUE(type.starts_with('.')) << rule << ": " << type;
         }

@@ -94,11 +94,24 @@ TRowResult Row(std::size_t index, const std::string& source, const std::string& 
 
 TEST(RunReportTest, EveryNameComesBackExactlyFromTheReport) {
     const std::vector<std::string> names = {
-        "plain.txt",      "a, b.txt",
-        "say \"hi\".txt", "two\nlines.txt",
-        "return\r.txt",   "back\\slash \\udc41.txt",
-        "中文 wörd.txt",  "latin1 \xE9t\xE9.txt",
-        "cut \xE4\xB8",   "",
+        "plain.txt",
+        "a, b.txt",
+        "say \"hi\".txt",
+        "two\nlines.txt",
+        "return\r.txt",
+        "back\\slash \\udc41.txt",
+        "中文 wörd.txt",
+        "latin1 \xE9t\xE9.txt",
+        "cut \xE4\xB8",
+        "",
+        "=cmd|' -C calc'!A0.csv",
+        "+1.txt",
+        "-rf.txt",
+        "@SUM(1).txt",
+        "\ttab.txt",
+        "\rcr.txt",
+        "'quoted'.txt",
+        "''two.txt",
     };
     std::vector<TReportRow> rows;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -133,6 +146,35 @@ TEST(RunReportTest, FieldsAreQuotedOnlyWhenTheyMustBe) {
               "name,status,reason,source,output,size\r\n"
               "\"a,b\",Undecrypt,\"Cannot open file \"\"/s/a,b\"\".\",\"/s/a,b\",,\r\n"
               "\\udcff,Ignored,,/s/\\udcff,/o/x,7\r\n");
+}
+
+// Spreadsheets run a field that begins like a formula; one "'" in front makes it text.
+TEST(RunReportTest, FieldsThatBeginLikeAFormulaGetOneQuoteMarkInFront) {
+    const struct {
+        std::string Text;
+        std::string Written;
+    } cases[] = {
+        {"=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"'x", "''x"},
+        {"''", "'''"},
+        // Only the first character counts, and an escaped first byte begins with "\".
+        {"a=b", "a=b"},
+        {" =1", " =1"},
+        {"\n=1", "\"\n=1\""},
+        {"\xFF=1", "\\udcff=1"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = RunReportCsv({{Row(0, "/s/a", "/o/a", "Encrypted", c.Text.c_str()), 1}});
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "a,Encrypted," + c.Written + ",/s/a,/o/a,1\r\n")
+            << c.Text;
+    }
 }
 
 TEST(RunReportTest, WrittenReportsHoldTheRowsWithTheirSourcesMeasured) {

@@ -159,8 +159,8 @@ void CheckSettingsLoading(const std::string& fileName, std::string_view bytes) {
           "saved settings load as they were");
 }
 
-// A run's reading of the rule file: every rule listed is found by its name and
-// can be checked.
+// A run's reading of the rule file: every rule listed is found by its name and at
+// its place, and can be checked.
 void CheckRuleReading(const std::string& fileName, std::string_view bytes) {
     WriteFile(fileName, bytes);
     TDMCommon module;
@@ -171,13 +171,18 @@ void CheckRuleReading(const std::string& fileName, std::string_view bytes) {
         rules.resize(kMaxRulesChecked);
     }
     for (const std::string& rule : rules) {
-        const auto found = FindRule(module, rule);
+        const auto found = FindRule(module.RuleFileToRead(), rule);
         Check(found && SameTextIgnoringCase(*found, rule), "a listed rule is found by its name");
         const TRuleValues values = module.GetRuleValue(rule);
         CheckRule(rule, values.EncryptMethod, values.EncryptFileSW, values.EncryptFileType);
-        RuleProblem(module, rule);
+        RuleProblem(module.RuleFileToRead(), rule);
         SplitIgnoreFileType(values.IgnoreFileType);
     }
+    for (std::size_t place = 0; place < rules.size(); ++place) {
+        // Raises when the rule at its own place is not found there.
+        module.GetRuleValueAt(place, rules[place]);
+    }
+    DuplicateRules(rules);
 }
 
 }  // namespace

@@ -55,11 +55,12 @@ inline std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
     return lines;
 }
 
-// The bytes of a name back from its report text: \udcXX is the byte XX, "\\" a
-// backslash.
+// The bytes of a name back from its report text: one leading "'" (the mark that
+// keeps a spreadsheet from taking the field for a formula) dropped, \udcXX is the
+// byte XX, "\\" a backslash.
 inline std::string UnescapeName(const std::string& text) {
     std::string bytes;
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    for (std::size_t pos = text.starts_with('\'') ? 1 : 0; pos < text.size(); ++pos) {
         if (text[pos] != '\\') {
             bytes += text[pos];
         } else if (text.compare(pos, 2, "\\\\") == 0) {

@@ -204,6 +204,30 @@ private slots:
         QCOMPARE(viewer.Details().IgnoreRows, (QStringList{".b", ".c"}));
     }
 
+    // Of two rules of one name, each row shows its own; a row whose place holds
+    // another rule since the list was filled says so instead of showing that rule.
+    void eachRuleOfADuplicatedNameShowsItsOwnDetails() {
+        TScratchFolder folder;
+        const std::string file = folder.File("Rule.ini");
+        WriteFileBytes(file,
+                       "[Docs]\nIgnoreFileSW=1\nIgnoreFileType=.a\n[Other]\n"
+                       "[docs]\nEncryptFileSW=1\nEncryptFileType=.b>.c\n");
+        TRuleViewer viewer(file);
+        viewer.Rules()->setCurrentRow(2);
+        CompareDetails(viewer.Details(),
+                       {0, Text(SCnLangRuleWholeMeaning), true, {".b/.c"}, false, {}, QString()});
+        viewer.Rules()->setCurrentRow(0);
+        CompareDetails(viewer.Details(),
+                       {0, Text(SCnLangRuleWholeMeaning), false, {}, true, {".a"}, QString()});
+
+        WriteFileBytes(file, "[Docs]\nIgnoreFileSW=1\nIgnoreFileType=.a\n[docs]\nEncryptMethod=1\n");
+        viewer.Rules()->setCurrentRow(1);
+        QCOMPARE(viewer.Details().Problem, RuleMessage(SCnLangErrRuleMoved, "Other"));
+        QVERIFY(viewer.Details().IgnoreRows.isEmpty());
+        viewer.Rules()->setCurrentRow(2);
+        QCOMPARE(viewer.Details().Problem, RuleMessage(SCnLangErrRuleMoved, "docs"));
+    }
+
     // A rule file that cannot be read says so, and nothing of the rule shown
     // before stays beside the new rule's name.
     void anUnreadableRuleFileIsShownInTheDialog() {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTreeView>
 
+#include "core/text/messages.h"
 #include "large_file.h"
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
@@ -262,6 +263,31 @@ private slots:
         QVERIFY2(f.Prompts.Shown[0].Text.contains(QStringLiteral("Broken")),
                  qPrintable(f.Prompts.Shown[0].Text));
         QCOMPARE(Tree(f.Files()), std::vector<std::string>{"d/a.txt"});
+    }
+
+    // Of two rules of one name, the one chosen in the box runs; when the rule file
+    // has another rule at that place by the time of the run, the run is refused.
+    void theRuleChosenAmongRulesOfOneNameRunsAndARuleMovedAwayIsRefused() {
+        TWindowFixture f(Settings(1),
+                         "[Dup]\nEncryptMethod=0\n[dup]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
+        f.MakeFile("d/a.txt", "a");
+        f.MakeFile("d/b.png", "b");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(f.Prompts.Kinds(), QStringList{});
+        QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Unencrypt"}));
+        QCOMPARE(Tree(f.Files() / "d"),
+                 (std::vector<std::string>{"a.txt", "a_encpt.txt", "b.png", "b_encpt.png"}));
+
+        WriteFileBytes(f.DataFolder() / "Rule.ini", "[Dup]\nEncryptMethod=0\n[Other]\n[dup]\n");
+        f.Action("actEncryptFiles")->trigger();
+        QVERIFY(!f.Window->IsRunning());
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
+        QCOMPARE(f.Prompts.Shown[0].Text, QString::fromStdString(FormatMsg(SCnLangErrRuleMoved, {"dup"})));
+        QCOMPARE(Tree(f.Files() / "d"),
+                 (std::vector<std::string>{"a.txt", "a_encpt.txt", "b.png", "b_encpt.png"}));
     }
 
     void inputsAreOffWhileARunsAndCancelLeavesNoPartialOutput() {

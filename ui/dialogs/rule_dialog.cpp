@@ -192,7 +192,8 @@ void TfrmRule::ShowRule(const QModelIndex& current) {
     Log().DebugFmt("Rule: view section %s", {name});
     TRuleValues values;
     try {
-        values = m_module.GetRuleValue(name);
+        // The rule of this row, not the first of its name.
+        values = m_module.GetRuleValueAt(static_cast<std::size_t>(m_shownRow), name);
     } catch (const std::exception& e) {
         // Nothing of another rule may stay beside this rule's name.
         Log().LogException(&e, FormatText("Rule: %s", {name}));

@@ -18,7 +18,9 @@ class TRadioGroup;
 // the rule the user picks, its method, its encrypt list with the replacement
 // extensions and its ignore list, split as the runs split them. A rule the runs
 // refuse says why in a line of the dialog. The rule file is read afresh on every
-// showing and every pick.
+// showing and every pick; a pick shows the rule at its row's place in the file
+// (of two rules of one name, each its own), and says so when the file changed
+// and another rule is there now.
 class TfrmRule : public QDialog {
     Q_OBJECT
 public:
