@@ -26,10 +26,23 @@ std::mutex& DerivationMutex() {
 
 TSealKeyCache::TSealKeyCache(std::string_view password) : m_password(PasswordBytes(password)) {}
 
-std::shared_ptr<const TWipedBytes> TSealKeyCache::MasterKey(
-    std::span<const std::uint8_t, kBatchSaltBytes> batchSalt, const TSealParameters& parameters) {
+TSealKeyCache::TEntryKey TSealKeyCache::EntryKey(std::span<const std::uint8_t, kBatchSaltBytes> batchSalt,
+                                                 const TSealParameters& parameters) {
     TEntryKey entryKey{{}, parameters};
     std::copy(batchSalt.begin(), batchSalt.end(), entryKey.first.begin());
+    return entryKey;
+}
+
+void TSealKeyCache::Remember(std::span<const std::uint8_t, kBatchSaltBytes> batchSalt,
+                             const TSealParameters& parameters, TWipedBytes masterKey) {
+    std::lock_guard lock(m_mutex);
+    m_keys.emplace(EntryKey(batchSalt, parameters),
+                   std::make_shared<const TWipedBytes>(std::move(masterKey)));
+}
+
+std::shared_ptr<const TWipedBytes> TSealKeyCache::MasterKey(
+    std::span<const std::uint8_t, kBatchSaltBytes> batchSalt, const TSealParameters& parameters) {
+    const TEntryKey entryKey = EntryKey(batchSalt, parameters);
     // Held through the derivation, so that threads asking for the same key wait for
     // it instead of deriving it again.
     std::lock_guard lock(m_mutex);

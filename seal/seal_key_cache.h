@@ -35,6 +35,12 @@ public:
     std::shared_ptr<const TWipedBytes> MasterKey(std::span<const std::uint8_t, kBatchSaltBytes> batchSalt,
                                                  const TSealParameters& parameters);
 
+    // Keeps `masterKey` as M for that batch salt and those parameters, so that files
+    // under them open without a derivation: for a fuzz target, which must reach the
+    // checks after it quickly. A key kept already is left as it is.
+    void Remember(std::span<const std::uint8_t, kBatchSaltBytes> batchSalt, const TSealParameters& parameters,
+                  TWipedBytes masterKey);
+
     // Called after every derivation that this cache ran, with its parameters (for the
     // log's line on each derivation). Set before the run starts.
     void OnDerived(std::function<void(const TSealParameters&)> observer) {
@@ -44,6 +50,9 @@ public:
 private:
     using TBatchSalt = std::array<std::uint8_t, kBatchSaltBytes>;
     using TEntryKey = std::pair<TBatchSalt, TSealParameters>;
+
+    static TEntryKey EntryKey(std::span<const std::uint8_t, kBatchSaltBytes> batchSalt,
+                              const TSealParameters& parameters);
 
     const TWipedBytes m_password;
     std::function<void(const TSealParameters&)> m_onDerived;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -89,6 +90,39 @@ TEST(SealKeyCache, OneRunsFilesCostOneDerivationToWriteAndOneToRead) {
         OpenSealed(in, nullptr, reading, 2);
     }
     EXPECT_EQ(readDerivations, 1);
+}
+
+TEST(SealKeyCache, ARememberedKeyOpensFilesWithoutADerivation) {
+    const std::vector<std::uint8_t> sealed = SealBytes(VectorPlaintext(100), {"a.txt", 0, 0, 100}, 1);
+    TCountingSalts salts;  // the batch salt SealBytes drew
+    std::array<std::uint8_t, kBatchSaltBytes> batchSalt{};
+    salts.Fill(batchSalt);
+    const std::uint8_t password[] = {'x'};
+
+    const struct {
+        const char* what;
+        bool rightKey;
+        std::optional<TSealFailure> failure;
+    } cases[] = {
+        {"the file's own key", true, std::nullopt},
+        {"another password's key", false, TSealFailure::WrongPassword},
+    };
+    for (const auto& c : cases) {
+        TSealKeyCache keys("not the password");
+        int derivations = 0;
+        keys.OnDerived([&](const TSealParameters&) { ++derivations; });
+        keys.Remember(batchSalt, kTestParameters,
+                      c.rightKey ? TWipedBytes(RoundTripKeys().MasterKey(batchSalt, kTestParameters)->Span())
+                                 : DeriveMasterKey(password, batchSalt, kTestParameters));
+        MemoryStream in(sealed);
+        try {
+            OpenSealed(in, nullptr, keys, 1);
+            EXPECT_FALSE(c.failure) << c.what << ": opened";
+        } catch (const ESealError& error) {
+            EXPECT_EQ(std::optional(error.Failure()), c.failure) << c.what;
+        }
+        EXPECT_EQ(derivations, 0) << c.what;
+    }
 }
 
 TEST(SealKeyCache, RefusesAnEmptyPassword) {
