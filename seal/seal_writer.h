@@ -12,7 +12,8 @@
 namespace larkvault {
 
 // Seals the files of one run: they share one batch salt, drawn when the writer is
-// made, and so one derivation of M. Each file gets a file salt of its own.
+// made, and so one derivation of M. Each file gets a file salt of its own. Several
+// threads may seal files at once when the salt source allows it (the system's does).
 class TSealWriter final {
 public:
     // The written parameters and the system's random source unless a test gives others.
