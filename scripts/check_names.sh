@@ -20,7 +20,7 @@ status=0
 # The AES tables are computed at compile time in more steps than clang allows by
 # default; GCC, which builds the program, has no such limit.
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet -extra-arg=-fconstexpr-steps=50000000 \
-  -header-filter="^$root/(app|bench|cipher|core|io|log|tests|ui)/" \
+  -header-filter="^$root/(app|bench|cipher|core|io|log|seal|tests|ui)/" \
   "${sources[@]/#/$root/}" >"$build/tidy.txt" 2>&1 || status=$?
 sed -i 's/\x1b\[[0-9;]*m//g' "$build/tidy.txt"
 grep -E 'readability-identifier-naming' "$build/tidy.txt" | sort -u >"$build/names.txt" || true

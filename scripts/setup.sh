@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ lld pkg-config
   qt6-base-dev qt6-svg-dev qtkeychain-qt6-dev libqrencode-dev libxcb1-dev
-  libcli11-dev libssl-dev openssl libzxcvbn-dev
+  libcli11-dev libssl-dev openssl libzxcvbn-dev libargon2-dev
   qt6-translations-l10n fonts-noto-cjk
   libgtest-dev libgmock-dev
   libbenchmark-dev hyperfine time
