@@ -17,6 +17,7 @@
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
 #include "ui/start/instance_channel.h"
+#include "ui/start/start_paths.h"
 #include "ui/start/window_command_line.h"
 #include "window_fixture.h"
 
@@ -255,6 +256,48 @@ private slots:
         QCOMPARE(f.Window->Files().Row(1).Path, plain);
         QCOMPARE(Password(f)->placeholderText(),
                  QStringLiteral("Type the password, then Enter encrypts the list"));
+    }
+
+    // A start's relative paths are made absolute before they leave for a window that
+    // works in another folder; absolute and empty ones are left as they are.
+    void startPathsBecomeAbsolute() {
+        TScratchFolder scratch;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Path());
+        const std::string here = std::filesystem::current_path().string();
+        TWindowStart start{TBatchDirection::Encrypt,
+                           {"a.txt", "./sub/b.txt", "../c", "/abs/d", "", "caf\xe9"}};
+        std::string error;
+        const bool made = MakeStartPathsAbsolute(start, error);
+        std::filesystem::current_path(before);
+        QVERIFY2(made, error.c_str());
+        const std::vector<std::string> expected{
+            here + "/a.txt", here + "/./sub/b.txt", here + "/../c", "/abs/d", "", here + "/caf\xe9"};
+        QCOMPARE(start.Paths, expected);
+        QVERIFY(start.Command == TBatchDirection::Encrypt);
+    }
+
+    // With the working folder removed a relative path names nothing: the sender says
+    // so rather than hand over a name the window would look up in its own folder.
+    // Absolute paths still go.
+    void startPathsWithoutWorkingFolder() {
+        TScratchFolder scratch;
+        const std::filesystem::path before = std::filesystem::current_path();
+        const std::filesystem::path gone = scratch.Path() / "gone";
+        std::filesystem::create_directory(gone);
+        std::filesystem::current_path(gone);
+        std::filesystem::remove(gone);
+        TWindowStart relative{std::nullopt, {"/abs/a", "b.txt"}};
+        std::string error;
+        const bool madeRelative = MakeStartPathsAbsolute(relative, error);
+        TWindowStart absolute{std::nullopt, {"/abs/a"}};
+        std::string absoluteError;
+        const bool madeAbsolute = MakeStartPathsAbsolute(absolute, absoluteError);
+        std::filesystem::current_path(before);
+        QVERIFY(!madeRelative);
+        QVERIFY2(error.find("working folder") != std::string::npos, error.c_str());
+        QVERIFY(madeAbsolute);
+        QCOMPARE(absolute.Paths, std::vector<std::string>{"/abs/a"});
     }
 
     // A socket left by a program that ended is replaced by the next window; one a
