@@ -17,7 +17,7 @@ packages=(
   clang libfuzzer-14-dev libclang-rt-14-dev  # the fuzz targets
   help2man man-db groff-base bash-completion python3-markdown
   gnome-keyring dbus-x11
-  librsvg2-bin desktop-file-utils appstream
+  librsvg2-bin desktop-file-utils appstream xdg-utils
   python3-nautilus
   dpkg-dev file lintian weston qt6-wayland  # the Debian package and its test
   "$@"
