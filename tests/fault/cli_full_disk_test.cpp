@@ -18,10 +18,10 @@ namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
-using larkvault::testing::HasOlderOutput;
-using larkvault::testing::kFullDiskFileSizes;
-using larkvault::testing::kSmallDiskBytes;
-using larkvault::testing::TSmallDisk;
+using larkvault::test::HasOlderOutput;
+using larkvault::test::kFullDiskFileSizes;
+using larkvault::test::kSmallDiskBytes;
+using larkvault::test::TSmallDisk;
 using ::testing::HasSubstr;
 
 const std::string kOlderOnDisk = "an older output";
@@ -33,7 +33,7 @@ protected:
         for (std::size_t i = 0; i < kFullDiskFileSizes.size(); ++i) {
             m_names.push_back("f" + std::to_string(i) + ".txt");
             m_plain[m_names.back()] =
-                larkvault::testing::RandomBytes(kFullDiskFileSizes[i], static_cast<unsigned>(i));
+                larkvault::test::RandomBytes(kFullDiskFileSizes[i], static_cast<unsigned>(i));
             WriteFile("plain/" + m_names.back(), m_plain[m_names.back()]);
         }
     }
@@ -52,7 +52,7 @@ protected:
                                       TDMCommon::AESInitVector, TPaddingMode::PKCS7Padding,
                                       TChainingMode::CBC, nullptr);
         }
-        return larkvault::testing::ReadFileBytes(back);
+        return larkvault::test::ReadFileBytes(back);
     }
 
     void Fill(bool decrypt, bool fast);

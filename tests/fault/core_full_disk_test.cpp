@@ -14,7 +14,7 @@
 #include "fault_sweep.h"
 #include "full_disk_batch.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST_F(FullDisk, DecryptFast) {
 }
 
 }  // namespace
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -6,7 +6,7 @@
 
 #include "small_disk.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // The disk a full-disk batch writes to, and its files: about twice what fits, large
 // ones among small ones, so that the disk fills part way through and the small
@@ -22,4 +22,4 @@ inline bool HasOlderOutput(std::size_t index) {
     return index % 5 == 2;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -24,7 +24,7 @@
 #include "window_fixture.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
