@@ -18,6 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/secrets/keychain_secret_store.h"
 #include "ui/start/instance_channel.h"
+#include "ui/start/start_paths.h"
 #include "ui/start/window_command_line.h"
 
 namespace {
@@ -69,11 +70,16 @@ int main(int argc, char* argv[]) {
     if (commandLine.ExitCode) {
         return PrintAndExit(commandLine);
     }
+    // The window that takes the start may work in another folder than this process.
+    larkvault::TWindowStart start = commandLine.Start;
+    if (std::string problem; !larkvault::MakeStartPathsAbsolute(start, problem)) {
+        std::fprintf(stderr, "larkvault: %s\n", problem.c_str());
+        return 1;
+    }
     // A window of this user and data folder is open already: it takes the start.
     const QString socketPath = larkvault::InstanceSocketPath(larkvault::DataFolder({}));
-    if (larkvault::HandOverStart(socketPath, commandLine.Start)) {
-        larkvault::Log().InfoFmt("Start: %d path(s) handed over to the open window",
-                                 {commandLine.Start.Paths.size()});
+    if (larkvault::HandOverStart(socketPath, start)) {
+        larkvault::Log().InfoFmt("Start: %d path(s) handed over to the open window", {start.Paths.size()});
         return 0;
     }
 
@@ -102,11 +108,11 @@ int main(int argc, char* argv[]) {
     window.show();
     // In the background, once the window is up: it never holds the window back.
     window.StartUpdateCheck();
-    window.TakeStart(commandLine.Start);
+    window.TakeStart(start);
     larkvault::TInstanceServer instanceServer;
     QObject::connect(&instanceServer, &larkvault::TInstanceServer::StartReceived, &window,
-                     [&window](const larkvault::TWindowStart& start) {
-                         window.TakeStart(start);
+                     [&window](const larkvault::TWindowStart& handedOver) {
+                         window.TakeStart(handedOver);
                          window.raise();
                          window.activateWindow();
                      });

@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs the packages, checks the format, builds, and runs every test: the
-# release build (warnings are errors) first, then its Debian package installed,
-# tried and removed again (as root only), then the fuzz targets for a bounded time
-# each (scripts/fuzz.sh), then every test, the window's
-# included, under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# tests that start threads (batches, the command line, the window's runs) under
-# ThreadSanitizer.
+# Installs the packages, checks the format, builds, and runs every
+# test: the release build (warnings are errors) first, then its Debian package
+# installed, tried and removed again (as root only), then the fuzz targets for a
+# bounded time each (scripts/fuzz.sh), then every test, the window's included,
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that start
+# threads (batches, the command line, the window's runs) under ThreadSanitizer.
+# This is what CI runs.
+#
+# test.sh --quick: the lane for day-to-day work: the packages the release build
+# needs, the format, then the release build and its tests; no
+# Debian package, no fuzzing, no sanitizer builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--quick]" >&2
+    exit 2
+    ;;
+esac
+
+jobs=$(nproc)
+if $quick; then
+  ./scripts/setup.sh --quick
+  ./scripts/check_format.sh
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci -j "$jobs"
+  ctest --preset ci
+  exit 0
+fi
+
 ./scripts/setup.sh
 ./scripts/check_format.sh
-jobs=$(nproc)
 
 for preset in ci asan tsan; do
   # A fresh cache each time, so that a build folder made under older presets (another

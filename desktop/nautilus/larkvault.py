@@ -32,15 +32,19 @@ COMMANDS = (
 
 def language_abbreviation():
     """ENU or CHS, as the window chooses: LARKVAULT_LANG first, else the locale
-    of messages (Chinese for any zh_* locale)."""
+    of messages (the first of LC_ALL, LC_MESSAGES and LANG that is set), and
+    unless that is C or POSIX, the first language of LANGUAGE before it, as
+    gettext and Qt read them (Chinese for any zh* name)."""
     chosen = os.environ.get("LARKVAULT_LANG", "")
     if chosen in ("ENU", "CHS"):
         return chosen
-    for variable in ("LC_ALL", "LC_MESSAGES", "LANG"):
-        value = os.environ.get(variable)
-        if value:
-            return "CHS" if value.startswith("zh") else "ENU"
-    return "ENU"
+    locale = next(
+        (os.environ[variable] for variable in ("LC_ALL", "LC_MESSAGES", "LANG") if os.environ.get(variable)), ""
+    )
+    if locale.partition(".")[0] in ("", "C", "POSIX"):
+        return "ENU"
+    preferred = next((name for name in os.environ.get("LANGUAGE", "").split(":") if name), locale)
+    return "CHS" if preferred.startswith("zh") else "ENU"
 
 
 def read_language_file(path):

@@ -31,9 +31,9 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 constexpr const char* kPassword = "changing world";
 
@@ -357,7 +357,7 @@ protected:
         // What lies outside the output folder once the change is made: the run adds nothing to it.
         std::map<std::string, std::string> outside = TreeOf(root, out);
         std::map<std::string, std::string> earlierFiles;
-        std::optional<testing::TSourceGuard> sources;
+        std::optional<test::TSourceGuard> sources;
         // The outputs of the rows reported before the change, which may take them away.
         std::map<std::string, std::string> reportedOutputs;
         const auto makeChange = [&](const std::vector<TRowResult>& rowsSoFar) {
@@ -391,7 +391,7 @@ protected:
         TChangingObserver observer(change.When, change.When == TWhen::BeforeRun
                                                     ? TChangingObserver::THook()
                                                     : TChangingObserver::THook(makeChange));
-        testing::TLogCapture log;
+        test::TLogCapture log;
         TDMCommon module = Module(root);
         TRun run;
         const TBatchOutcome outcome =
@@ -403,7 +403,7 @@ protected:
         if (sources) {
             sources->ExpectUnchanged();
         }
-        EXPECT_FALSE(testing::HasTemporaryFiles(root));
+        EXPECT_FALSE(test::HasTemporaryFiles(root));
         const std::string logText = log.Text();
         std::set<std::string> outputs;
         std::int64_t done = 0;

@@ -63,7 +63,7 @@ TEST(ByteStream, MemoryStream) {
 }
 
 TEST(ByteStream, FileStream) {
-    const testing::TScratchFolder dir;
+    const test::TScratchFolder dir;
     const std::string name = (dir.Path() / "data.bin").string();
     {
         std::ofstream old(name);
@@ -90,7 +90,7 @@ TEST(ByteStream, FileStream) {
 }
 
 TEST(ByteStream, FileErrorsNameTheFileAndTheReason) {
-    const testing::TScratchFolder dir;
+    const test::TScratchFolder dir;
     const std::string missing = (dir.Path() / "no-such-folder" / "x").string();
     struct Case {
         std::string name;
@@ -122,7 +122,7 @@ TEST(ByteStream, CreateInAReadOnlyFolderIsRefused) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root may write anywhere";
     }
-    const testing::TScratchFolder dir;
+    const test::TScratchFolder dir;
     const fs::path locked = dir.Path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);

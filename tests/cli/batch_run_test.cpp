@@ -287,7 +287,7 @@ class StopTest : public BatchRunTest, public ::testing::WithParamInterface<StopC
 // its output folder: neither the unfinished output nor a temporary file.
 TEST_P(StopTest, AStoppedOrKilledRunLeavesNoOutput) {
     const StopCase& c = GetParam();
-    larkvault::testing::MakeLargeFile(Path("big.bin"), std::uintmax_t{1} << 30);
+    larkvault::test::MakeLargeFile(Path("big.bin"), std::uintmax_t{1} << 30);
     std::vector<std::string> arguments{"--data-dir", DataDir(),   "encrypt",
                                        "-o",         Path("out"), "--password-stdin"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());

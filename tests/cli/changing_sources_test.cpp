@@ -98,7 +98,7 @@ std::map<std::string, std::string> SourcesBelow(const fs::path& folder) {
         text = std::to_string(facts.st_mode) + " " + std::to_string(facts.st_mtim.tv_sec) + "." +
                std::to_string(facts.st_mtim.tv_nsec);
         if (S_ISREG(facts.st_mode)) {
-            text += " " + larkvault::testing::ReadFileBytes(entry.path());
+            text += " " + larkvault::test::ReadFileBytes(entry.path());
         }
     }
     return tree;
@@ -159,7 +159,7 @@ protected:
         const std::string logs = Logs();
         const std::vector<std::string> lines = Lines(run.result.out);
         EXPECT_EQ(lines.size(), names.size() + 1) << run.result.out << run.result.err;
-        const auto report = larkvault::testing::ParseCsv(ReadFile(tree + "/report.csv"));
+        const auto report = larkvault::test::ParseCsv(ReadFile(tree + "/report.csv"));
         EXPECT_EQ(report.size(), names.size() + 1) << "a heading and a line per file";
         std::int64_t encrypted = 0;
         std::int64_t failed = 0;

@@ -59,7 +59,7 @@ protected:
     TreeSnapshot Snapshot(const std::string& relative) const;
 
 private:
-    const larkvault::testing::TScratchFolder m_folder;
+    const larkvault::test::TScratchFolder m_folder;
     const std::filesystem::path& m_root = m_folder.Path();
 };
 

@@ -7,8 +7,8 @@
 namespace larkvault::test {
 namespace {
 
-using larkvault::testing::ParseCsv;
-using larkvault::testing::UnescapeName;
+using larkvault::test::ParseCsv;
+using larkvault::test::UnescapeName;
 using Csv = std::vector<std::vector<std::string>>;
 
 class ReportFileTest : public CliTest {

@@ -60,7 +60,7 @@ TEST_F(SourceFoldersTest, SpecialFilesAreNamedAsSkippedAndCounted) {
 
 TEST_F(SourceFoldersTest, UnreadableEntryIsNamedAndTheRestIsStillDone) {
     WriteFile("src/a.txt", "before");
-    const testing::TooDeepTree deep(Path("src"), "m");
+    const test::TooDeepTree deep(Path("src"), "m");
     WriteFile("src/z.txt", "after");
 
     const ProcessResult result = Cli({"encrypt", "-o", Path("out"), "--password-stdin", Path("src")}, "pw");

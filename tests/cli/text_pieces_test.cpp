@@ -108,10 +108,10 @@ TEST(PasswordLineBreakTest, RemovesExactlyOne) {
 // With rows running beside each other the bar still counts the batch's bytes and
 // files: what the batch reports, not one file's position.
 TEST(BatchReportTest, TheBarCountsTheBytesOfRowsRunBesideEachOther) {
-    testing::TScratchFolder folder;
+    test::TScratchFolder folder;
     const std::vector<TFileRow> rows{{folder.File("a.bin"), {}}, {folder.File("b.bin"), {}}};
-    testing::WriteFileBytes(rows[0].FileName, std::string(3 << 20, 'a'));
-    testing::WriteFileBytes(rows[1].FileName, std::string(1 << 20, 'b'));
+    test::WriteFileBytes(rows[0].FileName, std::string(3 << 20, 'a'));
+    test::WriteFileBytes(rows[1].FileName, std::string(1 << 20, 'b'));
     std::istringstream in;
     std::ostringstream out, err;
     CommandIo io{in, out, err, 2, &err};

@@ -14,18 +14,18 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TRecordingObserver;
+using test::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ReadFileBytes;
-using testing::TRecordingObserver;
-using testing::WriteFileBytes;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 const std::string kText = "a text of some length, longer than a block";
 constexpr std::size_t kMiB = 1024 * 1024;
 
-class BatchControl : public testing::TBatchFixture {};
+class BatchControl : public test::TBatchFixture {};
 
 TEST_F(BatchControl, AWholeBatchShowsTasksFilesAndThrottledProgress) {
     auto rows =
@@ -93,10 +93,10 @@ TEST_F(BatchControl, CancelInTheMiddleOfAFileStopsAtTheNextReport) {
         TRecordingObserver observer;
         observer.StopAtPosition = 256 * 1024;
         TFileStat fileStat;
-        testing::TLogCapture log;
+        test::TLogCapture log;
         const TBatchOutcome outcome =
-            encrypt ? m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "", fileStat, &observer)
-                    : m_module.DecryptFiles(rows, Out(), testing::kBatchPassword, "", fileStat, &observer);
+            encrypt ? m_module.EncryptFiles(rows, Out(), test::kBatchPassword, "", fileStat, &observer)
+                    : m_module.DecryptFiles(rows, Out(), test::kBatchPassword, "", fileStat, &observer);
         EXPECT_EQ(outcome, TBatchOutcome::Cancelled);
         EXPECT_EQ(fileStat, (TFileStat{0, 1, 0}));
         EXPECT_EQ(observer.Rows.size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(BatchControl, CancelBetweenRowsLeavesLaterRowsUntouched) {
     TRecordingObserver observer;
     observer.StopAfterRows = 2;
     TFileStat fileStat;
-    EXPECT_EQ(m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "Fast", fileStat, &observer),
+    EXPECT_EQ(m_module.EncryptFiles(rows, Out(), test::kBatchPassword, "Fast", fileStat, &observer),
               TBatchOutcome::Cancelled);
     EXPECT_EQ(fileStat, (TFileStat{0, 2, 0}));
     EXPECT_EQ(observer.Rows.size(), 2u);
@@ -179,8 +179,7 @@ TEST_F(BatchControl, TheDryRunPlansWhatTheRunDoesAndWritesNothing) {
 
     TRecordingObserver observer;
     TFileStat fileStat;
-    RunBatch(TBatchDirection::Encrypt, settings, rows, Out("new"), testing::kBatchPassword, fileStat,
-             observer);
+    RunBatch(TBatchDirection::Encrypt, settings, rows, Out("new"), test::kBatchPassword, fileStat, observer);
     ASSERT_EQ(observer.Rows.size(), plan.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(observer.Rows[i].Output, plan[i].Output);

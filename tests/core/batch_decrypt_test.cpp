@@ -15,13 +15,13 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TLogCapture;
+using test::TRecordingObserver;
+using test::WriteFileBytes;
 using ::testing::HasSubstr;
-using testing::ReadFileBytes;
-using testing::TLogCapture;
-using testing::TRecordingObserver;
-using testing::WriteFileBytes;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 const std::string kText = "a text of some length, longer than a block";
 // 31 bytes: padded with a single byte, so its encryption holds no random pad byte
@@ -29,7 +29,7 @@ const std::string kText = "a text of some length, longer than a block";
 const std::string kTextWithoutRandomPad = "thirty-one bytes of plain text.";
 const std::string kZipContent = std::string("PK\x03\x04", 4) + "the rest of a zip archive";
 
-class BatchDecrypt : public testing::TBatchFixture {};
+class BatchDecrypt : public test::TBatchFixture {};
 
 // A batch encryption and a batch decryption under the same rule give the files
 // back, both methods and both paddings (Fast with zero padding included).
@@ -49,13 +49,13 @@ TEST_F(BatchDecrypt, EncryptedBatchesComeBackUnderTheSameRule) {
             fs::remove_all(At("back"));
             fs::remove_all(At("sealed"));
             TFileStat fileStat;
-            m_module.EncryptFiles(plainRows, At("sealed"), testing::kBatchPassword, rule, fileStat);
+            m_module.EncryptFiles(plainRows, At("sealed"), test::kBatchPassword, rule, fileStat);
             std::vector<TFileRow> sealedRows;
             for (std::size_t i = 0; i < contents.size(); ++i) {
                 sealedRows.push_back({At("sealed/f" + std::to_string(i) + ".txt"), {}});
             }
             TRecordingObserver observer;
-            m_module.DecryptFiles(sealedRows, At("back"), testing::kBatchPassword, rule, fileStat, &observer);
+            m_module.DecryptFiles(sealedRows, At("back"), test::kBatchPassword, rule, fileStat, &observer);
             ASSERT_EQ(observer.Rows.size(), contents.size());
             const bool fastTooShort = rule == "Fast";
             for (std::size_t i = 0; i < contents.size(); ++i) {
@@ -162,7 +162,7 @@ TEST_F(BatchDecrypt, FilesWithoutExtensionComeBackUnderAnEncryptList) {
     auto sealedRows = SingleRows({Out("a.dat"), Out("notes.txt"), Out("Makefile")});
     TFileStat fileStat;
     TRecordingObserver observer;
-    m_module.DecryptFiles(sealedRows, At("back"), testing::kBatchPassword, "Docs", fileStat, &observer);
+    m_module.DecryptFiles(sealedRows, At("back"), test::kBatchPassword, "Docs", fileStat, &observer);
     EXPECT_EQ(fileStat, (TFileStat{1, 2, 0}));
     EXPECT_EQ(observer.Rows.at(2).StatusText, "Ignored");
     for (const auto& [name, content] : files) {
@@ -178,7 +178,7 @@ TEST_F(BatchDecrypt, RestoredNamesBesideTheirSourcesTakeTheDecryptionSuffix) {
     auto rows = SingleRows(
         {Source("a.dat", Sealed(kZipContent)), Source("a.zip", Sealed("another zip, never renamed"))});
     TFileStat fileStat;
-    m_module.DecryptFiles(rows, Src(), testing::kBatchPassword, "Zip", fileStat);
+    m_module.DecryptFiles(rows, Src(), test::kBatchPassword, "Zip", fileStat);
     EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), kZipContent);
     EXPECT_EQ(ReadFileBytes(Src("a_decpt_2.zip")), "another zip, never renamed");
 }
@@ -196,7 +196,7 @@ TEST_F(BatchDecrypt, ARestoredExtensionThatItAlreadyHasKeepsTheName) {
 
     TFileStat fileStat;
     TRecordingObserver beside;
-    m_module.DecryptFiles(rows, Src(), testing::kBatchPassword, "Zip", fileStat, &beside);
+    m_module.DecryptFiles(rows, Src(), test::kBatchPassword, "Zip", fileStat, &beside);
     ASSERT_EQ(beside.Rows.size(), 1U);
     EXPECT_EQ(beside.Rows[0].Output, Src("a_decpt.zip"));
     EXPECT_EQ(ReadFileBytes(Src("a_decpt.zip")), kZipContent);
@@ -290,7 +290,7 @@ TEST_F(BatchDecrypt, UnreadableSourceStillStopsARestoreBySignature) {
     Rules("[Zip]\nEncryptFileSW=1\nEncryptFileType=.zip>.dat\n");
     auto rows = SingleRows({Src("vanished.dat"), Source("z.dat", Sealed(kZipContent))});
     TFileStat fileStat;
-    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), testing::kBatchPassword, "Zip", fileStat), EFOpenError);
+    EXPECT_THROW(m_module.DecryptFiles(rows, Out(), test::kBatchPassword, "Zip", fileStat), EFOpenError);
     EXPECT_FALSE(fs::exists(Out("z.zip")));
 }
 

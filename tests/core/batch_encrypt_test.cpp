@@ -14,13 +14,13 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TLogCapture;
+using test::TRecordingObserver;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ReadFileBytes;
-using testing::TLogCapture;
-using testing::TRecordingObserver;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 enum class Made { Whole, Fast, Copy, Nothing };
 
@@ -40,7 +40,7 @@ struct TVariantCase {
     std::vector<std::string> fileStat;
 };
 
-class BatchEncrypt : public testing::TBatchFixture {
+class BatchEncrypt : public test::TBatchFixture {
 protected:
     // Runs the case's batch and checks every row: status in the row and in the
     // observer, output name, and what the output holds.
@@ -180,7 +180,7 @@ TEST_F(BatchEncrypt, TheListVariantsStopAtAFailingFile) {
         TRecordingObserver observer;
         TFileStat fileStat{7, 8, 9};
         try {
-            m_module.EncryptFiles(rows, Out(), testing::kBatchPassword, "Rule", fileStat, &observer);
+            m_module.EncryptFiles(rows, Out(), test::kBatchPassword, "Rule", fileStat, &observer);
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Stream read error");
@@ -301,8 +301,8 @@ TEST_F(BatchEncrypt, CipherOptionsReplaceTheSettingsForOneBatch) {
 
     const auto rows = SingleRows({Source("a.txt", kText)});
     EXPECT_EQ(Encrypt(rows, "", nullptr, options), (std::vector<std::string>{"0", "1", "0"}));
-    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), testing::kBatchPassword,
-                                          TKeyEncoding::ASCII, TKeySize::AES256, TDMCommon::AESInitVector,
+    ASSERT_TRUE(TDMCommon::AESDecryptFile(Out("a.txt"), At("back"), test::kBatchPassword, TKeyEncoding::ASCII,
+                                          TKeySize::AES256, TDMCommon::AESInitVector,
                                           TPaddingMode::PKCS7Padding, TChainingMode::CBC, nullptr));
     EXPECT_EQ(ReadFileBytes(At("back")), kText);
     EXPECT_EQ(m_module.KeyBitIdx, 0);
@@ -363,7 +363,7 @@ TEST_F(BatchEncrypt, RowsKeepTheirOwnBaseFolders) {
 TEST_F(BatchEncrypt, OutputsBesideTheirSourcesTakeTheSuffix) {
     std::vector<TFileRow> rows{{Source("sub/a.txt", kText), Src()}};
     TFileStat fileStat;
-    m_module.EncryptFiles(rows, Src(), testing::kBatchPassword, "", fileStat);
+    m_module.EncryptFiles(rows, Src(), test::kBatchPassword, "", fileStat);
     EXPECT_EQ(Opened(Src("sub/a_encpt.txt")), kText);
 }
 

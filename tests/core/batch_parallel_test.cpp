@@ -22,7 +22,7 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TRecordingObserver;
+using test::TRecordingObserver;
 
 const std::string kZipHead = std::string("PK\x03\x04", 4);
 constexpr std::int64_t kChunk = std::int64_t{1} << 20;
@@ -68,7 +68,7 @@ bool DifferInOneBlockAtMost(const std::string& a, const std::string& b) {
     return first == a.size() || first / 16 == last / 16;
 }
 
-class BatchParallel : public testing::TBatchFixture {
+class BatchParallel : public test::TBatchFixture {
 protected:
     // One random batch: its settings, rows and sources.
     struct TCase {
@@ -166,10 +166,10 @@ protected:
         TRun run;
         TRecordingObserver observer;
         {
-            testing::TLogCapture log(TLogLevel::llDebug);
+            test::TLogCapture log(TLogLevel::llDebug);
             try {
-                run.Outcome = RunBatch(batch.Direction, settings, batch.Rows, out + "/",
-                                       testing::kBatchPassword, run.Stat, observer);
+                run.Outcome = RunBatch(batch.Direction, settings, batch.Rows, out + "/", test::kBatchPassword,
+                                       run.Stat, observer);
             } catch (const std::exception& error) {
                 run.Error = Replaced(error.what(), out, "OUT");
             }
@@ -186,8 +186,7 @@ protected:
         if (fs::exists(out)) {
             for (const auto& entry : fs::recursive_directory_iterator(out)) {
                 if (entry.is_regular_file()) {
-                    run.Files[fs::relative(entry.path(), out).string()] =
-                        testing::ReadFileBytes(entry.path());
+                    run.Files[fs::relative(entry.path(), out).string()] = test::ReadFileBytes(entry.path());
                 }
             }
         }
@@ -213,7 +212,7 @@ protected:
             TRecordingObserver observer;
             try {
                 RunBatch(TBatchDirection::Encrypt, settings, {plain[i]}, out,
-                         wrongPassword ? "other" : testing::kBatchPassword, stat, observer);
+                         wrongPassword ? "other" : test::kBatchPassword, stat, observer);
             } catch (const std::exception&) {
             }
             if (!observer.Rows.empty() && !observer.Rows[0].Output.empty()) {
@@ -342,7 +341,7 @@ TEST_F(BatchParallel, ACancelLeavesOnlyTheOutputsOfReportedRows) {
         observer.StopAfterRows = stopAfter;
         TFileStat stat;
         EXPECT_EQ(RunBatch(TBatchDirection::Encrypt, settings, SingleRows(files), out + "/",
-                           testing::kBatchPassword, stat, observer),
+                           test::kBatchPassword, stat, observer),
                   TBatchOutcome::Cancelled);
         EXPECT_EQ(observer.Rows.size(), stopAfter);
         EXPECT_EQ(stat.Done, static_cast<std::int64_t>(stopAfter));
@@ -370,9 +369,8 @@ TEST_F(BatchParallel, TheFileLineNamesTheFirstUnfinishedRowAndHowManyMoreRun) {
     settings.Mode = TChainingMode::CBC;
     TRecordingObserver observer;
     TFileStat stat;
-    ASSERT_EQ(
-        RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::kBatchPassword, stat, observer),
-        TBatchOutcome::Completed);
+    ASSERT_EQ(RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), test::kBatchPassword, stat, observer),
+              TBatchOutcome::Completed);
     EXPECT_THAT(observer.FileMsgs, ::testing::Contains("Current File: first.bin (+1 more)"));
     EXPECT_EQ(observer.FileMsgs.back(), "Current File: second.bin");
 }

@@ -16,7 +16,7 @@
 #include "log_capture.h"
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 constexpr const char* kBatchPassword = "correct horse";
 
@@ -172,4 +172,4 @@ private:
     }
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -16,9 +16,9 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFileBytes;
+using test::ReadFileBytes;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 const std::string kText = "a text of some length, longer than a block";
 constexpr std::int64_t kBigSize = 4 * 1024 * 1024;
@@ -48,7 +48,7 @@ public:
     bool CancelRequested() override { return Cancel.load(); }
 };
 
-class BatchThread : public testing::TBatchFixture {};
+class BatchThread : public test::TBatchFixture {};
 
 TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
     Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt|.bin\n");
@@ -61,7 +61,7 @@ TEST_F(BatchThread, AWorkerBatchIsCancelledWhileTheSettingsChangeBesideIt) {
     std::atomic<bool> finished{false};
     TBatchOutcome outcome = TBatchOutcome::Completed;
     std::thread worker([&] {
-        outcome = RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), testing::kBatchPassword, fileStat,
+        outcome = RunBatch(TBatchDirection::Encrypt, settings, rows, Out(), test::kBatchPassword, fileStat,
                            observer);
         finished.store(true);
     });

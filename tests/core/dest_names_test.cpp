@@ -13,8 +13,8 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 struct TNameRow {
     std::string file;  // below the scratch folder

@@ -19,8 +19,8 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
+using test::ReadFileBytes;
+using test::TScratchFolder;
 
 const fs::path kFixtureDir = fs::path(LARKVAULT_TEST_DATA_DIR) / "format";
 
@@ -119,7 +119,7 @@ TEST(FileFormatFixtures, FilesFromAnotherImplementationComeBackExactly) {
         EXPECT_EQ(Sha256Hex(plain), expect.at("plaintext-sha256"));
     }
     EXPECT_GT(count, 0) << "no fixtures in " << kFixtureDir;
-    EXPECT_FALSE(testing::HasTemporaryFiles(folder.Path()));
+    EXPECT_FALSE(test::HasTemporaryFiles(folder.Path()));
 }
 
 // Raw AES-128-CBC decryption by OpenSSL, no padding removed.
@@ -145,7 +145,7 @@ TEST(FileFormatFixtures, OurFilesOpenWithAnotherImplementation) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
         plain[i] = static_cast<char>(i * 7 + 1);
     }
-    testing::WriteFileBytes(folder.File("plain"), plain);
+    test::WriteFileBytes(folder.File("plain"), plain);
     const auto cbc = TChainingMode::CBC;
     const auto aes128 = TKeySize::AES128;
     const auto iv = TDMCommon::AESInitVector;

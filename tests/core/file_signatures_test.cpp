@@ -13,8 +13,8 @@
 namespace larkvault {
 namespace {
 
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;

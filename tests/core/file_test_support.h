@@ -10,7 +10,7 @@
 
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Remembers the bytes and modification times of source files, so that a test can
 // show they were only read.
@@ -68,4 +68,4 @@ inline bool HasTemporaryFiles(const std::filesystem::path& folder) {
     return false;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -15,7 +15,7 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TRecordingObserver;
+using test::TRecordingObserver;
 
 // A time long past, with nanoseconds that a time kept to the second would lose.
 constexpr struct timespec kPast { 981173106, 123456789 };
@@ -46,7 +46,7 @@ struct TRowKindCase {
     std::string status;
 };
 
-class FileTimes : public testing::TBatchFixture {
+class FileTimes : public test::TBatchFixture {
 protected:
     // Runs one row of the case with the source dated kPast; the output's time.
     struct timespec RunRow(const TRowKindCase& c, bool keep) {
@@ -120,13 +120,13 @@ TEST_F(FileTimes, TheTimeIsKeptHoweverTheOutputIsPutInPlace) {
             fs::remove_all(Out());
             if (replacing) {
                 fs::create_directories(Out());
-                testing::WriteFileBytes(Out("a.txt"), "older output");
+                test::WriteFileBytes(Out("a.txt"), "older output");
             }
             UseNamedTemporaryFiles(named);
             Encrypt(SingleRows({source}), "");
             UseNamedTemporaryFiles(false);
             EXPECT_TRUE(SameTime(ModifiedTime(Out("a.txt")), kPast));
-            EXPECT_NE(testing::ReadFileBytes(Out("a.txt")), "older output");
+            EXPECT_NE(test::ReadFileBytes(Out("a.txt")), "older output");
         }
     }
 }

@@ -23,14 +23,14 @@
 namespace larkvault {
 namespace {
 
+using test::HasTemporaryFiles;
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::TSourceGuard;
+using test::WriteFileBytes;
 using ::testing::HasSubstr;
-using testing::HasTemporaryFiles;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::TSourceGuard;
-using testing::WriteFileBytes;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 constexpr std::string_view kPassword = "pässwort\nzwei";
 constexpr std::size_t kCipherChunk = kStreamChunkBlocks * 16;
@@ -317,7 +317,7 @@ TEST(FileTransforms, OpenAndCreateErrorsNameTheFile) {
     WriteFileBytes(folder.File("src"), "content");
     const TCipherCase c{Method::Whole, TKeySize::AES128, TChainingMode::ECB, TPaddingMode::ZeroPadding,
                         TKeyEncoding::UTF8};
-    testing::TLogCapture log;
+    test::TLogCapture log;
 
     const std::string missing = folder.File("missing");
     try {

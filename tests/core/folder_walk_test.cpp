@@ -18,11 +18,11 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TooDeepTree;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::TooDeepTree;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
 class FolderWalkTest : public ::testing::Test {
 protected:

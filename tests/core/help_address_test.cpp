@@ -12,8 +12,8 @@
 namespace larkvault {
 namespace {
 
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using TKind = THelpAddress::TKind;
 
 // The link a new settings file holds, as the settings read it.

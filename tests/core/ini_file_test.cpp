@@ -17,11 +17,11 @@
 namespace larkvault {
 namespace {
 
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -12,8 +12,8 @@
 namespace larkvault {
 namespace {
 
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 // RFC 1321's test suite, plus a file longer than one read.
 TEST(FileMD5, DigestsInUpperCaseHex) {

@@ -27,10 +27,10 @@ protected:
 
     std::string LogText() const {
         const std::string file = Log().CurrentFileName();
-        return file.empty() ? std::string() : testing::ReadFileBytes(file);
+        return file.empty() ? std::string() : test::ReadFileBytes(file);
     }
 
-    testing::TScratchFolder m_logs;
+    test::TScratchFolder m_logs;
 };
 
 TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {

@@ -30,13 +30,13 @@ namespace larkvault {
 namespace {
 
 namespace fs = std::filesystem;
+using test::HasTemporaryFiles;
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::HasSubstr;
-using testing::HasTemporaryFiles;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
-const bool kUsesMemoryTempFolder = testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = test::PreferMemoryTempFolder();
 
 const TCipherArgs kCipher{"password",
                           TKeyEncoding::UTF8,

@@ -24,12 +24,12 @@ void PrintTo(const TRuleValues& r, std::ostream* out) {
 
 namespace {
 
+using test::TLogCapture;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::TLogCapture;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
 class RulesTest : public ::testing::Test {
 protected:

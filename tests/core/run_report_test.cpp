@@ -17,13 +17,13 @@
 namespace larkvault {
 namespace {
 
+using test::ParseCsv;
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::UnescapeName;
+using test::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ParseCsv;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::UnescapeName;
-using testing::WriteFileBytes;
 
 struct TFailedCase {
     const char* name;

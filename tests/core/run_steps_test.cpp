@@ -13,14 +13,14 @@
 namespace larkvault {
 namespace {
 
+using test::ReadFileBytes;
+using test::TRecordingObserver;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using testing::ReadFileBytes;
-using testing::TRecordingObserver;
 
 const std::string kText = "a text of some length, longer than a block";
 
-class RunSteps : public testing::TBatchFixture {};
+class RunSteps : public test::TBatchFixture {};
 
 struct TDestCase {
     const char* name;
@@ -96,8 +96,8 @@ TEST_F(RunSteps, ARunBesideItsSourcesPutsEachOutputNextToItsSource) {
     ASSERT_EQ(destPath, Src());
     TFileStat fileStat;
     TRecordingObserver observer;
-    RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(m_module, ""), rows, *destPath,
-             testing::kBatchPassword, fileStat, observer);
+    RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(m_module, ""), rows, *destPath, test::kBatchPassword,
+             fileStat, observer);
     ASSERT_EQ(observer.Rows.size(), 2u);
     EXPECT_EQ(observer.Rows[0].Output, Src("sub/a_encpt.txt"));
     EXPECT_EQ(observer.Rows[1].Output, Src("b_encpt.doc"));

@@ -18,13 +18,13 @@
 namespace larkvault {
 namespace {
 
+using test::ReadFileBytes;
+using test::TLogCapture;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::ReadFileBytes;
-using testing::TLogCapture;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
 // Answers when Answer() is called, as the operating system's store answers on a
 // later turn of the event loop; Failure makes every answer a failure.

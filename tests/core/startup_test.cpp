@@ -16,11 +16,11 @@
 namespace larkvault {
 namespace {
 
+using test::ReadLogMessages;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using testing::ReadLogMessages;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
 
 // Sets (or, with nothing, removes) an environment variable for one scope.
 class TEnvironmentVariable {

@@ -15,14 +15,14 @@ namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
-using larkvault::testing::FaultErrorAt;
-using larkvault::testing::FaultKindName;
-using larkvault::testing::kFaultKinds;
-using larkvault::testing::StepPoints;
-using larkvault::testing::SweepOf;
-using larkvault::testing::TFaultKind;
-using larkvault::testing::TFaultSweep;
-using larkvault::testing::TIoFault;
+using larkvault::test::FaultErrorAt;
+using larkvault::test::FaultKindName;
+using larkvault::test::kFaultKinds;
+using larkvault::test::StepPoints;
+using larkvault::test::SweepOf;
+using larkvault::test::TFaultKind;
+using larkvault::test::TFaultSweep;
+using larkvault::test::TIoFault;
 using ::testing::HasSubstr;
 
 const std::string kOlderOutput = "an older output of the same name, which must survive";
@@ -35,7 +35,7 @@ protected:
 void CliDeviceFault::Sweep(TFaultKind kind) {
     const TFaultSweep sweep = SweepOf(kind);
     const std::string name = sweep.Copy ? "file.bin" : "file.txt";
-    WriteFile("plain/" + name, larkvault::testing::RandomBytes(sweep.PlainSize, 7));
+    WriteFile("plain/" + name, larkvault::test::RandomBytes(sweep.PlainSize, 7));
     std::vector<std::string> options{"-r", sweep.Copy ? "Text only" : "Everything"};
     if (sweep.Fast) {
         options.insert(options.end(), {"--method", "fast"});

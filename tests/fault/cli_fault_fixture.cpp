@@ -18,7 +18,7 @@ namespace {
 
 // The tests write and remove files of megabytes by the hundred: in memory when the
 // machine allows, not through a disk.
-const bool kUsesMemoryTempFolder = larkvault::testing::PreferMemoryTempFolder();
+const bool kUsesMemoryTempFolder = larkvault::test::PreferMemoryTempFolder();
 
 // Environment variables set for a child and put back as they were.
 class TScopedEnvironment final {
@@ -54,8 +54,8 @@ void CliFaultTest::SetUp() {
 }
 
 ProcessResult CliFaultTest::FaultyCli(const std::vector<std::string>& arguments,
-                                      const larkvault::testing::TIoFault& fault) const {
-    using namespace larkvault::testing;
+                                      const larkvault::test::TIoFault& fault) const {
+    using namespace larkvault::test;
     TScopedEnvironment environment;
     environment.Set("LD_PRELOAD", LARKVAULT_FAULT_SHIM_PATH);
     // The AddressSanitizer build: the shim comes before the sanitizer's runtime.
@@ -87,7 +87,7 @@ FileContents CliFaultTest::Contents(const std::string& relative) const {
         if (entry.is_directory()) {
             continue;
         }
-        contents[name] = entry.is_regular_file() ? larkvault::testing::ReadFileBytes(entry.path())
+        contents[name] = entry.is_regular_file() ? larkvault::test::ReadFileBytes(entry.path())
                                                  : std::string("<not a regular file>");
     }
     return contents;

@@ -23,7 +23,7 @@ protected:
 
     // larkvault-cli --data-dir <data> arguments..., with `fault` in force.
     ProcessResult FaultyCli(const std::vector<std::string>& arguments,
-                            const larkvault::testing::TIoFault& fault) const;
+                            const larkvault::test::TIoFault& fault) const;
     // The arguments of an encrypt or decrypt run with --json and the password file.
     std::vector<std::string> RunArguments(bool decrypt, std::vector<std::string> options) const;
 

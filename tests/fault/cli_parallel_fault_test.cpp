@@ -16,12 +16,12 @@ namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
-using larkvault::testing::kBadFileBytes;
-using larkvault::testing::kFaultTree;
-using larkvault::testing::kParallelFaults;
-using larkvault::testing::ParallelFaultError;
-using larkvault::testing::TIoFault;
-using larkvault::testing::TParallelFault;
+using larkvault::test::kBadFileBytes;
+using larkvault::test::kFaultTree;
+using larkvault::test::kParallelFaults;
+using larkvault::test::ParallelFaultError;
+using larkvault::test::TIoFault;
+using larkvault::test::TParallelFault;
 using ::testing::HasSubstr;
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -37,7 +37,7 @@ protected:
         CliFaultTest::SetUp();
         for (std::size_t i = 0; i < kFaultTree.size(); ++i) {
             WriteFile("plain/" + kFaultTree[i].Name,
-                      larkvault::testing::RandomBytes(kFaultTree[i].Size, static_cast<unsigned>(100 + i)));
+                      larkvault::test::RandomBytes(kFaultTree[i].Size, static_cast<unsigned>(100 + i)));
         }
     }
 

@@ -11,7 +11,7 @@
 #include "core_fault_fixture.h"
 #include "fault_sweep.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,4 +165,4 @@ TEST_F(DeviceFault, AnOutputWhoseCloseFailsIsNotKept) {
 }
 
 }  // namespace
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -14,7 +14,7 @@
 #include "core/batch/run_batch.h"
 #include "io_fault.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // The tests write and remove files of megabytes by the hundred: in memory when the
 // machine allows, not through a disk.
@@ -127,4 +127,4 @@ protected:
     TScratchFolder m_folder;
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

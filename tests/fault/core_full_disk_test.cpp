@@ -5,30 +5,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <set>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/data_module.h"
 #include "core_fault_fixture.h"
 #include "fault_sweep.h"
 #include "full_disk_batch.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 namespace {
 
-namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-
-const std::string kOlderOnDisk = "an older output";
-
-class FullDisk : public TFaultFixture {
+class FullDisk : public TFaultFixture, public ::testing::WithParamInterface<TFullDiskCase> {
 protected:
     void SetUp() override {
         for (std::size_t i = 0; i < kFullDiskFileSizes.size(); ++i) {
-            m_names.push_back("f" + std::to_string(i) + ".txt");
-            m_plain.push_back(RandomBytes(kFullDiskFileSizes[i], static_cast<unsigned>(i)));
-            Write("plain/" + m_names.back(), m_plain.back());
+            m_names.push_back(FullDiskFileName(i));
+            m_plain[m_names.back()] = RandomBytes(kFullDiskFileSizes[i], static_cast<unsigned>(i));
+            Write("plain/" + m_names.back(), m_plain[m_names.back()]);
         }
     }
 
@@ -55,26 +50,22 @@ protected:
         return ReadFileBytes(back);
     }
 
-    void Fill(bool decrypt, bool fast);
-
     std::vector<std::string> m_names;
-    std::vector<std::string> m_plain;
+    std::map<std::string, std::string> m_plain;
 };
 
-void FullDisk::Fill(bool decrypt, bool fast) {
+TEST_P(FullDisk, RowsCompleteOrFailWhole) {
+    const TFullDiskCase& c = GetParam();
     std::string folder = "plain";
-    if (decrypt) {
+    if (c.Decrypt) {
         const TFaultyBatch sealed =
-            Run(TBatchDirection::Encrypt, Settings(fast, false, 1), Rows("plain"), "sealed");
+            Run(TBatchDirection::Encrypt, Settings(c.Fast, false, 1), Rows("plain"), "sealed");
         ASSERT_EQ(sealed.Stat.Done, static_cast<std::int64_t>(m_names.size())) << sealed.Log;
         folder = "sealed";
     }
     const TFileContents sourceFacts = Facts(folder);
-    const std::string doneStatus = decrypt ? "Decrypted" : "Encrypted";
-    const std::string failedStatus = decrypt ? "Undecrypt" : "Unencrypt";
-    const std::string diskFull = std::strerror(ENOSPC);
 
-    for (const int jobs : {1, 2, 4}) {
+    for (const int jobs : kFullDiskJobs) {
         SCOPED_TRACE("jobs " + std::to_string(jobs));
         const std::string out = "out-" + std::to_string(jobs);
         const TSmallDisk disk(m_folder.Path() / out, kSmallDiskBytes);
@@ -87,67 +78,22 @@ void FullDisk::Fill(bool decrypt, bool fast) {
             }
         }
 
-        const TFaultyBatch batch = Run(decrypt ? TBatchDirection::Decrypt : TBatchDirection::Encrypt,
-                                       Settings(fast, false, jobs), Rows(folder), out);
+        const TFaultyBatch batch = Run(c.Decrypt ? TBatchDirection::Decrypt : TBatchDirection::Encrypt,
+                                       Settings(c.Fast, false, jobs), Rows(folder), out);
 
         EXPECT_EQ(batch.Outcome, TBatchOutcome::Completed);
-        ASSERT_EQ(batch.Rows.size(), m_names.size());
-        const TFileContents written = Contents(out);
-        std::set<std::string> expectedNames;
-        std::int64_t done = 0;
-        std::int64_t failed = 0;
-        for (std::size_t i = 0; i < m_names.size(); ++i) {
-            const TRowResult& row = batch.Rows[i];
-            SCOPED_TRACE(m_names[i]);
-            const auto output = written.find(m_names[i]);
-            if (row.StatusText == doneStatus) {
-                ++done;
-                expectedNames.insert(m_names[i]);
-                EXPECT_EQ(row.Error, "");
-                EXPECT_EQ(row.Output, Real(out) + "/" + m_names[i]);
-                ASSERT_NE(output, written.end());
-                EXPECT_TRUE((decrypt ? output->second : Opened(row.Output, fast)) == m_plain[i]);
-                continue;
-            }
-            ++failed;
-            EXPECT_EQ(row.StatusText, failedStatus);
-            EXPECT_THAT(row.Error, HasSubstr(diskFull));
-            EXPECT_EQ(row.Output, "");
-            EXPECT_THAT(batch.Log, HasSubstr(row.Source));
-            if (HasOlderOutput(i)) {
-                expectedNames.insert(m_names[i]);
-                ASSERT_NE(output, written.end());
-                EXPECT_EQ(output->second, kOlderOnDisk);
-            }
+        TFullDiskRun run{{}, Contents(out), batch.Log};
+        for (const TRowResult& row : batch.Rows) {
+            run.Rows.push_back({row.Source, row.StatusText, row.Error, row.Output});
         }
-        std::set<std::string> writtenNames;
-        for (const auto& [name, bytes] : written) {
-            writtenNames.insert(name);
-        }
-        EXPECT_EQ(writtenNames, expectedNames);
-        EXPECT_EQ(batch.Stat, (TFileStat{0, done, failed}));
-        // Else the disk never filled, or nothing fitted: the batch showed nothing.
-        EXPECT_GT(done, 0);
-        EXPECT_GT(failed, 0);
+        const TFullDiskCounts counts = CheckFullDiskRun(
+            c, run, Real(out), m_plain, [&](const std::string& file) { return Opened(file, c.Fast); });
+        EXPECT_EQ(batch.Stat, (TFileStat{0, counts.Done, counts.Failed}));
         EXPECT_EQ(Facts(folder), sourceFacts);
     }
 }
 
-TEST_F(FullDisk, EncryptWhole) {
-    Fill(false, false);
-}
-
-TEST_F(FullDisk, EncryptFast) {
-    Fill(false, true);
-}
-
-TEST_F(FullDisk, DecryptWhole) {
-    Fill(true, false);
-}
-
-TEST_F(FullDisk, DecryptFast) {
-    Fill(true, true);
-}
+INSTANTIATE_TEST_SUITE_P(Batches, FullDisk, ::testing::ValuesIn(kFullDiskCases), FullDiskCaseName);
 
 }  // namespace
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -12,7 +12,7 @@
 #include "core_fault_fixture.h"
 #include "parallel_faults.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,4 +157,4 @@ TEST_F(ParallelFault, EveryFaultGivesTheResultsOfOneRowAfterAnother) {
 }
 
 }  // namespace
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

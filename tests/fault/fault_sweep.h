@@ -13,7 +13,7 @@
 #include "cipher/aes_stream_runners.h"
 #include "core/files/file_copy.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // The cipher's chunk: whole files are read and written in steps of it, and so is a
 // copy that the kernel cannot make.
@@ -178,4 +178,4 @@ inline std::string RandomBytes(std::uint64_t size, unsigned seed) {
     return bytes;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 namespace {
 
@@ -252,19 +252,19 @@ void ClearIoFault() {
     state.Moved.clear();
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test
 
-using larkvault::testing::Next;
-using larkvault::testing::Transfer;
-using larkvault::testing::TransferBetween;
-using larkvault::testing::TransferVectors;
+using larkvault::test::Next;
+using larkvault::test::Transfer;
+using larkvault::test::TransferBetween;
+using larkvault::test::TransferVectors;
 
 extern "C" {
 
 int close(int fd) {
     static const auto next = Next<int (*)(int)>("close");
-    const int error = larkvault::testing::CloseError(fd);
-    larkvault::testing::ForgetIfGone(fd);
+    const int error = larkvault::test::CloseError(fd);
+    larkvault::test::ForgetIfGone(fd);
     const int result = next(fd);
     if (result == 0 && error != 0) {
         errno = error;
@@ -329,7 +329,7 @@ ssize_t copy_file_range(int inFd, off64_t* inOffset, int outFd, off64_t* outOffs
                         unsigned int flags) {
     static const auto next =
         Next<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range");
-    if (larkvault::testing::RefusesKernelCopy()) {
+    if (larkvault::test::RefusesKernelCopy()) {
         errno = EXDEV;
         return -1;
     }

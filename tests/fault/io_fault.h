@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A device that fails: the reads (or the writes) of every file whose path matches
 // Pattern (fnmatch, "*" crossing folders) move Bytes bytes of that file, then fail
@@ -42,4 +42,4 @@ inline constexpr const char* kFaultErrorVariable = "LARKVAULT_FAULT_ERROR";
 inline constexpr const char* kFaultRefuseKernelCopyVariable = "LARKVAULT_FAULT_REFUSE_KERNEL_COPY";
 inline constexpr const char* kFaultOnCloseVariable = "LARKVAULT_FAULT_ON_CLOSE";
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -6,7 +6,7 @@
 
 #include "fault_sweep.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A tree for batches run beside each other under a fault that strikes the files
 // below bad/: those longer than kBadFileBytes fail there, whichever thread runs
@@ -58,4 +58,4 @@ inline int ParallelFaultError(const TParallelFault& fault) {
     return fault.OnWrite ? ENOSPC : EIO;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -248,6 +248,18 @@ class ExtensionChecks:
             ("LC_ALL over LANG", {"LANG": "en_US.UTF-8", "LC_ALL": "zh_CN.UTF-8"}, chinese),
             ("LC_MESSAGES over LANG", {"LANG": "zh_CN.UTF-8", "LC_MESSAGES": "C"}, english),
             ("the program's own choice", {"LANG": "en_US.UTF-8", "LARKVAULT_LANG": "CHS"}, chinese),
+            ("LANGUAGE's first entry over LANG", {"LANG": "en_US.UTF-8", "LANGUAGE": "zh_CN:en"}, chinese),
+            ("LANGUAGE's first entry, not its second", {"LANG": "zh_CN.UTF-8", "LANGUAGE": "en_GB:zh_CN"}, english),
+            ("LANGUAGE's empty entries skipped", {"LANG": "en_US.UTF-8", "LANGUAGE": "::zh_CN"}, chinese),
+            ("LANGUAGE over LC_ALL", {"LC_ALL": "en_US.UTF-8", "LANGUAGE": "zh"}, chinese),
+            ("LANGUAGE ignored under the C locale", {"LC_ALL": "C", "LANGUAGE": "zh_CN"}, english),
+            ("LANGUAGE ignored under POSIX", {"LANG": "POSIX", "LANGUAGE": "zh_CN"}, english),
+            ("LANGUAGE ignored with no locale", {"LANGUAGE": "zh_CN"}, english),
+            (
+                "the program's own choice over LANGUAGE",
+                {"LANG": "zh_CN.UTF-8", "LANGUAGE": "zh_CN", "LARKVAULT_LANG": "ENU"},
+                english,
+            ),
             ("no locale", {}, english),
         ]
         files = [self.make_local(b"/home/u/a.txt")]

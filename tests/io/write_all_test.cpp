@@ -27,9 +27,9 @@ class TPlacedWriteTest : public ::testing::TestWithParam<TPlacedWriteCase> {};
 
 TEST_P(TPlacedWriteTest, LandsWhereAskedAndMovesThePositionOnlyWithoutOffset) {
     const TPlacedWriteCase& c = GetParam();
-    testing::TScratchFolder folder;
+    test::TScratchFolder folder;
     const std::string file = folder.File("target");
-    testing::WriteFileBytes(file, c.before);
+    test::WriteFileBytes(file, c.before);
     const int fd = ::open(file.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::lseek(fd, c.position, SEEK_SET), c.position);
@@ -38,7 +38,7 @@ TEST_P(TPlacedWriteTest, LandsWhereAskedAndMovesThePositionOnlyWithoutOffset) {
     EXPECT_EQ(TryWriteAll(fd, bytes.data(), bytes.size(), c.offset), 0);
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), c.positionAfter);
     ::close(fd);
-    EXPECT_EQ(testing::ReadFileBytes(file), c.after);
+    EXPECT_EQ(test::ReadFileBytes(file), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,10 +11,10 @@
 namespace larkvault {
 namespace {
 
-using testing::LocalTime;
-using testing::ReadFileBytes;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::LocalTime;
+using test::ReadFileBytes;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 

@@ -14,11 +14,11 @@
 namespace larkvault {
 namespace {
 
-using testing::LocalTime;
-using testing::ReadFileBytes;
-using testing::SplitLines;
-using testing::TScratchFolder;
-using testing::WriteFileBytes;
+using test::LocalTime;
+using test::ReadFileBytes;
+using test::SplitLines;
+using test::TScratchFolder;
+using test::WriteFileBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 

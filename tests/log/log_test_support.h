@@ -12,7 +12,7 @@
 
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A moment given in local time, as the log writes it.
 inline std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute,
@@ -47,4 +47,4 @@ inline std::vector<std::string> SplitLines(std::string content) {
     return lines;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

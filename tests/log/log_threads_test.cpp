@@ -14,9 +14,9 @@
 namespace larkvault {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::SplitLines;
-using testing::TScratchFolder;
+using test::ReadFileBytes;
+using test::SplitLines;
+using test::TScratchFolder;
 
 constexpr int kThreadCount = 8;
 constexpr int kLinesPerThread = 500;

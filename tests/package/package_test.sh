@@ -150,6 +150,11 @@ unset XDG_RUNTIME_DIR
 
 step "validating the installed desktop entry, metainfo and manual pages"
 desktop-file-validate /usr/share/applications/larkvault.desktop || fail "desktop-file-validate rejects the desktop entry"
+# The installed entry is the default opener of no folder and no file of unknown type.
+for type in inode/directory application/octet-stream; do
+  opener=$(HOME=$scratch XDG_CONFIG_HOME=$scratch/config xdg-mime query default "$type")
+  [[ $opener != *larkvault* ]] || fail "xdg-mime names $opener the default opener of $type"
+done
 appstreamcli validate --no-net /usr/share/metainfo/larkvault.metainfo.xml >"$scratch/appstream.log" 2>&1 ||
   { cat "$scratch/appstream.log" >&2; fail "appstreamcli rejects the metainfo"; }
 for page in larkvault larkvault-cli; do

@@ -20,10 +20,10 @@ namespace larkvault::test {
 namespace {
 
 namespace fs = std::filesystem;
-using larkvault::testing::FormsIn;
-using larkvault::testing::LeaksBelow;
-using larkvault::testing::SecretForms;
-using larkvault::testing::TSecretForm;
+using larkvault::test::FormsIn;
+using larkvault::test::LeaksBelow;
+using larkvault::test::SecretForms;
+using larkvault::test::TSecretForm;
 
 // Each run in a folder whose every file is searched: the data folder, the output
 // folders, a report, and the folder TMPDIR names for the run.
@@ -96,13 +96,12 @@ TEST_F(SecretLeakTest, TheSearchFindsEveryFormInsideOtherText) {
     for (std::size_t lead = 0; lead < 3; ++lead) {
         const std::string padding(lead, 'x');
         WriteFile("data/logs/probe.log",
-                  "line: " + larkvault::testing::Base64(padding + secret.password + "-tail") + "\n");
+                  "line: " + larkvault::test::Base64(padding + secret.password + "-tail") + "\n");
         EXPECT_FALSE(FileLeaks(forms).empty()) << "base64 after " << lead << " byte(s)";
     }
-    for (const std::string& text :
-         {"key=" + larkvault::testing::Hex(secret.password.substr(0, 16), true) + ";",
-          "x" + larkvault::testing::Utf16Le(secret.password) + "y",
-          "[" + larkvault::testing::AsciiKeyText(secret.password) + "]"}) {
+    for (const std::string& text : {"key=" + larkvault::test::Hex(secret.password.substr(0, 16), true) + ";",
+                                    "x" + larkvault::test::Utf16Le(secret.password) + "y",
+                                    "[" + larkvault::test::AsciiKeyText(secret.password) + "]"}) {
         WriteFile("data/logs/probe.log", text);
         EXPECT_FALSE(FileLeaks(forms).empty()) << text;
     }
@@ -244,7 +243,7 @@ bool WritesInto(int pid, const std::string& folder) {
 TEST_F(SecretLeakTest, AnInterruptedRun) {
     const Secret secret{"Abbruch-Mittendrin-Ǣ-Ꝏ-19"};
     const fs::path big = Path("big/big.bin");
-    larkvault::testing::MakeLargeFile(big, std::uintmax_t{1} << 30);
+    larkvault::test::MakeLargeFile(big, std::uintmax_t{1} << 30);
     RunningCli run({"--data-dir", DataDir(), "encrypt", "-o", Path("out"), "--password-stdin", big.string()},
                    secret.password + "\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

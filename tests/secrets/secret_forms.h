@@ -15,7 +15,7 @@
 
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 struct TSecretForm {
     std::string Name;
@@ -158,4 +158,4 @@ inline std::vector<std::string> LeaksBelow(const std::filesystem::path& root,
     return leaks;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

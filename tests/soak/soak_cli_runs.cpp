@@ -79,7 +79,7 @@ bool SameTime(const fs::path& file, const timespec& time) {
 }
 
 std::string ReadAll(const std::string& file) {
-    return larkvault::testing::ReadFileBytes(file);
+    return larkvault::test::ReadFileBytes(file);
 }
 
 std::string Text(const JsonObject& object, const std::string& key) {

@@ -21,8 +21,8 @@ void TSoakRoundRun::Run() {
     m_source = At("src");
     WriteTree(m_source, m_files);
     fs::create_directories(At("data"));
-    larkvault::testing::WriteFileBytes(At("data/Rule.ini"), m_round.RuleFileText);
-    larkvault::testing::WriteFileBytes(At("password"), m_round.Password + (m_random.Chance(0.5) ? "\n" : ""));
+    larkvault::test::WriteFileBytes(At("data/Rule.ini"), m_round.RuleFileText);
+    larkvault::test::WriteFileBytes(At("password"), m_round.Password + (m_random.Chance(0.5) ? "\n" : ""));
     Encrypt();
     if (!::testing::Test::HasFailure()) {
         Decrypt();
@@ -38,8 +38,7 @@ void TSoakRoundRun::Run() {
 
 TRun TSoakRoundRun::RunDirection(TSoakDirection direction, const std::string& outputFolder,
                                  const std::vector<std::string>& paths, std::set<std::string>& allowed) {
-    larkvault::testing::WriteFileBytes(At("data/Larkvault.ini"),
-                                       SettingsText(m_round, direction, outputFolder));
+    larkvault::test::WriteFileBytes(At("data/Larkvault.ini"), SettingsText(m_round, direction, outputFolder));
     const TSoakOutput output =
         direction == TSoakDirection::Encrypt ? m_round.EncryptOutput : m_round.DecryptOutput;
     if (output != TSoakOutput::Beside && m_round.CreateOutputFirst) {
@@ -395,15 +394,15 @@ void TSoakRoundRun::CheckReport(const std::string& file, const TRun& run, std::s
     if (file.empty()) {
         return;
     }
-    const std::vector<std::vector<std::string>> lines = larkvault::testing::ParseCsv(ReadAll(file));
+    const std::vector<std::vector<std::string>> lines = larkvault::test::ParseCsv(ReadAll(file));
     ASSERT_EQ(lines.size(), rows + 1) << "report lines";
     for (std::size_t i = 0; i < rows; ++i) {
         const std::vector<std::string>& line = lines[i + 1];
         ASSERT_EQ(line.size(), 6u);
         if (i < run.Rows.size()) {
             EXPECT_EQ(line[1], run.Rows[i].Status);
-            EXPECT_EQ(larkvault::testing::UnescapeName(line[3]), run.Rows[i].Source);
-            EXPECT_EQ(larkvault::testing::UnescapeName(line[4]), run.Rows[i].Output);
+            EXPECT_EQ(larkvault::test::UnescapeName(line[3]), run.Rows[i].Source);
+            EXPECT_EQ(larkvault::test::UnescapeName(line[4]), run.Rows[i].Output);
         } else {
             EXPECT_EQ(line[1], "") << "a status for a file the run did not reach";
         }

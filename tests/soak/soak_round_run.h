@@ -85,7 +85,7 @@ private:
         return m_stems.at(FolderOf(mirrored) + "/" + StemOf(NameOf(mirrored))) == 1;
     }
 
-    const larkvault::testing::TScratchFolder m_scratch;
+    const larkvault::test::TScratchFolder m_scratch;
     const std::uint64_t m_seed;
     TSoakRandom m_random;
     TSoakRandom m_previewRandom;

@@ -5,7 +5,7 @@
 
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A file of size zero bytes (with the folders above it) that takes no disk space:
 // the cipher or a copy still works through every block of it, long enough for a
@@ -18,4 +18,4 @@ inline void MakeLargeFile(const std::filesystem::path& file, std::uintmax_t size
     std::filesystem::resize_file(file, size);
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

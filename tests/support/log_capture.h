@@ -8,7 +8,7 @@
 #include "log/log.h"
 #include "scratch_folder.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Every byte written to every log file of the folder.
 inline std::string ReadLogText(const std::filesystem::path& folder) {
@@ -66,4 +66,4 @@ private:
     TLogLevel m_previousLevel;
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

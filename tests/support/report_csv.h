@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A reader of RFC 4180 text, strict about what a writer must do: every line ends
 // with CR LF, a field with a comma, quote or line break is quoted, and a quote
@@ -76,4 +76,4 @@ inline std::string UnescapeName(const std::string& text) {
     return bytes;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

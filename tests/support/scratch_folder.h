@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TScratchFolder {
@@ -60,4 +60,4 @@ inline void WriteFileBytes(const std::filesystem::path& file, const std::string&
     std::ofstream(file, std::ios::binary) << content;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // A file system of a few MiB (tmpfs) mounted on a folder, so that a batch can fill
 // it; unmounted when it goes. Mounting needs root, as the tests have in CI: a test
@@ -48,4 +48,4 @@ private:
     std::string m_why;
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Folders nested until their path is longer than the system takes: made and
 // removed one level at a time through descriptors, as no path reaches the bottom.
@@ -49,4 +49,4 @@ private:
     std::string m_parent;
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

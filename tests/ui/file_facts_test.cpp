@@ -17,8 +17,8 @@
 #include "ui/list/row_builder.h"
 
 using namespace larkvault;
-using larkvault::testing::TScratchFolder;
-using larkvault::testing::WriteFileBytes;
+using larkvault::test::TScratchFolder;
+using larkvault::test::WriteFileBytes;
 
 class FileFactsTest : public QObject {
     Q_OBJECT

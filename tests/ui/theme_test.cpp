@@ -15,7 +15,7 @@
 #include "window_fixture.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 namespace {
 

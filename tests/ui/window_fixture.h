@@ -32,7 +32,7 @@
 #include "ui/main_window.h"
 #include "ui/window_prompts.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Answers the window's questions from queues and records every box it would show.
 class TFakePrompts final : public TWindowPrompts {
@@ -267,4 +267,4 @@ inline QList<int> SelectedRows(const TWindowFixture& f) {
     return rows;
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

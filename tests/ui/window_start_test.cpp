@@ -2,11 +2,13 @@
 // read, the command a file manager chooses (run by Enter in the password box,
 // never before), and the paths a second start hands to the open window.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <atomic>
 #include <thread>
@@ -17,11 +19,12 @@
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
 #include "ui/start/instance_channel.h"
+#include "ui/start/start_paths.h"
 #include "ui/start/window_command_line.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -257,6 +260,48 @@ private slots:
                  QStringLiteral("Type the password, then Enter encrypts the list"));
     }
 
+    // A start's relative paths are made absolute before they leave for a window that
+    // works in another folder; absolute and empty ones are left as they are.
+    void startPathsBecomeAbsolute() {
+        TScratchFolder scratch;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.Path());
+        const std::string here = std::filesystem::current_path().string();
+        TWindowStart start{TBatchDirection::Encrypt,
+                           {"a.txt", "./sub/b.txt", "../c", "/abs/d", "", "caf\xe9"}};
+        std::string error;
+        const bool made = MakeStartPathsAbsolute(start, error);
+        std::filesystem::current_path(before);
+        QVERIFY2(made, error.c_str());
+        const std::vector<std::string> expected{
+            here + "/a.txt", here + "/./sub/b.txt", here + "/../c", "/abs/d", "", here + "/caf\xe9"};
+        QCOMPARE(start.Paths, expected);
+        QVERIFY(start.Command == TBatchDirection::Encrypt);
+    }
+
+    // With the working folder removed a relative path names nothing: the sender says
+    // so rather than hand over a name the window would look up in its own folder.
+    // Absolute paths still go.
+    void startPathsWithoutWorkingFolder() {
+        TScratchFolder scratch;
+        const std::filesystem::path before = std::filesystem::current_path();
+        const std::filesystem::path gone = scratch.Path() / "gone";
+        std::filesystem::create_directory(gone);
+        std::filesystem::current_path(gone);
+        std::filesystem::remove(gone);
+        TWindowStart relative{std::nullopt, {"/abs/a", "b.txt"}};
+        std::string error;
+        const bool madeRelative = MakeStartPathsAbsolute(relative, error);
+        TWindowStart absolute{std::nullopt, {"/abs/a"}};
+        std::string absoluteError;
+        const bool madeAbsolute = MakeStartPathsAbsolute(absolute, absoluteError);
+        std::filesystem::current_path(before);
+        QVERIFY(!madeRelative);
+        QVERIFY2(error.find("working folder") != std::string::npos, error.c_str());
+        QVERIFY(madeAbsolute);
+        QCOMPARE(absolute.Paths, std::vector<std::string>{"/abs/a"});
+    }
+
     // A socket left by a program that ended is replaced by the next window; one a
     // window listens at is not.
     void staleSocketIsReplaced() {
@@ -285,6 +330,98 @@ private slots:
         QVERIFY(!second.Listen(socketPath));
         QVERIFY(HandOverBeside(socketPath, {std::nullopt, {"/y"}}));
         QTRY_COMPARE(received.count(), 2);
+    }
+
+    // A connection that sends too much, too little or nothing is dropped in time,
+    // without the window reserving what a message claims, and proper starts still
+    // get through past as many idle connections as come.
+    void badConnectionsAreDropped() {
+        TScratchFolder scratch;
+        const QString socketPath = Q(scratch.Path() / "bad.socket");
+        TInstanceLimits limits;
+        limits.MaxMessageBytes = 1024;
+        limits.ConnectionTimeMs = 300;
+        limits.MaxConnections = 4;
+        TInstanceServer server(nullptr, limits);
+        QSignalSpy received(&server, &TInstanceServer::StartReceived);
+        QVERIFY(server.Listen(socketPath));
+
+        QByteArray oversized("\x01\x00\x00\x00\x01\x00\x00\x10\x00", 9);
+        oversized += QByteArray(4096, 'x');
+        const struct {
+            const char* name;
+            QByteArray message;
+        } cases[] = {
+            {"nothing sent", {}},
+            {"longer than the limit", oversized},
+            {"a count no message holds", QByteArray("\x01\xff\xff\xff\xf0", 5)},
+            {"a path cut short", QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00\x09/x", 11)},
+            {"an unknown command", QByteArray("\x07\x00\x00\x00\x00", 5)},
+        };
+        for (const auto& c : cases) {
+            QLocalSocket client;
+            client.connectToServer(socketPath);
+            QVERIFY2(client.waitForConnected(3000), c.name);
+            client.write(c.message);
+            client.flush();
+            QTRY_VERIFY2_WITH_TIMEOUT(client.state() == QLocalSocket::UnconnectedState, c.name, 5000);
+            QVERIFY2(!client.bytesAvailable(), c.name);
+        }
+        QCOMPARE(received.count(), 0);
+
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 40; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(socketPath);
+            QVERIFY(idle.back()->waitForConnected(3000));
+        }
+        QVERIFY(HandOverBeside(socketPath, {TBatchDirection::Decrypt, {"/x/a"}}));
+        QTRY_COMPARE(received.count(), 1);
+        const auto start = received.at(0).at(0).value<TWindowStart>();
+        QCOMPARE(start.Paths, std::vector<std::string>{"/x/a"});
+        QVERIFY(start.Command == TBatchDirection::Decrypt);
+    }
+
+    // When accepting fails (no descriptor left) Qt stops listening for good: the
+    // server notices and listens again once it can, so later starts are taken.
+    void listensAgainAfterAcceptFails() {
+        TScratchFolder scratch;
+        const QString socketPath = Q(scratch.Path() / "again.socket");
+        TInstanceLimits limits;
+        limits.ListenCheckMs = 100;
+        TInstanceServer server(nullptr, limits);
+        QSignalSpy received(&server, &TInstanceServer::StartReceived);
+        QVERIFY(server.Listen(socketPath));
+
+        // Connections wait in the socket's queue while the limit leaves no
+        // descriptor to accept them with.
+        std::vector<std::unique_ptr<QLocalSocket>> waiting;
+        for (int i = 0; i < 3; ++i) {
+            waiting.push_back(std::make_unique<QLocalSocket>());
+            waiting.back()->connectToServer(socketPath);
+            QVERIFY(waiting.back()->waitForConnected(3000));
+        }
+        struct rlimit before {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &before), 0);
+        int open = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++open;
+        }
+        struct rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(open);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        QTest::qWait(300);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &before), 0);
+        waiting.clear();
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return HandOverBeside(socketPath, {std::nullopt, {"/x/later"}});
+            },
+            10000));
+        QTRY_VERIFY(received.count() >= 1);
+        QCOMPARE(received.constLast().at(0).value<TWindowStart>().Paths,
+                 std::vector<std::string>{"/x/later"});
     }
 
     // One socket per user and data folder, in the runtime folder; without one, in

@@ -8,7 +8,7 @@
 
 #include "ui/window_prompts.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Answers the main window's questions and pickers without a modal box: the folder
 // picker gives Folder, every message is kept for the test to look at.
@@ -41,4 +41,4 @@ public:
     std::function<void(QDialog&)> OnDialog;
 };
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

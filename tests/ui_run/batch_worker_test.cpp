@@ -12,7 +12,7 @@
 #include "scratch_folder.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ui/run/progress_figures.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 namespace {
 

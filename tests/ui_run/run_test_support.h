@@ -12,7 +12,7 @@
 #include "scratch_folder.h"
 #include "ui/run/batch_worker.h"
 
-namespace larkvault::testing {
+namespace larkvault::test {
 
 // Cipher settings as the settings file's defaults give them, and a rule value.
 inline TBatchSettings MakeSettings(std::int32_t encryptMethod = kEncryptMethodWhole,
@@ -67,4 +67,4 @@ inline bool WaitUntilInsideFile(const TBatchWorker& worker, std::int64_t fileSiz
     }
 }
 
-}  // namespace larkvault::testing
+}  // namespace larkvault::test

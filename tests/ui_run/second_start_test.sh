@@ -1,7 +1,9 @@
 #!/bin/sh
 # Two starts of the real window program on one display, as a file manager's
 # "Encrypt with" on one selection after another makes them: the second hands its
-# paths and command to the open window and ends, so one list holds both.
+# paths and command to the open window and ends, so one list holds both. A path
+# given relative to the second start's folder names the file there, not one in the
+# first window's folder; a second start whose folder is gone says so and fails.
 #   second_start_test.sh path/to/larkvault   (run under with_xvfb.sh)
 set -u
 program=$1
@@ -16,9 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
-mkdir "$work/data" "$work/files"
+mkdir "$work/data" "$work/files" "$work/first" "$work/gone"
 echo one >"$work/files/a.txt"
 echo two >"$work/files/b.txt"
+echo three >"$work/files/c.txt"
 export XDG_RUNTIME_DIR="$work/run" LARKVAULT_DATA_DIR="$work/data"
 
 # fail MESSAGE: says what went wrong, with the log so far.
@@ -38,7 +41,8 @@ logged() {
   done
 }
 
-"$program" "$work/files/a.txt" &
+# The first window works in a folder of its own, which holds no c.txt.
+(cd "$work/first" && exec "$program" "$work/files/a.txt") &
 first=$!
 tries=0
 while ! ls "$work"/run/larkvault-*.socket >/dev/null 2>&1; do
@@ -54,5 +58,16 @@ status=$?
 [ "$status" -eq 0 ] || fail "the second start ended with status $status"
 logged "list total 2" || fail "the first window's list did not take the second start's path"
 logged "Start: Encrypt chosen" || fail "the first window did not take the command"
+
+(cd "$work/files" && exec timeout 20 "$program" c.txt)
+status=$?
+[ "$status" -eq 0 ] || fail "the start with a relative path ended with status $status"
+logged "list total 3" || fail "the first window did not list c.txt of the second start's folder"
+
+errors="$work/gone-errors"
+(cd "$work/gone" && rmdir "$work/gone" && exec timeout 20 "$program" d.txt) 2>"$errors"
+status=$?
+[ "$status" -ne 0 ] || fail "a start from a removed folder ended with status 0"
+grep -q "working folder" "$errors" || fail "a start from a removed folder did not say why: $(cat "$errors")"
 kill -0 "$first" 2>/dev/null || fail "the first window ended"
 exit 0

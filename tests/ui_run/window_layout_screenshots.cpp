@@ -26,7 +26,7 @@
 #include "ui/run/preview_dialog.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "ui/run/progress_dialog.h"
 
 using namespace larkvault;
-using namespace larkvault::testing;
+using namespace larkvault::test;
 
 namespace {
 

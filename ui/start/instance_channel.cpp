@@ -10,7 +10,10 @@
 #include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+#include <QtEndian>
 #include <cerrno>
+#include <optional>
 
 #include "log/log.h"
 
@@ -62,6 +65,61 @@ QByteArray EncodeStart(const TWindowStart& start) {
     return message;
 }
 
+enum class TMessageState { Incomplete, Invalid, Complete };
+
+// Reads a start as EncodeStart writes it (QDataStream's layout: the command byte,
+// the number of paths, each path's length and bytes, big-endian), bounded by what
+// arrived: a number or a length that the bytes cannot hold is never allocated.
+TMessageState DecodeStart(const QByteArray& message, TWindowStart& start) {
+    const auto* bytes = reinterpret_cast<const uchar*>(message.constData());
+    const qsizetype size = message.size();
+    qsizetype at = 0;
+    auto readCount = [&](quint32& value) {
+        if (size - at < 4) {
+            return false;
+        }
+        value = qFromBigEndian<quint32>(bytes + at);
+        at += 4;
+        return true;
+    };
+    if (size < 1) {
+        return TMessageState::Incomplete;
+    }
+    const quint8 command = bytes[at++];
+    if (command > static_cast<quint8>(TWireCommand::Decrypt)) {
+        return TMessageState::Invalid;
+    }
+    quint32 count = 0;
+    if (!readCount(count)) {
+        return TMessageState::Incomplete;
+    }
+    start = {};
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (!readCount(length)) {
+            return TMessageState::Incomplete;
+        }
+        constexpr quint32 kNullArray = 0xFFFFFFFF;
+        if (length == kNullArray) {
+            length = 0;
+        }
+        if (size - at < static_cast<qsizetype>(length)) {
+            return TMessageState::Incomplete;
+        }
+        start.Paths.emplace_back(message.constData() + at, length);
+        at += static_cast<qsizetype>(length);
+    }
+    if (at != size) {
+        return TMessageState::Invalid;  // One start per connection, nothing after it.
+    }
+    if (command == static_cast<quint8>(TWireCommand::Encrypt)) {
+        start.Command = TBatchDirection::Encrypt;
+    } else if (command == static_cast<quint8>(TWireCommand::Decrypt)) {
+        start.Command = TBatchDirection::Decrypt;
+    }
+    return TMessageState::Complete;
+}
+
 }  // namespace
 
 QString InstanceSocketPath(const std::string& dataFolder) {
@@ -105,13 +163,20 @@ bool HandOverStart(const QString& socketPath, const TWindowStart& start) {
     return socket.getChar(&answer) && answer == kTaken;
 }
 
-TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this)) {
+TInstanceServer::TInstanceServer(QObject* parent, TInstanceLimits limits)
+    : QObject(parent), m_limits(limits), m_server(new QLocalServer(this)), m_listenCheck(new QTimer(this)) {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+    connect(m_listenCheck, &QTimer::timeout, this, &TInstanceServer::ListenAgainIfStopped);
 }
 
 bool TInstanceServer::Listen(const QString& socketPath) {
-    if (socketPath.isEmpty() || ForeignSocket(socketPath)) {
+    if (socketPath.isEmpty()) {
+        return false;
+    }
+    if (ForeignSocket(socketPath)) {
+        Log().WarnFmt("Single instance: %s belongs to another user, not replaced; no later start is taken",
+                      {socketPath.toStdString()});
         return false;
     }
     if (QFile::exists(socketPath)) {
@@ -127,6 +192,8 @@ bool TInstanceServer::Listen(const QString& socketPath) {
         QLocalServer::removeServer(socketPath);
     }
     if (m_server->listen(socketPath)) {
+        m_socketPath = socketPath;
+        m_listenCheck->start(m_limits.ListenCheckMs);
         return true;
     }
     Log().WarnFmt("Single instance: cannot listen at %s: %s",
@@ -134,31 +201,79 @@ bool TInstanceServer::Listen(const QString& socketPath) {
     return false;
 }
 
+void TInstanceServer::ListenAgainIfStopped() {
+    if (m_server->isListening()) {
+        return;
+    }
+    m_listenCheck->stop();
+    Log().WarnFmt("Single instance: stopped listening at %s (%s), listening again",
+                  {m_socketPath.toStdString(), m_server->errorString().toStdString()});
+    if (!Listen(m_socketPath)) {
+        // Tried again at the next check: the cause (no descriptor left) may pass.
+        m_listenCheck->start(m_limits.ListenCheckMs);
+    }
+}
+
 void TInstanceServer::Accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            QDataStream in(socket);
-            in.startTransaction();
-            quint8 command = 0;
-            QList<QByteArray> paths;
-            in >> command >> paths;
-            if (!in.commitTransaction()) {
-                return;  // The rest of the message is still on its way.
-            }
-            TWindowStart start;
-            if (command == static_cast<quint8>(TWireCommand::Encrypt)) {
-                start.Command = TBatchDirection::Encrypt;
-            } else if (command == static_cast<quint8>(TWireCommand::Decrypt)) {
-                start.Command = TBatchDirection::Decrypt;
-            }
-            for (const QByteArray& path : paths) {
-                start.Paths.push_back(path.toStdString());
-            }
-            socket->putChar(kTaken);
-            socket->flush();
-            emit StartReceived(start);
-        });
+        if (m_connections.size() >= m_limits.MaxConnections) {
+            Drop(m_connections.constFirst(), "too many connections at once, the oldest");
+        }
+        m_connections.append(socket);
+        // Bounded so that a message past the limit is seen to be, not buffered whole.
+        socket->setReadBufferSize(m_limits.MaxMessageBytes + 1);
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this,
+                [this, socket] { Drop(socket, "no whole message in time"); });
+        deadline->start(m_limits.ConnectionTimeMs);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Forget(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
+        // Bytes may have come with the connection, before readyRead was connected.
+        if (socket->bytesAvailable() > 0) {
+            Serve(socket);
+        }
+    }
+}
+
+void TInstanceServer::Serve(QLocalSocket* socket) {
+    if (!m_connections.contains(socket)) {
+        return;  // Answered or dropped already.
+    }
+    if (socket->bytesAvailable() > m_limits.MaxMessageBytes) {
+        Drop(socket, "message longer than the limit");
+        return;
+    }
+    TWindowStart start;
+    const TMessageState state = DecodeStart(socket->peek(socket->bytesAvailable()), start);
+    if (state == TMessageState::Incomplete) {
+        return;  // The rest of the message is still on its way.
+    }
+    if (state == TMessageState::Invalid) {
+        Drop(socket, "not a start message");
+        return;
+    }
+    socket->readAll();
+    Forget(socket);
+    socket->putChar(kTaken);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit StartReceived(start);
+}
+
+void TInstanceServer::Drop(QLocalSocket* socket, const char* reason) {
+    if (!m_connections.contains(socket)) {
+        return;
+    }
+    Log().WarnFmt("Single instance: a connection dropped: %s", {std::string(reason)});
+    Forget(socket);
+    socket->abort();
+}
+
+void TInstanceServer::Forget(QLocalSocket* socket) {
+    if (m_connections.removeOne(socket)) {
+        socket->disconnect(this);
+        socket->deleteLater();
     }
 }
 
