@@ -15,7 +15,7 @@
 #include "log/log.h"
 #include "ui/guarded_application.h"
 #include "ui/language/language_manager.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/secrets/keychain_secret_store.h"
 #include "ui/start/instance_channel.h"
 #include "ui/start/window_command_line.h"

@@ -30,9 +30,9 @@
 #include "ui/dialogs/checksum_dialog.h"
 #include "ui/guarded_application.h"
 #include "ui/list/file_list_model.h"
-#include "ui/radio_group.h"
 #include "ui/run/batch_worker.h"
 #include "ui/start/window_command_line.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

@@ -23,7 +23,7 @@
 #include "ui/language/language_table.h"
 #include "ui/list/file_facts.h"
 #include "ui/list/file_list_model.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

@@ -29,7 +29,7 @@
 #include "log_capture.h"
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault::testing {

@@ -14,7 +14,7 @@
 #include "run_test_support.h"
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/progress_dialog.h"
 
 using namespace larkvault;

@@ -19,7 +19,7 @@
 #include "core/rules/rule_type_lists.h"
 #include "core/text/messages.h"
 #include "log/log.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 
 namespace larkvault {
 

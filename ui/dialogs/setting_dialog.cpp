@@ -19,7 +19,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/list/display_path.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {

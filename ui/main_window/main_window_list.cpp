@@ -26,7 +26,7 @@
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/secrets/remembered_password.h"
 #include "ui/window_prompts.h"
 
