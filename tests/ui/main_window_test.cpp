@@ -271,7 +271,7 @@ private slots:
 
         QStringList panels;
         for (int i = 0; i < TfrmMain::kPanelCount; ++i) {
-            panels.append(f.Window->PanelText(i));
+            panels.append(f.Window->PanelText(TfrmMain::TPanel(i)));
         }
         QCOMPARE(panels, (QStringList{"List", "", "Total", "", "Ignored", "", "Encrypted", "", "Unencrypted",
                                       "", ""}));
@@ -348,7 +348,7 @@ private slots:
         QVERIFY(!png.Modified.isEmpty());
         QVERIFY(!png.Icon.isNull());
         QCOMPARE(f.Window->SrcPath(), tree.toStdString());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("3"));
         QVERIFY(f.Logged("AddFiles: source path " + tree.toStdString()));
         QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 3"));
 
@@ -356,7 +356,7 @@ private slots:
         f.Prompts.Folders = {tree};
         f.Action("actAddFiles")->trigger();
         QCOMPARE(f.Window->Files().Count(), 6);
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("6"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("6"));
         QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 6"));
 
         // A cancelled picker changes nothing.
@@ -379,7 +379,7 @@ private slots:
         const QString text = f.Prompts.Shown[0].Text;
         QVERIFY2(text.contains(QStringLiteral("b-broken")) && text.contains(QStringLiteral("d-broken")),
                  qPrintable(text));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
     }
 
     void pasteReplacesTheListOnlyWithFilesOnTheClipboard() {
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColPath), (QStringList{two, one, two}));
         QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
         QCOMPARE(f.Window->SrcPath(), std::string());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("3"));
         QVERIFY(f.Logged("Paste: 3 file(s) from clipboard"));
     }
 
@@ -419,14 +419,14 @@ private slots:
         f.Action("actRemove")->trigger();
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
         QVERIFY(f.Logged("Remove: delete 2 selected item(s)"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("4"));
         // Removing rows leaves the buttons as the last selection change set them.
         QVERIFY(f.Action("actRemove")->isEnabled());
 
         f.Action("actNew")->trigger();
         QCOMPARE(f.Window->Files().Count(), 0);
         QVERIFY(f.Logged("New: clear file list, was 2 item(s)"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("4"));
     }
 
     void rowButtonsFollowTheLastSelectionChange() {
@@ -583,7 +583,7 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"alone.txt", "in.txt"}));
         QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
         QCOMPARE(f.Window->Files().Row(1).BasePath, tree.toUtf8());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
 
         QMimeData text;
         text.setText(QStringLiteral("not files"));

@@ -247,7 +247,8 @@ inline QStringList Statuses(TfrmMain& window) {
 
 // The status bar's counts of files, encrypted or decrypted, and ignored.
 inline QStringList CountPanels(TfrmMain& window) {
-    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
+    return {window.PanelText(TfrmMain::TPanel::Ignored), window.PanelText(TfrmMain::TPanel::Done),
+            window.PanelText(TfrmMain::TPanel::NotDone)};
 }
 
 // Starts a run by `start` and waits until it has ended; false when it did not end.

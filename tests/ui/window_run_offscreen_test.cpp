@@ -98,8 +98,8 @@ private slots:
 
         QCOMPARE(f.Window->Files().Count(), 2);
         QCOMPARE(f.Window->SrcPath(), std::string());
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
         QCOMPARE(f.Prompts.Kinds(), (QStringList{"files", "information"}));
         QCOMPARE(f.Prompts.Shown[1].Caption, QStringLiteral("Information"));
         QCOMPARE(f.Prompts.Shown[1].Text, QStringLiteral("Please enter a password!"));
@@ -112,7 +112,7 @@ private slots:
         f.Prompts.Shown.clear();
         f.Action("actDecryptFiles")->trigger();
         QCOMPARE(f.Prompts.Kinds(), QStringList{"files"});
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
     }
 
     void besideTheSourcesThenBackFromAFixedFolder() {
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(Tree(f.Files() / "data"),
                  (std::vector<std::string>{"b.bin", "b_encpt.bin", "sub/a.txt", "sub/a_encpt.txt"}));
         QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Encrypted"}));
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
-        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Encrypted"));
-        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Unencrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::DoneCaption), QStringLiteral("Encrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::NotDoneCaption), QStringLiteral("Unencrypted"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "0"}));
         QCOMPARE(ReadFileBytes(f.Files() / "data/sub/a.txt"), plain);
         QVERIFY(ReadFileBytes(f.Files() / "data/sub/a_encpt.txt") != plain);
@@ -148,8 +148,8 @@ private slots:
         f.Window->AddPaths({(f.Files() / "data/sub/a_encpt.txt").string()});
         QVERIFY(RunAndWait(f, "actDecryptFiles"));
         QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});
-        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Decrypted"));
-        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Undecrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::DoneCaption), QStringLiteral("Decrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::NotDoneCaption), QStringLiteral("Undecrypted"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
         QCOMPARE(Tree(back), std::vector<std::string>{"a_encpt.txt"});
         QCOMPARE(ReadFileBytes(back / "a_encpt.txt"), plain);
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
         // The file stopped in and the one not reached are not done, and the log says
         // the run was cancelled.
-        QCOMPARE(f.Window->PanelText(10), QStringLiteral("2 file(s) not done"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Note), QStringLiteral("2 file(s) not done"));
         const std::string dest = (f.Files() / "d").string() + "/";
         QVERIFY(f.Logged("Encrypt: cancelled, dest=" + dest + " done=1 notDone=2"));
         const auto messages = f.LogMessages();

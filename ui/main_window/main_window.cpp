@@ -458,13 +458,14 @@ void TfrmMain::CreateStatusBar() {
     bar->layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
-QString TfrmMain::PanelText(int panel) const {
-    return panel >= 0 && panel < kPanelCount ? m_panels[panel]->text() : QString();
+QString TfrmMain::PanelText(TPanel panel) const {
+    return m_panels[static_cast<std::size_t>(panel)]->text();
 }
 
-void TfrmMain::SetPanel(int panel, const QString& text) {
-    m_panels[panel]->setText(text);
-    m_panels[panel]->setAccessibleName(text);
+void TfrmMain::SetPanel(TPanel panel, const QString& text) {
+    QLabel* const label = m_panels[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    label->setAccessibleName(text);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -102,7 +102,7 @@ void TfrmMain::AddFolder(const QString& folder) {
     QStringList failures;
     const int before = m_files->Count();
     AppendFolder(m_srcPath, failures);
-    SetPanel(3, QString::number(m_files->Count()));
+    SetPanel(TPanel::Total, QString::number(m_files->Count()));
     Log().InfoFmt("AddFiles: added %d file(s), list total %d", {m_files->Count() - before, m_files->Count()});
     ReportFailures(failures);
 }
@@ -110,7 +110,7 @@ void TfrmMain::AddFolder(const QString& folder) {
 void TfrmMain::AddPaths(const std::vector<std::string>& paths) {
     QStringList failures;
     const int added = AppendPaths(paths, failures);
-    SetPanel(3, QString::number(m_files->Count()));
+    SetPanel(TPanel::Total, QString::number(m_files->Count()));
     Log().InfoFmt("AddFiles: added %d file(s), list total %d", {added, m_files->Count()});
     ReportFailures(failures);
 }
@@ -121,7 +121,7 @@ void TfrmMain::FillFileList(const std::vector<std::string>& paths) {
     m_changingRows = false;
     QStringList failures;
     AppendPaths(paths, failures);
-    SetPanel(3, QString::number(m_files->Count()));
+    SetPanel(TPanel::Total, QString::number(m_files->Count()));
     ReportFailures(failures);
 }
 
