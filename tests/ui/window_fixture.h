@@ -5,11 +5,13 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -234,6 +236,25 @@ public:
 
 inline QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// What rich text reads as on the screen.
+inline QString RenderedHtml(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// The text a label puts on the screen: its text, unless it takes the text for HTML.
+inline QString ShownText(const QLabel& label) {
+    const bool rich = label.textFormat() == Qt::RichText ||
+                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    return rich ? RenderedHtml(label.text()) : label.text();
+}
+
+// The text a tooltip puts on the screen: Qt takes one that looks like HTML for HTML.
+inline QString ShownToolTip(const QString& toolTip) {
+    return Qt::mightBeRichText(toolTip) ? RenderedHtml(toolTip) : toolTip;
 }
 
 // The list's rows' statuses, in list order.

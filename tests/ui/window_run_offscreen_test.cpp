@@ -53,9 +53,9 @@ bool RunAndWait(TWindowFixture& f, const char* command) {
 }
 
 QString StatusTip(TfrmMain& window, int row) {
-    return window.Files()
-        .data(window.Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
-        .toString();
+    return ShownToolTip(window.Files()
+                            .data(window.Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
+                            .toString());
 }
 
 // How many boxes the window had shown when the progress dialog went out of sight.
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "1"}));
         const QModelIndex status = f.Window->Files().index(1, TFileListModel::ColStatus);
-        const QString tooltip = f.Window->Files().data(status, Qt::ToolTipRole).toString();
+        const QString tooltip = ShownToolTip(f.Window->Files().data(status, Qt::ToolTipRole).toString());
         QVERIFY2(tooltip.contains(Q(f.Files() / "d/b.txt")), qPrintable(tooltip));
         QCOMPARE(
             f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColStatus), Qt::ToolTipRole),

@@ -85,6 +85,7 @@ TfrmRule::TfrmRule(const TDMCommon& module, QWidget* parent) : QDialog(parent), 
     slblMethodMeaning = new QLabel(sgrpbxRule);
     slblMethodMeaning->setObjectName(QStringLiteral("slblMethodMeaning"));
     slblMethodMeaning->setWordWrap(true);
+    slblMethodMeaning->setTextFormat(Qt::PlainText);
 
     schckbxEncrypt = NewReadOnlyCheckBox(tr("Encrypt Type"), "schckbxEncrypt", sgrpbxRule);
     slstvwEncrypt = NewTypeList({tr("File Type"), tr("Replaced")}, "slstvwEncrypt", 186, sgrpbxRule);

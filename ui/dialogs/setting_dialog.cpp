@@ -58,6 +58,7 @@ void TfrmSetting::CreateControls() {
     srdgrpKeyBit = new TRadioGroup(tr("&KeyBit"), {tr("128 bit"), tr("192 bit"), tr("256 bit")}, 3, this);
     srdgrpKeyBit->setObjectName(QStringLiteral("srdgrpKeyBit"));
     slblKeyBytes = new QLabel(this);
+    slblKeyBytes->setTextFormat(Qt::PlainText);
     slblKeyBytes->setObjectName(QStringLiteral("slblKeyBytes"));
     slblKeyBytes->setWordWrap(true);
     connect(srdgrpKeyBit, &TRadioGroup::ItemIndexChanged, this, &TfrmSetting::ShowKeyBytes);
