@@ -46,6 +46,15 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
 
+    // Connects once itself and waits until the server has taken that connection,
+    // by then it has taken every connection made before; false when it did not.
+    bool Probe() {
+        const int before = Connections;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        return QTest::qWaitFor([&] { return Connections > before; }, 20000);
+    }
+
     TBehaviour Behaviour = TBehaviour::Answer;
     QByteArray Status = "200 OK";
     QByteArray Body;
@@ -460,9 +469,9 @@ private slots:
         QVERIFY(!f.Action("actCheckUpdate")->isChecked());
 
         f.Window->StartUpdateCheck();
-        QTest::qWait(500);
+        QVERIFY(server.Probe());
 
-        QCOMPARE(server.Connections, 0);
+        QCOMPARE(server.Connections, 1);
         QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
         QVERIFY(f.Window->findChild<TUpdateCheck*>() == nullptr);
         for (const std::string& line : f.LogMessages()) {
@@ -489,8 +498,8 @@ private slots:
         QVERIFY(f.Logged("Update: auto check on startup enabled"));
 
         // The command runs no check of its own.
-        QTest::qWait(200);
-        QCOMPARE(server.Connections, 0);
+        QVERIFY(server.Probe());
+        QCOMPARE(server.Connections, 1);
         QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
     }
 };
