@@ -15,7 +15,7 @@
 #include "log/log.h"
 #include "ui/guarded_application.h"
 #include "ui/language/language_manager.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/secrets/keychain_secret_store.h"
 #include "ui/start/instance_channel.h"
 #include "ui/start/start_paths.h"
@@ -51,13 +51,14 @@ int main(int argc, char* argv[]) {
     larkvault::DisableCoreDumps();
     larkvault::Log();
     // Help and version need no display. Qt's own options (-platform ...) are not
-    // known yet: what the first reading finds wrong is judged once Qt took them out.
-    if (const auto early = larkvault::ParseWindowCommandLine(Arguments(argc, argv));
-        early.ExitCode && !early.OutputIsError) {
+    // known yet: what the first reading finds wrong is judged once Qt took them out,
+    // unless no display lets Qt start; then a wrong option is the first thing to mend.
+    const auto early = larkvault::ParseWindowCommandLine(Arguments(argc, argv));
+    if (early.ExitCode && !early.OutputIsError) {
         return PrintAndExit(early);
     }
     if (const auto problem = larkvault::DisplayProblem()) {
-        return NoDisplay(*problem);
+        return early.ExitCode ? PrintAndExit(early) : NoDisplay(*problem);
     }
 
     larkvault::TGuardedApplication app(argc, argv);

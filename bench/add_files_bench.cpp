@@ -15,7 +15,7 @@
 
 #include "core/data_module.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -16,12 +16,17 @@
 
 namespace larkvault {
 
+// Every box shows its text as plain text: a file name in it stays a name, never a
+// link or a styled line.
 void TDialogPrompts::Information(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool TDialogPrompts::Question(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -94,6 +99,7 @@ void TDialogPrompts::Error(QWidget* parent, const QString& text) {
 bool TDialogPrompts::ConfirmReplace(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Cancel,
                     parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* replace = box.addButton(MsgText(SCnLangReplace), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();

@@ -30,9 +30,9 @@
 #include "ui/dialogs/checksum_dialog.h"
 #include "ui/guarded_application.h"
 #include "ui/list/file_list_model.h"
-#include "ui/radio_group.h"
 #include "ui/run/batch_worker.h"
 #include "ui/start/window_command_line.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -357,7 +357,7 @@ private slots:
         f.Window->AddPaths({(f.Files() / "d/a_encpt.txt").string(), (f.Files() / "d/b_encpt.doc").string()});
         Type(f, wrong);
         QVERIFY(RunAndWait(f, "actDecryptFiles"));
-        QCOMPARE(f.Window->PanelText(9), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::NotDone), QStringLiteral("2"));
         const fs::path report = f.Files() / "report.csv";
         f.Prompts.SaveFiles = {Q(report)};
         f.Action("actSaveReport")->trigger();
@@ -382,7 +382,7 @@ private slots:
         ExpectNoLeak(f, m_forms, {big});
         f.Window->Worker().Cancel();
         QVERIFY(finished.wait(30000));
-        QCOMPARE(f.Window->PanelText(10), QStringLiteral("2 file(s) not done"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Note), QStringLiteral("2 file(s) not done"));
         ExpectNoLeak(f, m_forms, {big});
     }
 

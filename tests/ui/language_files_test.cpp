@@ -20,9 +20,9 @@
 #include "ui/language/form_translation.h"
 #include "ui/language/language_table.h"
 #include "ui/language/message_translation.h"
-#include "ui/radio_group.h"
 #include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

@@ -23,7 +23,7 @@
 #include "ui/language/language_table.h"
 #include "ui/list/file_facts.h"
 #include "ui/list/file_list_model.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -287,10 +287,10 @@ private slots:
         QCOMPARE(f.Find<QLineEdit>("sedtPassword")->accessibleName(), FromUtf8("\xe5\xaf\x86\xe7\xa0\x81"));
         QCOMPARE(f.Window->Files().headerData(1, Qt::Horizontal).toString(),
                  FromUtf8("\xe7\x8a\xb6\xe6\x80\x81"));
-        QCOMPARE(f.Window->PanelText(0), FromUtf8("\xe5\x88\x97\xe8\xa1\xa8"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::ListCaption), FromUtf8("\xe5\x88\x97\xe8\xa1\xa8"));
         // What the file does not name keeps its English text.
         QCOMPARE(f.Action("actDecryptFiles")->text(), QStringLiteral("&Decrypt"));
-        QCOMPARE(f.Window->PanelText(2), QStringLiteral("Total"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::TotalCaption), QStringLiteral("Total"));
     }
 
     void anOpenWindowIsTranslatedWhenTheLanguageIsApplied() {

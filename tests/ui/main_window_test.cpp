@@ -1,6 +1,7 @@
 // The main window without runs: its layout and names, start-up and close, the
 // list commands, the selection rule, the password row, the rule box, the
-// shortcuts from the password box, drops and the settings commands.
+// shortcuts from the password box, drops and the settings commands; names that look
+// like HTML shown as they are written wherever the window shows a name.
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +20,9 @@
 #include <QTreeView>
 
 #include "ui/list/file_list_model.h"
+#include "ui/run/preview_dialog.h"
+#include "ui/run/progress_dialog.h"
+#include "ui/update/update_link.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -30,6 +34,74 @@ constexpr char kRules[] =
     "[Everything "
     "whole]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=0\nIgnoreFileType=\nEncryptFileType=\n"
     "[Text only]\nEncryptMethod=0\nIgnoreFileSW=0\nEncryptFileSW=1\nIgnoreFileType=\nEncryptFileType=txt\n";
+
+// The places of the window and its dialogs that show a name of the user's.
+enum class TNamePlace {
+    PreviewOutputFolder,
+    PreviewPlanError,
+    ProgressFileLine,
+    ListToolTips,
+    ListDetails,
+    UpdateLinkToolTip
+};
+
+// What each place shows of a name, beside what it should show: the name as written.
+QList<std::pair<QString, QString>> ShownAndWritten(TWindowFixture& f, TNamePlace place, const QString& name) {
+    switch (place) {
+        case TNamePlace::PreviewOutputFolder: {
+            TfrmPreview preview([](TBatchDirection) { return std::vector<TPlannedRow>{}; },
+                                QStringLiteral("/out/") + name, f.Window.get());
+            const QString shown = ShownText(*preview.findChild<QLabel*>(QStringLiteral("slblOutputFolder")));
+            return {{shown.mid(shown.indexOf(QLatin1Char('/'))), QStringLiteral("/out/") + name}};
+        }
+        case TNamePlace::PreviewPlanError: {
+            const QString error = QStringLiteral("Cannot read /in/") + name;
+            TfrmPreview preview(
+                [error](TBatchDirection) -> std::vector<TPlannedRow> {
+                    throw std::runtime_error(error.toStdString());
+                },
+                QStringLiteral("/out"), f.Window.get());
+            QSignalSpy shown(&preview, &TfrmPreview::PlanShown);
+            preview.ShowDirection(TBatchDirection::Encrypt);
+            if (!shown.wait(20000)) {
+                return {};
+            }
+            return {{ShownText(*preview.findChild<QLabel*>(QStringLiteral("slblSummary"))), error}};
+        }
+        case TNamePlace::ProgressFileLine: {
+            TfrmProgress progress(f.Window->Worker(), f.Window.get());
+            progress.setAttribute(Qt::WA_DeleteOnClose, false);
+            progress.SetFileMsg(name);
+            const auto* line = progress.findChild<QLabel*>(QStringLiteral("slblFile"));
+            return {{ShownText(*line), name}, {ShownToolTip(line->toolTip()), name}};
+        }
+        case TNamePlace::ListToolTips:
+        case TNamePlace::ListDetails: {
+            const std::filesystem::path path = f.MakeFile(name.toStdString(), "x");
+            f.Window->AddPaths({path.string()});
+            const TFileListModel& files = f.Window->Files();
+            if (place == TNamePlace::ListDetails) {
+                f.Find<QTreeView>("slstvwFiles")->setCurrentIndex(files.index(0, 0));
+                return {{ShownText(*f.Find<QLabel>("slblDetails")), Q(path)}};
+            }
+            f.Window->Files().SetResult(0, QStringLiteral("Failed"),
+                                        QStringLiteral("Cannot open ") + Q(path));
+            const auto toolTip = [&](int column) {
+                return ShownToolTip(files.data(files.index(0, column), Qt::ToolTipRole).toString());
+            };
+            return {{toolTip(TFileListModel::ColName), Q(path)},
+                    {toolTip(TFileListModel::ColPath), Q(path)},
+                    {toolTip(TFileListModel::ColStatus), QStringLiteral("Cannot open ") + Q(path)}};
+        }
+        case TNamePlace::UpdateLinkToolTip: {
+            TUpdateLink link;
+            const QUrl download(QStringLiteral("https://dl.example/get?name=") + name);
+            link.SetUpdate(QStringLiteral("Version 9 is available"), download);
+            return {{ShownToolTip(link.toolTip()), download.toDisplayString()}};
+        }
+    }
+    return {};
+}
 
 QStringList Column(TfrmMain& window, int column) {
     QStringList values;
@@ -271,7 +343,7 @@ private slots:
 
         QStringList panels;
         for (int i = 0; i < TfrmMain::kPanelCount; ++i) {
-            panels.append(f.Window->PanelText(i));
+            panels.append(f.Window->PanelText(TfrmMain::TPanel(i)));
         }
         QCOMPARE(panels, (QStringList{"List", "", "Total", "", "Ignored", "", "Encrypted", "", "Unencrypted",
                                       "", ""}));
@@ -348,7 +420,7 @@ private slots:
         QVERIFY(!png.Modified.isEmpty());
         QVERIFY(!png.Icon.isNull());
         QCOMPARE(f.Window->SrcPath(), tree.toStdString());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("3"));
         QVERIFY(f.Logged("AddFiles: source path " + tree.toStdString()));
         QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 3"));
 
@@ -356,7 +428,7 @@ private slots:
         f.Prompts.Folders = {tree};
         f.Action("actAddFiles")->trigger();
         QCOMPARE(f.Window->Files().Count(), 6);
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("6"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("6"));
         QVERIFY(f.Logged("AddFiles: added 3 file(s), list total 6"));
 
         // A cancelled picker changes nothing.
@@ -379,7 +451,7 @@ private slots:
         const QString text = f.Prompts.Shown[0].Text;
         QVERIFY2(text.contains(QStringLiteral("b-broken")) && text.contains(QStringLiteral("d-broken")),
                  qPrintable(text));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
     }
 
     void pasteReplacesTheListOnlyWithFilesOnTheClipboard() {
@@ -401,7 +473,7 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColPath), (QStringList{two, one, two}));
         QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
         QCOMPARE(f.Window->SrcPath(), std::string());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("3"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("3"));
         QVERIFY(f.Logged("Paste: 3 file(s) from clipboard"));
     }
 
@@ -419,14 +491,14 @@ private slots:
         f.Action("actRemove")->trigger();
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"a.txt", "c.txt"}));
         QVERIFY(f.Logged("Remove: delete 2 selected item(s)"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("4"));
         // Removing rows leaves the buttons as the last selection change set them.
         QVERIFY(f.Action("actRemove")->isEnabled());
 
         f.Action("actNew")->trigger();
         QCOMPARE(f.Window->Files().Count(), 0);
         QVERIFY(f.Logged("New: clear file list, was 2 item(s)"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("4"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("4"));
     }
 
     void rowButtonsFollowTheLastSelectionChange() {
@@ -583,7 +655,7 @@ private slots:
         QCOMPARE(Column(*f.Window, TFileListModel::ColName), (QStringList{"alone.txt", "in.txt"}));
         QCOMPARE(f.Window->Files().Row(0).BasePath, QByteArray());
         QCOMPARE(f.Window->Files().Row(1).BasePath, tree.toUtf8());
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
 
         QMimeData text;
         text.setText(QStringLiteral("not files"));
@@ -694,6 +766,39 @@ private slots:
         QVERIFY(!f.Window->isVisible());
         QVERIFY(f.Logged("Exit: user requested exit, list has 0 item(s)"));
         QVERIFY(f.Logged("Main form closing, flush log"));
+    }
+
+    void namesThatLookLikeHtmlShowAsWritten_data() {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<const char*, TNamePlace>> places{
+            {"preview's output folder", TNamePlace::PreviewOutputFolder},
+            {"preview's plan error", TNamePlace::PreviewPlanError},
+            {"progress file line", TNamePlace::ProgressFileLine},
+            {"list tooltips", TNamePlace::ListToolTips},
+            {"list details", TNamePlace::ListDetails},
+            {"update link tooltip", TNamePlace::UpdateLinkToolTip}};
+        const QList<std::pair<const char*, QString>> names{
+            {"link", QStringLiteral("<a href=\"file:/etc/passwd\">x</a>")},
+            {"font", QStringLiteral("<font size=6>big</font>.txt")},
+            {"entities", QStringLiteral("a &amp; b &lt;i&gt;.txt")},
+            {"two spaces", QStringLiteral("<b>a  b</b>.txt")}};
+        for (const auto& [placeName, place] : places) {
+            for (const auto& [nameKind, name] : names) {
+                QTest::addRow("%s, %s", placeName, nameKind) << int(place) << name;
+            }
+        }
+    }
+    void namesThatLookLikeHtmlShowAsWritten() {
+        QFETCH(int, place);
+        QFETCH(QString, name);
+        TWindowFixture f;
+        const QList<std::pair<QString, QString>> shownAndWritten =
+            ShownAndWritten(f, TNamePlace(place), name);
+        QVERIFY(!shownAndWritten.isEmpty());
+        for (const auto& [shown, written] : shownAndWritten) {
+            QCOMPARE(shown, written);
+        }
     }
 };
 

@@ -3,7 +3,8 @@
 # instead, and ends with status 2: with no display named, with a display named
 # that cannot be reached, and started by name from PATH in a folder that holds a
 # program called larkvault-cli (which must not run). Help and version need no
-# display: they print and end with status 0.
+# display: they print and end with status 0. A wrong option without a display is
+# named as such, with status 2, and the display is not blamed.
 #   no_display_test.sh path/to/larkvault
 set -u
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -71,6 +72,14 @@ check "started by name from PATH" "no display found" "$usage" -- \
   "$(basename "$program")"
 if [ -e "$work/planted-ran" ]; then
   echo "the larkvault-cli of the working folder was run" >&2
+  fail=1
+fi
+
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --bogus >/dev/null 2>"$work/err"
+status=$?
+if [ "$status" -ne 2 ] || ! grep -qF "Unknown option 'bogus'" "$work/err" || grep -qF "no display found" "$work/err"; then
+  echo "--bogus without a display: expected the option error and status 2, got $status" >&2
+  cat "$work/err" >&2
   fail=1
 fi
 

@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 
 #include "core/text/messages.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

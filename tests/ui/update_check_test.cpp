@@ -1,6 +1,7 @@
 // The update check: the information file's reading and the version comparison as
 // tables; the check against a small HTTP server of the test's own on 127.0.0.1
-// (newer, same, malformed, HTTP errors, a lost connection, unreachable, too slow);
+// (newer, same, malformed, HTTP errors, a lost connection, unreachable, too slow,
+// endless);
 // no network at all while the check is off; the Check Update On Startup command.
 
 #include "ui/update/update_check.h"
@@ -11,6 +12,9 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 
 #include "ui/theme/app_theme.h"
 #include "ui/update/update_info.h"
@@ -42,6 +46,15 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
 
+    // Connects once itself and waits until the server has taken that connection,
+    // by then it has taken every connection made before; false when it did not.
+    bool Probe() {
+        const int before = Connections;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        return QTest::qWaitFor([&] { return Connections > before; }, 20000);
+    }
+
     TBehaviour Behaviour = TBehaviour::Answer;
     QByteArray Status = "200 OK";
     QByteArray Body;
@@ -67,6 +80,70 @@ private:
 
     QTcpServer m_server;
     std::map<QTcpSocket*, QByteArray> m_requests;
+};
+
+// Answers every request with a header and then an endless body, as fast as the
+// reader takes it, on a thread of its own so that it writes while the window's
+// thread is busy; counts the bytes of body it has handed to the system.
+class TEndlessServer : public QObject {
+public:
+    static constexpr qint64 kChunkBytes = 64 * 1024;
+
+    TEndlessServer() {
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            this, [this] { Listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~TEndlessServer() override {
+        QMetaObject::invokeMethod(
+            this, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/larkvault/Larkvault.inf").arg(m_port); }
+
+    std::atomic<qint64> Written{0};
+
+private:
+    void Listen() {
+        m_server = new QTcpServer;
+        if (!m_server->listen(QHostAddress::LocalHost)) {
+            return;
+        }
+        m_port = m_server->serverPort();
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                socket->setParent(m_server);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(*socket); });
+            }
+        });
+    }
+
+    void Answer(QTcpSocket& socket) {
+        socket.readAll();
+        if (socket.property("answering").toBool()) {
+            return;
+        }
+        socket.setProperty("answering", true);
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+        connect(&socket, &QTcpSocket::bytesWritten, this, [this, &socket] { WriteMore(socket); });
+        WriteMore(socket);
+    }
+
+    // Keeps a few chunks queued: the system takes them as fast as the reader reads.
+    void WriteMore(QTcpSocket& socket) {
+        const QByteArray chunk(kChunkBytes, 'x');
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 4 * kChunkBytes) {
+            socket.write(chunk);
+            Written += kChunkBytes;
+        }
+    }
+
+    QThread m_thread;
+    QTcpServer* m_server = nullptr;
+    quint16 m_port = 0;
 };
 
 std::vector<int> CurrentVersion() {
@@ -360,6 +437,31 @@ private slots:
         QVERIFY(f.Prompts.Shown.empty());
     }
 
+    // The window's thread is busy for a while after the check starts; an endless
+    // answer must not pile up meanwhile, and the check gives up past the cap.
+    void anEndlessAnswerIsCutOffAtTheCap() {
+        constexpr qint64 kFarPastTheCap = 32 * 1024 * 1024;
+        TEndlessServer server;
+        TWindowFixture f(Settings(server.Url()));
+        f.Window->StartUpdateCheck();
+        auto* check = f.Window->findChild<TUpdateCheck*>();
+        QVERIFY(check != nullptr);
+        QSignalSpy finished(check, &TUpdateCheck::Finished);
+
+        // Busy without handling events, until the server has sent far more than the
+        // cap (what a reader without a cap takes) or a while has passed.
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (server.Written < kFarPastTheCap && std::chrono::steady_clock::now() < busyUntil) {
+            QThread::yieldCurrentThread();
+        }
+        QVERIFY(finished.wait(30000));
+
+        QVERIFY2(server.Written < kFarPastTheCap, qPrintable(QString::number(server.Written)));
+        QVERIFY(LoggedWarningWith(f, QStringLiteral("the answer is larger than 65536 bytes")));
+        QVERIFY(f.Find<QLabel>("slblUpdate") == nullptr);
+        QVERIFY(f.Prompts.Shown.empty());
+    }
+
     void nothingTouchesTheNetworkWhileTheCheckIsOff() {
         TInfoServer server;
         server.Body = ("#version=" + NewerVersion() + "\n#download=https://dl.example/a\n").toUtf8();
@@ -367,9 +469,9 @@ private slots:
         QVERIFY(!f.Action("actCheckUpdate")->isChecked());
 
         f.Window->StartUpdateCheck();
-        QTest::qWait(500);
+        QVERIFY(server.Probe());
 
-        QCOMPARE(server.Connections, 0);
+        QCOMPARE(server.Connections, 1);
         QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
         QVERIFY(f.Window->findChild<TUpdateCheck*>() == nullptr);
         for (const std::string& line : f.LogMessages()) {
@@ -396,8 +498,8 @@ private slots:
         QVERIFY(f.Logged("Update: auto check on startup enabled"));
 
         // The command runs no check of its own.
-        QTest::qWait(200);
-        QCOMPARE(server.Connections, 0);
+        QVERIFY(server.Probe());
+        QCOMPARE(server.Connections, 1);
         QVERIFY(f.Window->findChildren<QNetworkAccessManager*>().isEmpty());
     }
 };

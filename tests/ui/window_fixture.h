@@ -5,11 +5,13 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -29,7 +31,7 @@
 #include "log_capture.h"
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault::test {
@@ -236,6 +238,25 @@ inline QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// What rich text reads as on the screen.
+inline QString RenderedHtml(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+// The text a label puts on the screen: its text, unless it takes the text for HTML.
+inline QString ShownText(const QLabel& label) {
+    const bool rich = label.textFormat() == Qt::RichText ||
+                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    return rich ? RenderedHtml(label.text()) : label.text();
+}
+
+// The text a tooltip puts on the screen: Qt takes one that looks like HTML for HTML.
+inline QString ShownToolTip(const QString& toolTip) {
+    return Qt::mightBeRichText(toolTip) ? RenderedHtml(toolTip) : toolTip;
+}
+
 // The list's rows' statuses, in list order.
 inline QStringList Statuses(TfrmMain& window) {
     QStringList statuses;
@@ -247,7 +268,8 @@ inline QStringList Statuses(TfrmMain& window) {
 
 // The status bar's counts of files, encrypted or decrypted, and ignored.
 inline QStringList CountPanels(TfrmMain& window) {
-    return {window.PanelText(5), window.PanelText(7), window.PanelText(9)};
+    return {window.PanelText(TfrmMain::TPanel::Ignored), window.PanelText(TfrmMain::TPanel::Done),
+            window.PanelText(TfrmMain::TPanel::NotDone)};
 }
 
 // Starts a run by `start` and waits until it has ended; false when it did not end.

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include "ui/window_geometry.h"
+#include "ui/main_window/window_geometry.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

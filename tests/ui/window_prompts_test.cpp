@@ -1,9 +1,11 @@
-// The window's real error box: long texts are cut to fit the screen, and the whole
-// text stays one click away under the box's details.
+// The window's real boxes: long texts are cut to fit the screen, and the whole text
+// stays one click away under the box's details; a file name that looks like HTML
+// is shown as it is written in every box.
 
 #include "ui/window_prompts.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +23,27 @@ QString Lines(int count) {
         lines.append(QStringLiteral("line %1").arg(i));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// The boxes of the window that show a text of the caller's.
+enum class TBox { Information, Question, Error, ConfirmReplace };
+
+void ShowBox(TBox kind, const QString& text) {
+    TDialogPrompts prompts;
+    switch (kind) {
+        case TBox::Information:
+            prompts.Information(nullptr, QStringLiteral("Caption"), text);
+            break;
+        case TBox::Question:
+            static_cast<void>(prompts.Question(nullptr, QStringLiteral("Caption"), text));
+            break;
+        case TBox::Error:
+            prompts.Error(nullptr, text);
+            break;
+        case TBox::ConfirmReplace:
+            static_cast<void>(prompts.ConfirmReplace(nullptr, text));
+            break;
+    }
 }
 
 }  // namespace
@@ -93,6 +116,43 @@ private slots:
         QVERIFY(shown.endsWith(text.right(3)));
         QVERIFY2(QApplication::primaryScreen()->availableGeometry().contains(boxArea),
                  qPrintable(QStringLiteral("box %1x%2").arg(boxArea.width()).arg(boxArea.height())));
+    }
+
+    void boxesShowANameThatLooksLikeHtmlAsItIs_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<const char*, TBox>> boxes{{"information", TBox::Information},
+                                                        {"question", TBox::Question},
+                                                        {"error", TBox::Error},
+                                                        {"replace question", TBox::ConfirmReplace}};
+        const QList<std::pair<const char*, QString>> names{
+            {"link", QStringLiteral("<a href=\"file:/etc/passwd\">x</a>")},
+            {"font", QStringLiteral("<font size=6>big</font>.txt")},
+            {"entity", QStringLiteral("a &amp; b &lt;i&gt;.txt")}};
+        for (const auto& [boxName, box] : boxes) {
+            for (const auto& [nameKind, name] : names) {
+                QTest::addRow("%s, %s", boxName, nameKind) << int(box) << name;
+            }
+        }
+    }
+    void boxesShowANameThatLooksLikeHtmlAsItIs() {
+        QFETCH(int, box);
+        QFETCH(QString, name);
+        const QString text = QStringLiteral("Output file exists: /out/") + name;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shownBox != nullptr);
+            auto* label = shownBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label != nullptr);
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            shown = rich ? QString() : label->text();
+            shownBox->reject();
+        });
+        ShowBox(TBox(box), text);
+
+        QCOMPARE(shown, text);
     }
 };
 

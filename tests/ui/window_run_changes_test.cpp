@@ -127,9 +127,10 @@ struct TChangeFixture {
             // The source, or the output that could not be made.
             QVERIFY2(listRow.Error.contains(path) || listRow.Error.contains(Q(Out())),
                      qPrintable(listRow.Error));
-            QCOMPARE(Window.Window->Files()
-                         .data(Window.Window->Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
-                         .toString(),
+            QCOMPARE(ShownToolTip(Window.Window->Files()
+                                      .data(Window.Window->Files().index(row, TFileListModel::ColStatus),
+                                            Qt::ToolTipRole)
+                                      .toString()),
                      listRow.Error);
             view->setCurrentIndex(Window.Window->Files().index(row, 0));
             QVERIFY2(Window.Find<QLabel>("slblDetails")->text().contains(listRow.Error),

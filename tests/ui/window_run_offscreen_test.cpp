@@ -54,9 +54,9 @@ bool RunAndWait(TWindowFixture& f, const char* command) {
 }
 
 QString StatusTip(TfrmMain& window, int row) {
-    return window.Files()
-        .data(window.Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
-        .toString();
+    return ShownToolTip(window.Files()
+                            .data(window.Files().index(row, TFileListModel::ColStatus), Qt::ToolTipRole)
+                            .toString());
 }
 
 // How many boxes the window had shown when the progress dialog went out of sight.
@@ -99,8 +99,8 @@ private slots:
 
         QCOMPARE(f.Window->Files().Count(), 2);
         QCOMPARE(f.Window->SrcPath(), std::string());
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
         QCOMPARE(f.Prompts.Kinds(), (QStringList{"files", "information"}));
         QCOMPARE(f.Prompts.Shown[1].Caption, QStringLiteral("Information"));
         QCOMPARE(f.Prompts.Shown[1].Text, QStringLiteral("Please enter a password!"));
@@ -113,7 +113,7 @@ private slots:
         f.Prompts.Shown.clear();
         f.Action("actDecryptFiles")->trigger();
         QCOMPARE(f.Prompts.Kinds(), QStringList{"files"});
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
     }
 
     void besideTheSourcesThenBackFromAFixedFolder() {
@@ -128,9 +128,9 @@ private slots:
         QCOMPARE(Tree(f.Files() / "data"),
                  (std::vector<std::string>{"b.bin", "b_encpt.bin", "sub/a.txt", "sub/a_encpt.txt"}));
         QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Encrypted"}));
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Encrypt"));
-        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Encrypted"));
-        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Unencrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Encrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::DoneCaption), QStringLiteral("Encrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::NotDoneCaption), QStringLiteral("Unencrypted"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "0"}));
         QCOMPARE(ReadFileBytes(f.Files() / "data/sub/a.txt"), plain);
         QVERIFY(ReadFileBytes(f.Files() / "data/sub/a_encpt.txt") != plain);
@@ -149,8 +149,8 @@ private slots:
         f.Window->AddPaths({(f.Files() / "data/sub/a_encpt.txt").string()});
         QVERIFY(RunAndWait(f, "actDecryptFiles"));
         QCOMPARE(Statuses(*f.Window), QStringList{"Decrypted"});
-        QCOMPARE(f.Window->PanelText(6), QStringLiteral("Decrypted"));
-        QCOMPARE(f.Window->PanelText(8), QStringLiteral("Undecrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::DoneCaption), QStringLiteral("Decrypted"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::NotDoneCaption), QStringLiteral("Undecrypted"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
         QCOMPARE(Tree(back), std::vector<std::string>{"a_encpt.txt"});
         QCOMPARE(ReadFileBytes(back / "a_encpt.txt"), plain);
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(RunAndWait(f, "actEncryptFiles"));
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "2", "1"}));
         const QModelIndex status = f.Window->Files().index(1, TFileListModel::ColStatus);
-        const QString tooltip = f.Window->Files().data(status, Qt::ToolTipRole).toString();
+        const QString tooltip = ShownToolTip(f.Window->Files().data(status, Qt::ToolTipRole).toString());
         QVERIFY2(tooltip.contains(Q(f.Files() / "d/b.txt")), qPrintable(tooltip));
         QCOMPARE(
             f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColStatus), Qt::ToolTipRole),
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(CountPanels(*f.Window), (QStringList{"0", "1", "0"}));
         // The file stopped in and the one not reached are not done, and the log says
         // the run was cancelled.
-        QCOMPARE(f.Window->PanelText(10), QStringLiteral("2 file(s) not done"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Note), QStringLiteral("2 file(s) not done"));
         const std::string dest = (f.Files() / "d").string() + "/";
         QVERIFY(f.Logged("Encrypt: cancelled, dest=" + dest + " done=1 notDone=2"));
         const auto messages = f.LogMessages();

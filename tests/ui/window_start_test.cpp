@@ -149,11 +149,11 @@ private slots:
         if (command != kNoCommand) {
             start.Command = command == kEncrypt ? TBatchDirection::Encrypt : TBatchDirection::Decrypt;
         }
-        const QString panelBefore = f.Window->PanelText(1);
+        const QString panelBefore = f.Window->PanelText(TfrmMain::TPanel::Direction);
         f.Window->TakeStart(start);
 
         QCOMPARE(f.Window->Files().Count(), 2);
-        QCOMPARE(f.Window->PanelText(3), QStringLiteral("2"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Total), QStringLiteral("2"));
         QCOMPARE(Password(f)->placeholderText(), hint);
         if (command != kNoCommand) {
             QCOMPARE(f.Window->focusWidget(), Password(f));
@@ -169,11 +169,11 @@ private slots:
         if (command == kNoCommand) {
             QTest::qWait(50);
             QCOMPARE(finished.count(), 0);
-            QCOMPARE(f.Window->PanelText(1), panelBefore);
+            QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), panelBefore);
             return;
         }
         QVERIFY(finished.count() == 1 || finished.wait(30000));
-        QCOMPARE(f.Window->PanelText(1), runPanel);
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), runPanel);
         QCOMPARE(f.Prompts.Kinds(), QStringList{});
         if (command == kEncrypt) {
             QCOMPARE(Statuses(*f.Window), (QStringList{"Encrypted", "Encrypted"}));
@@ -211,7 +211,7 @@ private slots:
         QTest::keyClicks(Password(f), QStringLiteral("pw"));
         QTest::keyClick(Password(f), Qt::Key_Return);
         QVERIFY(finished.count() == 1 || finished.wait(30000));
-        QCOMPARE(f.Window->PanelText(1), QStringLiteral("Decrypt"));
+        QCOMPARE(f.Window->PanelText(TfrmMain::TPanel::Direction), QStringLiteral("Decrypt"));
     }
 
     // The list is the run's while it runs: a start handed over then is listed, and

@@ -15,7 +15,7 @@
 
 #include "core/text/messages.h"
 #include "ui/guarded_application.h"
-#include "ui/notice_bar.h"
+#include "ui/widgets/notice_bar.h"
 #include "window_fixture.h"
 
 using namespace larkvault;

@@ -22,7 +22,7 @@
 #include "core/data_module.h"
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/preview_dialog.h"
 
 using namespace larkvault;

@@ -14,7 +14,7 @@
 #include "run_test_support.h"
 #include "scratch_folder.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/progress_dialog.h"
 
 using namespace larkvault;
@@ -86,9 +86,9 @@ private slots:
         QVERIFY(dialogShown);
         QVERIFY(inputLocked);
         QVERIFY2(m_prompts.Messages.isEmpty(), qPrintable(m_prompts.Messages.join('\n')));
-        QCOMPARE(m_window->PanelText(5), QStringLiteral("0"));
-        QCOMPARE(m_window->PanelText(7), QStringLiteral("3"));
-        QCOMPARE(m_window->PanelText(9), QStringLiteral("0"));
+        QCOMPARE(m_window->PanelText(TfrmMain::TPanel::Ignored), QStringLiteral("0"));
+        QCOMPARE(m_window->PanelText(TfrmMain::TPanel::Done), QStringLiteral("3"));
+        QCOMPARE(m_window->PanelText(TfrmMain::TPanel::NotDone), QStringLiteral("0"));
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(m_window->Files().Row(row).Status, QStringLiteral("Encrypted"));
         }
@@ -102,7 +102,7 @@ private slots:
         m_prompts.Folder = Q(decrypted.Path());
         QTest::keyClick(password, Qt::Key_F8);
         QVERIFY(runs.wait(60000));
-        QCOMPARE(m_window->PanelText(7), QStringLiteral("3"));
+        QCOMPARE(m_window->PanelText(TfrmMain::TPanel::Done), QStringLiteral("3"));
         for (const char* name : {"a.txt", "sub/b.doc", "large.bin"}) {
             QVERIFY2(ReadFileBytes(decrypted.File(name)) == ReadFileBytes(sources.File(name)), name);
         }

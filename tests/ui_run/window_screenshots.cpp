@@ -36,7 +36,7 @@
 #include "ui/dialogs/rule_dialog.h"
 #include "ui/dialogs/setting_dialog.h"
 #include "ui/language/language_manager.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/progress_dialog.h"
 
 using namespace larkvault;

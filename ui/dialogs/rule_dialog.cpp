@@ -19,7 +19,7 @@
 #include "core/rules/rule_type_lists.h"
 #include "core/text/messages.h"
 #include "log/log.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 
 namespace larkvault {
 
@@ -85,6 +85,7 @@ TfrmRule::TfrmRule(const TDMCommon& module, QWidget* parent) : QDialog(parent), 
     slblMethodMeaning = new QLabel(sgrpbxRule);
     slblMethodMeaning->setObjectName(QStringLiteral("slblMethodMeaning"));
     slblMethodMeaning->setWordWrap(true);
+    slblMethodMeaning->setTextFormat(Qt::PlainText);
 
     schckbxEncrypt = NewReadOnlyCheckBox(tr("Encrypt Type"), "schckbxEncrypt", sgrpbxRule);
     slstvwEncrypt = NewTypeList({tr("File Type"), tr("Replaced")}, "slstvwEncrypt", 186, sgrpbxRule);

@@ -19,7 +19,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/list/display_path.h"
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {
@@ -58,6 +58,7 @@ void TfrmSetting::CreateControls() {
     srdgrpKeyBit = new TRadioGroup(tr("&KeyBit"), {tr("128 bit"), tr("192 bit"), tr("256 bit")}, 3, this);
     srdgrpKeyBit->setObjectName(QStringLiteral("srdgrpKeyBit"));
     slblKeyBytes = new QLabel(this);
+    slblKeyBytes->setTextFormat(Qt::PlainText);
     slblKeyBytes->setObjectName(QStringLiteral("slblKeyBytes"));
     slblKeyBytes->setWordWrap(true);
     connect(srdgrpKeyBit, &TRadioGroup::ItemIndexChanged, this, &TfrmSetting::ShowKeyBytes);

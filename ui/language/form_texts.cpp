@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <functional>
 
-#include "ui/radio_group.h"
+#include "ui/widgets/radio_group.h"
 
 namespace larkvault {
 

@@ -4,7 +4,7 @@
 
 #include "core/config/app_paths.h"
 #include "log/log.h"
-#include "ui/language_index.h"
+#include "ui/language/language_index.h"
 
 namespace larkvault {
 

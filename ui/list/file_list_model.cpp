@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/list/display_path.h"
+#include "ui/widgets/plain_tool_tip.h"
 
 namespace larkvault {
 
@@ -48,10 +49,10 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ToolTipRole:
             if (index.column() == ColStatus && !row.Error.isEmpty()) {
-                return row.Error;
+                return PlainToolTip(row.Error);
             }
             if (index.column() == ColPath || index.column() == ColName) {
-                return DisplayPath(row.Path);
+                return PlainToolTip(DisplayPath(row.Path));
             }
             return {};
         case Qt::AccessibleDescriptionRole:

@@ -35,6 +35,7 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
     top->addWidget(m_direction);
     auto* dest = new QLabel(FormatMsgText(SCnLangFmtOutputFolder, {destPath.toStdString()}), this);
     dest->setObjectName(QStringLiteral("slblOutputFolder"));
+    dest->setTextFormat(Qt::PlainText);
     dest->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addSpacing(12);
     top->addWidget(dest, 1);
@@ -62,6 +63,7 @@ TfrmPreview::TfrmPreview(TPlanner planner, const QString& destPath, QWidget* par
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("slblSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
     layout->addWidget(m_summary);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

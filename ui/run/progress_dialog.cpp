@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "ui/language/message_text.h"
 #include "ui/run/progress_figures.h"
+#include "ui/widgets/plain_tool_tip.h"
 
 namespace larkvault {
 
@@ -36,6 +37,8 @@ QProgressBar* MakeBar(QWidget* parent, const char* name, int top) {
 QLabel* MakeLine(QWidget* parent, const char* name, int top, int width) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    // The lines carry file names, which stay names whatever they look like.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(kMargin, top, width, QFontMetrics(label->font()).height() + 2);
     return label;
 }
@@ -115,7 +118,7 @@ void TfrmProgress::SetTaskMsg(const QString& Msg) {
 void TfrmProgress::SetFileMsg(const QString& Msg) {
     // A long file name is shortened in the middle, where it says least.
     slblFile->setText(QFontMetrics(slblFile->font()).elidedText(Msg, Qt::ElideMiddle, slblFile->width()));
-    slblFile->setToolTip(Msg);
+    slblFile->setToolTip(PlainToolTip(Msg));
 }
 
 void TfrmProgress::ShowProgress(const TBatchWorker::Progress& Progress, std::int64_t ElapsedMs) {

@@ -33,12 +33,11 @@ void TUpdateCheck::Start() {
     // An https address never continues over plain http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network->get(request);
+    // Qt's network thread reads no further than this while the window's thread is
+    // busy; without a cap it buffers an endless answer until memory runs out.
+    m_reply->setReadBufferSize(kMaxInfoFileBytes + 1);
+    connect(m_reply, &QNetworkReply::readyRead, this, &TUpdateCheck::TakeArrived);
     connect(m_reply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxInfoFileBytes) {
-            Abort(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxInfoFileBytes));
-        }
-    });
     m_timeout.start();
 }
 
@@ -49,7 +48,18 @@ void TUpdateCheck::Abort(const QString& reason) {
     }
 }
 
+void TUpdateCheck::TakeArrived() {
+    if (m_reply == nullptr || !m_abortReason.isEmpty()) {
+        return;
+    }
+    m_body += m_reply->read(kMaxInfoFileBytes + 1 - m_body.size());
+    if (m_body.size() > kMaxInfoFileBytes) {
+        Abort(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxInfoFileBytes));
+    }
+}
+
 void TUpdateCheck::ReplyFinished() {
+    TakeArrived();
     m_timeout.stop();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
@@ -62,7 +72,7 @@ void TUpdateCheck::ReplyFinished() {
         Fail(reply->errorString());
         return;
     }
-    const TUpdateInfoParse parsed = ParseUpdateInfo(reply->readAll());
+    const TUpdateInfoParse parsed = ParseUpdateInfo(m_body);
     if (!parsed.Info) {
         Fail(QStringLiteral("the information file is malformed: %1").arg(parsed.Error));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -35,6 +36,8 @@ signals:
     void Finished();
 
 private:
+    // Moves what has arrived into the body, and gives up once it passes the cap.
+    void TakeArrived();
     void ReplyFinished();
     void Fail(const QString& reason);
     void Abort(const QString& reason);
@@ -44,6 +47,8 @@ private:
     QTimer m_timeout;
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
+    // The answer read so far, never more than one byte past the cap.
+    QByteArray m_body;
     // Why the check gave up on its own, when it did.
     QString m_abortReason;
 };

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "ui/widgets/plain_tool_tip.h"
+
 namespace larkvault {
 
 TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
@@ -14,7 +16,7 @@ TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
 void TUpdateLink::SetUpdate(const QString& text, const QUrl& download) {
     m_text = text;
     m_download = download;
-    setToolTip(download.toDisplayString());
+    setToolTip(PlainToolTip(download.toDisplayString()));
     setAccessibleName(text);
     ShowText();
 }

@@ -8,7 +8,7 @@
 #include "core/data_module.h"
 #include "core/text/messages.h"
 #include "log/log.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/update/update_check.h"
 #include "ui/update/update_info.h"
 #include "ui/update/update_link.h"

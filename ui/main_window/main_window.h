@@ -50,7 +50,22 @@ struct TFileStat;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int kPanelCount = 11;
+    // The panels of the status bar, left to right: a caption before each figure,
+    // then the note of a stopped run.
+    enum class TPanel {
+        ListCaption,
+        Direction,
+        TotalCaption,
+        Total,
+        IgnoredCaption,
+        Ignored,
+        DoneCaption,
+        Done,
+        NotDoneCaption,
+        NotDone,
+        Note,
+    };
+    static constexpr int kPanelCount = static_cast<int>(TPanel::Note) + 1;
 
     // prompts answers the window's modal questions and pickers; null: real dialogs.
     explicit TfrmMain(TDMCommon& module, TWindowPrompts* prompts = nullptr, QWidget* parent = nullptr);
@@ -79,7 +94,7 @@ public:
 
     const std::string& SrcPath() const { return m_srcPath; }
     TFileListModel& Files() { return *m_files; }
-    QString PanelText(int panel) const;
+    QString PanelText(TPanel panel) const;
     bool IsRunning() const;
     TBatchWorker& Worker() { return *m_worker; }
 
@@ -138,7 +153,7 @@ private:
     int AppendPaths(const std::vector<std::string>& paths, QStringList& failures);
     void AppendFolder(const std::string& folder, QStringList& failures);
     void ReportFailures(const QStringList& failures);
-    void SetPanel(int panel, const QString& text);
+    void SetPanel(TPanel panel, const QString& text);
 
     // A start's command: the focus goes to the password box, whose Enter runs it.
     void PreChooseCommand(TBatchDirection direction);

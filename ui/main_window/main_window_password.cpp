@@ -6,9 +6,9 @@
 #include "log/log.h"
 #include "ui/dialogs/setting_dialog.h"
 #include "ui/language/message_text.h"
-#include "ui/main_window.h"
-#include "ui/password_facts.h"
+#include "ui/main_window/main_window.h"
 #include "ui/secrets/secret_text.h"
+#include "ui/widgets/password_facts.h"
 #include "ui/window_prompts.h"
 
 namespace larkvault {

@@ -1,4 +1,4 @@
-#include "ui/language_index.h"
+#include "ui/language/language_index.h"
 
 namespace larkvault {
 

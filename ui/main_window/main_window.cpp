@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,20 +26,20 @@
 #include "core/data_module.h"
 #include "core/text/messages.h"
 #include "log/log.h"
-#include "ui/elided_label.h"
 #include "ui/language/language_manager.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
-#include "ui/notice_bar.h"
-#include "ui/password_facts.h"
+#include "ui/main_window/window_geometry.h"
 #include "ui/run/batch_worker.h"
 #include "ui/run/run_report_bar.h"
 #include "ui/secrets/remembered_password.h"
-#include "ui/status_panel.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/themed_icon.h"
-#include "ui/window_geometry.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/notice_bar.h"
+#include "ui/widgets/password_facts.h"
+#include "ui/widgets/status_panel.h"
 #include "ui/window_prompts.h"
 
 // The pictures are compiled into this static library, whose resources are not
@@ -458,13 +458,14 @@ void TfrmMain::CreateStatusBar() {
     bar->layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
-QString TfrmMain::PanelText(int panel) const {
-    return panel >= 0 && panel < kPanelCount ? m_panels[panel]->text() : QString();
+QString TfrmMain::PanelText(TPanel panel) const {
+    return m_panels[static_cast<std::size_t>(panel)]->text();
 }
 
-void TfrmMain::SetPanel(int panel, const QString& text) {
-    m_panels[panel]->setText(text);
-    m_panels[panel]->setAccessibleName(text);
+void TfrmMain::SetPanel(TPanel panel, const QString& text) {
+    QLabel* const label = m_panels[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    label->setAccessibleName(text);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -1,4 +1,4 @@
-#include "ui/password_facts.h"
+#include "ui/widgets/password_facts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,9 +9,9 @@
 
 #include "cipher/key_text.h"
 #include "core/text/messages.h"
-#include "ui/elided_label.h"
 #include "ui/secrets/password_strength.h"
 #include "ui/secrets/secret_text.h"
+#include "ui/widgets/elided_label.h"
 
 namespace larkvault {
 

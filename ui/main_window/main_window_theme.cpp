@@ -6,7 +6,7 @@
 
 #include "core/data_module.h"
 #include "log/log.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/theme/app_theme.h"
 
 namespace larkvault {

@@ -1,4 +1,4 @@
-#include "ui/window_geometry.h"
+#include "ui/main_window/window_geometry.h"
 
 #include <algorithm>
 

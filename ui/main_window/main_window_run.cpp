@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "core/batch/batch_settings.h"
@@ -14,7 +15,7 @@
 #include "ui/language/message_text.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/batch_worker.h"
 #include "ui/run/preview_dialog.h"
 #include "ui/run/progress_dialog.h"
@@ -57,10 +58,10 @@ void TfrmMain::StartRun(TBatchDirection direction) {
 void TfrmMain::AnnounceRun(TBatchDirection direction, std::size_t rowCount) {
     LogRunStart(direction, rowCount, scbbRule->currentText().toStdString(), m_module.OutputIndex);
     const bool encrypt = direction == TBatchDirection::Encrypt;
-    SetPanel(1, MsgText(encrypt ? SCnLangEncrypt : SCnLangDecrypt));
-    SetPanel(6, MsgText(encrypt ? SCnLangEncrypted : SCnLangDecrypted));
-    SetPanel(8, MsgText(encrypt ? SCnLangUnencrypted : SCnLangUndecrypted));
-    SetPanel(10, QString());
+    SetPanel(TPanel::Direction, MsgText(encrypt ? SCnLangEncrypt : SCnLangDecrypt));
+    SetPanel(TPanel::DoneCaption, MsgText(encrypt ? SCnLangEncrypted : SCnLangDecrypted));
+    SetPanel(TPanel::NotDoneCaption, MsgText(encrypt ? SCnLangUnencrypted : SCnLangUndecrypted));
+    SetPanel(TPanel::Note, QString());
 }
 
 std::optional<TBatchSettings> TfrmMain::WindowBatchSettings() {
@@ -188,13 +189,14 @@ void TfrmMain::BatchFinished(bool cancelled, const TFileStat& fileStat, const QS
         m_prompts->Error(this, failed);
     } else {
         const std::vector<std::string> texts = fileStat.Texts();
-        for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
-            SetPanel(5 + 2 * static_cast<int>(i), QString::fromStdString(texts[i]));
+        const std::array<TPanel, 3> figures{TPanel::Ignored, TPanel::Done, TPanel::NotDone};
+        for (std::size_t i = 0; i < texts.size() && i < figures.size(); ++i) {
+            SetPanel(figures[i], QString::fromStdString(texts[i]));
         }
         if (cancelled) {
             const auto done = static_cast<std::size_t>(fileStat.Ignored + fileStat.Done + fileStat.NotDone);
             const std::size_t notDone = m_runRowCount > done ? m_runRowCount - done : 0;
-            SetPanel(10, QString::fromStdString(FormatMsg(SCnLangFmtNotDone, {notDone})));
+            SetPanel(TPanel::Note, QString::fromStdString(FormatMsg(SCnLangFmtNotDone, {notDone})));
             LogRunCancelled(m_runDirection, m_destPath, done, notDone);
         } else {
             LogRunDone(m_runDirection, m_destPath, fileStat);

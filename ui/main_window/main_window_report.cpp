@@ -13,7 +13,7 @@
 #include "ui/language/message_text.h"
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 #include "ui/run/batch_worker.h"
 #include "ui/run/run_report_bar.h"
 #include "ui/window_prompts.h"

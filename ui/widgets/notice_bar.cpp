@@ -1,4 +1,4 @@
-#include "ui/notice_bar.h"
+#include "ui/widgets/notice_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "core/text/messages.h"
 #include "log/log.h"
 #include "ui/language/message_text.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
 
 namespace larkvault {
 

@@ -1,4 +1,4 @@
-#include "radio_group.h"
+#include "ui/widgets/radio_group.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
