@@ -8,7 +8,6 @@
 
 #include "cipher/cipher_errors.h"
 #include "core/batch/row_pool.h"
-#include "core/data_module.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
 #include "log/format.h"
@@ -34,7 +33,7 @@ TCipherArgs CipherArgsFrom(const TBatchSettings& Settings) {
     args.Mode = Settings.Mode;
     args.KeyEncoding = Settings.KeyEncoding;
     args.Padding = Settings.Padding;
-    args.IVText = TDMCommon::AESInitVector;
+    args.IVText = kAESInitVector;
     return args;
 }
 

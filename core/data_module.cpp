@@ -1,0 +1,89 @@
+// The data module's members that hand the work on to core's subject folders.
+#include "core/data_module.h"
+
+#include "core/batch/dest_names.h"
+#include "core/batch/run_batch.h"
+#include "core/files/file_digests.h"
+#include "core/files/file_signatures.h"
+#include "core/text/hex_text.h"
+
+namespace larkvault {
+
+// File encryption
+bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress) {
+    return TransformFile(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
+}
+
+bool TDMCommon::AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
+                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
+                               const TAESProgressEvent& OnProgress) {
+    return TransformFile(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
+}
+
+bool TDMCommon::AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
+    return TransformFile(TTransformKind::EncryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
+}
+
+bool TDMCommon::AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
+                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
+                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
+    return TransformFile(TTransformKind::DecryptFast, SrcFileName, DestFileName,
+                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
+}
+
+void TDMCommon::GetFileExtByHeader(const std::string& FileName, std::string& Ext) {
+    Ext.clear();
+    Ext = FileExtByHeader(FileName);
+}
+
+void TDMCommon::StreamToHex(const MemoryStream& Stream, std::string& Hex) {
+    Hex = ToHex(Stream.Contents());
+}
+
+void TDMCommon::GetDestFileName(const std::string& FileName, const std::string& SrcPath,
+                                const std::string& DestPath, std::string& DestFileName) const {
+    DestFileName = SingleDestFileName(FileName, SrcPath, DestPath, EncSuffix);
+}
+
+TBatchOutcome TDMCommon::EncryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                      const std::string& Key, const std::string& RuleSection,
+                                      TFileStat& FileStat, TBatchObserver* Observer,
+                                      const TBatchOptions& Options) const {
+    TSilentObserver silent;
+    return RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(*this, RuleSection, Options), FileLstItems,
+                    DestPath, Key, FileStat, Observer != nullptr ? *Observer : silent);
+}
+
+TBatchOutcome TDMCommon::DecryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
+                                      const std::string& Key, const std::string& RuleSection,
+                                      TFileStat& FileStat, TBatchObserver* Observer,
+                                      const TBatchOptions& Options) const {
+    TSilentObserver silent;
+    return RunBatch(TBatchDirection::Decrypt, MakeBatchSettings(*this, RuleSection, Options), FileLstItems,
+                    DestPath, Key, FileStat, Observer != nullptr ? *Observer : silent);
+}
+
+std::string TDMCommon::GetFileMD5(const std::string& FileName) const {
+    return FileMD5(FileName);
+}
+
+TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
+                                 const TBatchOptions& Options) {
+    const TBatchFields fields{Module.KeyBitIdx,      Module.ModeIdx,   Module.KeyEncodingIdx,
+                              Module.PaddingModeIdx, Module.EncSuffix, Module.DecSuffix,
+                              Module.KeepFileTime,   Module.Jobs};
+    return MakeBatchSettings(
+        fields, RuleSection, [&Module](const std::string& Section) { return Module.GetRuleValue(Section); },
+        Options);
+}
+
+}  // namespace larkvault
