@@ -1,6 +1,7 @@
 // The data module's members that hand the work on to core's subject folders.
 #include "core/data_module.h"
 
+#include "core/batch/batch_stopped.h"
 #include "core/batch/dest_names.h"
 #include "core/batch/run_batch.h"
 #include "core/files/file_digests.h"
@@ -10,6 +11,24 @@
 namespace larkvault {
 
 // File encryption
+namespace {
+
+// The data module's batches raise the error of the file a list batch stops at, as
+// such, to their callers.
+TBatchOutcome RunModuleBatch(TBatchDirection Direction, const TBatchSettings& Settings,
+                             const std::vector<TFileRow>& Rows, const std::string& DestPath,
+                             const std::string& Key, TFileStat& FileStat, TBatchObserver* Observer) {
+    TSilentObserver silent;
+    try {
+        return RunBatch(Direction, Settings, Rows, DestPath, Key, FileStat,
+                        Observer != nullptr ? *Observer : silent);
+    } catch (const EBatchStopped& stopped) {
+        stopped.RethrowCause();
+    }
+}
+
+}  // namespace
+
 bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
                                std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
                                std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
@@ -58,18 +77,16 @@ TBatchOutcome TDMCommon::EncryptFiles(const std::vector<TFileRow>& FileLstItems,
                                       const std::string& Key, const std::string& RuleSection,
                                       TFileStat& FileStat, TBatchObserver* Observer,
                                       const TBatchOptions& Options) const {
-    TSilentObserver silent;
-    return RunBatch(TBatchDirection::Encrypt, MakeBatchSettings(*this, RuleSection, Options), FileLstItems,
-                    DestPath, Key, FileStat, Observer != nullptr ? *Observer : silent);
+    return RunModuleBatch(TBatchDirection::Encrypt, MakeBatchSettings(*this, RuleSection, Options),
+                          FileLstItems, DestPath, Key, FileStat, Observer);
 }
 
 TBatchOutcome TDMCommon::DecryptFiles(const std::vector<TFileRow>& FileLstItems, const std::string& DestPath,
                                       const std::string& Key, const std::string& RuleSection,
                                       TFileStat& FileStat, TBatchObserver* Observer,
                                       const TBatchOptions& Options) const {
-    TSilentObserver silent;
-    return RunBatch(TBatchDirection::Decrypt, MakeBatchSettings(*this, RuleSection, Options), FileLstItems,
-                    DestPath, Key, FileStat, Observer != nullptr ? *Observer : silent);
+    return RunModuleBatch(TBatchDirection::Decrypt, MakeBatchSettings(*this, RuleSection, Options),
+                          FileLstItems, DestPath, Key, FileStat, Observer);
 }
 
 std::string TDMCommon::GetFileMD5(const std::string& FileName) const {

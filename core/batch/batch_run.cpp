@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "cipher/cipher_errors.h"
+#include "core/batch/batch_stopped.h"
 #include "core/batch/row_pool.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
@@ -50,13 +51,14 @@ std::int64_t& CounterOf(TFileStat& FileStat, TRowStatus Status) {
     }
 }
 
-// What a failed row shows: a wrong password in the current language, anything
-// else as raised (those messages name the file).
-std::string RowErrorText(const std::exception& Error) {
+// The message table's key of a failed row's message: a wrong password is told in
+// the current language. Empty for anything else, which shows as raised (those
+// messages name the file).
+std::string_view RowErrorKey(const std::exception& Error) {
     if (dynamic_cast<const EAESWrongPassword*>(&Error) != nullptr) {
-        return Msg(SCnLangErrWrongPassword);
+        return SCnLangErrWrongPassword;
     }
-    return Error.what();
+    return {};
 }
 
 }  // namespace
@@ -197,10 +199,11 @@ bool TBatchRun::FinishRow(TRowJob& Job, const TBatchRule& Rule, TRunState& State
             return false;
         }
     } catch (const std::exception& e) {
-        result.Error = RowErrorText(e);
+        const std::string_view errorKey = RowErrorKey(e);
+        result.Error = errorKey.empty() ? std::string(e.what()) : Msg(errorKey);
         if (Rule.Variant != TBatchVariant::All) {
             m_observer->RowFinished(result);
-            throw;
+            throw EBatchStopped(row.FileName, std::string(errorKey), std::current_exception(), e.what());
         }
         Log().LogException(&e, FormatText(State.VariantName + ": %s", {row.FileName}));
         result.Status =
