@@ -13,6 +13,7 @@
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
+#include "core/files/file_transforms.h"
 #include "core/rules/rule_values.h"
 
 namespace larkvault {
@@ -119,12 +120,11 @@ public:
     std::string GetPassword() const;
     static std::string MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled);
 
-    // ==== File encryption (files/file_transforms.cpp, files/file_signatures.cpp,
-    //      batch/dest_names.cpp, batch/batch_entries.cpp, files/md5.cpp) ====
+    // ==== File encryption (data_module.cpp: files/ and batch/ do the work) ====
 
     // The IV text of every file transform; CBC chains every file (and every Fast
     // head) from it afresh.
-    static constexpr std::string_view AESInitVector = "tq5rmaz7kdwe9huo";
+    static constexpr std::string_view AESInitVector = kAESInitVector;
 
     // The four single-file transforms. The output is written to a temporary file in
     // the destination's folder and renamed onto DestFileName only when complete;
@@ -181,5 +181,11 @@ public:
 private:
     std::string AUInfoFileURL;
 };
+
+// The batch settings of the data module's fields and of the rule RuleSection as
+// they are now (see the free MakeBatchSettings), the rule read at Options.RulePlace
+// when given. Call it on the thread that owns the data module.
+TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
+                                 const TBatchOptions& Options = {});
 
 }  // namespace larkvault

@@ -11,6 +11,7 @@
 #include "app/cli/path_arguments.h"
 #include "app/cli/rules_command.h"
 #include "app/cli/usage_text.h"
+#include "core/batch/batch_stopped.h"
 #include "core/batch/run_batch.h"
 #include "core/batch/run_report.h"
 #include "core/data_module.h"
@@ -222,8 +223,8 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
         report.Finish();
         Log().LogException(&error, Operation() + ": stopped");
         WriteReport(report);
-        const std::string message = report.StoppedError().empty() ? error.what() : report.StoppedError();
-        throw CliError(kExitFailed, WithFileName(report.StoppedSource(), message),
+        const auto* stopped = dynamic_cast<const EBatchStopped*>(&error);
+        throw CliError(kExitFailed, stopped != nullptr ? stopped->MessageWithSource() : error.what(),
                        "a rule with a type list stops at the first file that fails; " +
                            std::to_string(report.RowsDone()) + " of " + std::to_string(rows.size()) +
                            " file(s) were done before it");

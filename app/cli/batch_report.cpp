@@ -37,10 +37,6 @@ void BatchReport::BatchStarted(const std::string& /*Title*/, std::int32_t /*Styl
 void BatchReport::RowFinished(const TRowResult& Row) {
     const bool stoppedBatch = Row.Status == TRowStatus::None;
     m_rowsDone += stoppedBatch ? 0 : 1;
-    if (stoppedBatch) {
-        m_stoppedSource = Row.Source;
-        m_stoppedError = Row.Error;
-    }
     m_anyRowFailed = m_anyRowFailed || stoppedBatch || !Row.Error.empty();
     if (m_progress && !stoppedBatch) {
         m_progress->FileDone();

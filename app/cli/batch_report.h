@@ -48,10 +48,6 @@ public:
     bool AnyRowFailed() const { return m_anyRowFailed; }
     // Rows the batch finished with a status (not the one that stopped a list batch).
     std::size_t RowsDone() const { return m_rowsDone; }
-    // The source of the row that stopped a list batch; empty when none did.
-    const std::string& StoppedSource() const { return m_stoppedSource; }
-    // Why that row failed, in the batch's words; empty when none did.
-    const std::string& StoppedError() const { return m_stoppedError; }
     // Every row's result so far, in list order; a row not reached has its source only.
     const std::vector<TRowResult>& Results() const { return m_results; }
 
@@ -62,8 +58,6 @@ private:
     std::unique_ptr<ProgressBar> m_progress;
     bool m_anyRowFailed = false;
     std::size_t m_rowsDone = 0;
-    std::string m_stoppedSource;
-    std::string m_stoppedError;
     std::vector<TRowResult> m_results;
 };
 

@@ -78,4 +78,15 @@ public:
     virtual bool CancelRequested() = 0;
 };
 
+// A front end that shows nothing and never stops the batch.
+class TSilentObserver final : public TBatchObserver {
+public:
+    void BatchStarted(const std::string&, std::int32_t, std::size_t) override {}
+    void RowFinished(const TRowResult&) override {}
+    void SetTaskMsg(const std::string&) override {}
+    void SetFileMsg(const std::string&) override {}
+    void FileProgress(std::int64_t, std::int64_t) override {}
+    bool CancelRequested() override { return false; }
+};
+
 }  // namespace larkvault

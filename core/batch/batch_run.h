@@ -39,13 +39,28 @@ private:
         std::string Output;
     };
     // What a run keeps while it commits rows in list order.
-    struct TRunState;
+    struct TRunState {
+        TRowContext Context;
+        std::string VariantName;
+        std::size_t Total = 0;
+        bool ShowsMessages = false;
+        // The file line names rows: a Fast batch shows none.
+        bool ShowsFileLine = false;
+        TFileStat Counts;
+        // Rows committed.
+        std::size_t Done = 0;
+        std::int64_t BytesCommitted = 0;
+        // What the file line shows now: the first unfinished row and how many more run.
+        std::size_t ShownFirst = SIZE_MAX;
+        std::size_t ShownMore = SIZE_MAX;
+    };
 
     TRowWork PlanRow(const TFileRow& Row, const TBatchRule& Rule);
     void PlanJob(TRowJob& Job, std::size_t Index, const std::vector<TFileRow>& Rows, const TBatchRule& Rule);
     // One row after another on the batch's thread: the run of one job.
     void RunInOrder(const std::vector<TFileRow>& Rows, const TBatchRule& Rule, TRunState& State);
-    // Several rows at once on the pool's threads, committed here in list order.
+    // Several rows at once on the pool's threads, committed here in list order
+    // (parallel_rows.cpp).
     void RunBesideEachOther(const std::vector<TFileRow>& Rows, const TBatchRule& Rule, TRunState& State);
     // Names the transformed row's output, reports the row and counts it; false when
     // the row was stopped. A failure in a list variant is reported, then raised.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/data_module.h"
 #include "core/rules/rule_check.h"
 
 namespace larkvault {
@@ -32,25 +31,24 @@ int ResolveJobs(int Jobs) {
     return std::clamp(Jobs, 1, kMaxJobs);
 }
 
-TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
-                                 const TBatchOptions& Options) {
+TBatchSettings MakeBatchSettings(const TBatchFields& Fields, const std::string& RuleSection,
+                                 const TRuleReader& ReadRule, const TBatchOptions& Options) {
     TBatchSettings settings;
-    settings.KeySize = KeySizeOf(Options.KeyBitIdx.value_or(Module.KeyBitIdx));
-    settings.Mode = Options.ModeIdx.value_or(Module.ModeIdx) == 1 ? TChainingMode::CBC : TChainingMode::ECB;
-    settings.KeyEncoding = Options.KeyEncodingIdx.value_or(Module.KeyEncodingIdx) == 0 ? TKeyEncoding::ASCII
+    settings.KeySize = KeySizeOf(Options.KeyBitIdx.value_or(Fields.KeyBitIdx));
+    settings.Mode = Options.ModeIdx.value_or(Fields.ModeIdx) == 1 ? TChainingMode::CBC : TChainingMode::ECB;
+    settings.KeyEncoding = Options.KeyEncodingIdx.value_or(Fields.KeyEncodingIdx) == 0 ? TKeyEncoding::ASCII
                                                                                        : TKeyEncoding::UTF8;
-    settings.Padding = Options.PaddingModeIdx.value_or(Module.PaddingModeIdx) == 1
+    settings.Padding = Options.PaddingModeIdx.value_or(Fields.PaddingModeIdx) == 1
                            ? TPaddingMode::PKCS7Padding
                            : TPaddingMode::ZeroPadding;
-    settings.EncSuffix = Module.EncSuffix;
-    settings.DecSuffix = Module.DecSuffix;
+    settings.EncSuffix = Fields.EncSuffix;
+    settings.DecSuffix = Fields.DecSuffix;
     settings.KeepExistingOnRestore = Options.KeepExistingOnRestore;
-    settings.KeepFileTime = Module.KeepFileTime;
-    settings.Jobs = ResolveJobs(Options.Jobs.value_or(Module.Jobs));
+    settings.KeepFileTime = Fields.KeepFileTime;
+    settings.Jobs = ResolveJobs(Options.Jobs.value_or(Fields.Jobs));
     settings.RuleSection = RuleSection;
     if (!RuleSection.empty()) {
-        settings.Rule = Options.RulePlace ? Module.GetRuleValueAt(*Options.RulePlace, RuleSection)
-                                          : Module.GetRuleValue(RuleSection);
+        settings.Rule = ReadRule(RuleSection);
     }
     if (Options.EncryptMethod) {
         settings.Rule.EncryptMethod = *Options.EncryptMethod;

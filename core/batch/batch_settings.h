@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,6 @@
 #include "core/rules/rule_values.h"
 
 namespace larkvault {
-
-class TDMCommon;
 
 // The most rows a batch runs at once: past it a disk, not a core, sets the pace,
 // and memory stays bounded.
@@ -42,13 +41,29 @@ struct TBatchSettings {
     TRuleValues Rule;
 };
 
-// The settings fields and the rule as they are now, with Options in place of the
-// fields and the rule's method they name. Raises ERuleError (naming the rule) when
-// the rule cannot be run or is no longer at Options.RulePlace; nothing has been
-// touched then. Call it on the thread that
-// owns the data module.
-TBatchSettings MakeBatchSettings(const TDMCommon& Module, const std::string& RuleSection,
-                                 const TBatchOptions& Options = {});
+// The settings fields a batch reads, as the settings file gives them (indexes of
+// the settings dialog's choices).
+struct TBatchFields {
+    int KeyBitIdx = 0;
+    int ModeIdx = 0;
+    int KeyEncodingIdx = 0;
+    int PaddingModeIdx = 0;
+    std::string EncSuffix;
+    std::string DecSuffix;
+    bool KeepFileTime = false;
+    // Rows at once as set: 0 one per core.
+    int Jobs = 0;
+};
+
+// Reads the values of the rule of a name from the rule file; may raise.
+using TRuleReader = std::function<TRuleValues(const std::string& RuleSection)>;
+
+// The fields and the rule RuleSection (read through ReadRule, unless empty) as
+// they are now, with Options in place of the fields and the rule's method they
+// name. Raises ERuleError (naming the rule) when the rule cannot be run, or when
+// ReadRule finds it no longer where it was chosen; nothing has been touched then.
+TBatchSettings MakeBatchSettings(const TBatchFields& Fields, const std::string& RuleSection,
+                                 const TRuleReader& ReadRule, const TBatchOptions& Options = {});
 
 // The three counts of a finished batch, in the order of the run's summary.
 struct TFileStat {

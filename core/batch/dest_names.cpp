@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core/data_module.h"
 #include "core/files/output_tree.h"
 #include "core/files/path_text.h"
 
@@ -147,12 +146,13 @@ std::string TDestNames::Reserve(const std::string& FileName, const std::string& 
     }
 }
 
-void TDMCommon::GetDestFileName(const std::string& FileName, const std::string& SrcPath,
-                                const std::string& DestPath, std::string& DestFileName) const {
-    TDestNames names(DestPath, EncSuffix);
+std::string SingleDestFileName(const std::string& FileName, const std::string& SrcPath,
+                               const std::string& DestPath, const std::string& Suffix) {
+    TDestNames names(DestPath, Suffix);
     names.AddSource(FileName);
-    DestFileName = names.Reserve(FileName, SrcPath);
-    EnsureFolderOf(DestPath, DestFileName);
+    std::string destFileName = names.Reserve(FileName, SrcPath);
+    EnsureFolderOf(DestPath, destFileName);
+    return destFileName;
 }
 
 }  // namespace larkvault

@@ -82,4 +82,10 @@ private:
     std::string m_lastBaseNormal;
 };
 
+// The output name of one file added on its own or under SrcPath (its base folder),
+// named as in a batch of that file alone, with Suffix for a name that is the
+// source's. Creates the output's folder when missing.
+std::string SingleDestFileName(const std::string& FileName, const std::string& SrcPath,
+                               const std::string& DestPath, const std::string& Suffix);
+
 }  // namespace larkvault

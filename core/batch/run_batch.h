@@ -16,7 +16,7 @@ namespace larkvault {
 // module and may run on any thread. Rows are only read; each row's result reaches
 // the front end through Observer (RowFinished), the counts through FileStat. The
 // every-file variant reports failing files in their rows and goes on; the list
-// variants stop at a failing file and raise its error. A cancelled batch returns
+// variants stop at a failing file and raise EBatchStopped, which carries its error. A cancelled batch returns
 // Cancelled with the counts of the rows done. Up to Settings.Jobs rows run at once
 // on threads of the batch's own, but every Observer call comes from the calling
 // thread, and rows are named, reported and logged in list order, as one after

@@ -9,6 +9,7 @@
 #include "core/batch/batch_settings.h"
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
+#include "core/config/output_policy.h"
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
@@ -94,7 +95,7 @@ struct TSettingRange {
 constexpr TSettingRange kRanges[] = {
     {&kRuleIndex, -1, INT32_MAX, nullptr},
     {&kSkinIndex, 0, 2, nullptr},
-    {&kOutputIndex, 0, 2, nullptr},
+    {&kOutputIndex, kOutputAsk, kOutputCustomPath, nullptr},
     {&kKeyBit, 0, 2, "128 bit"},
     {&kMode, 0, 1, "ECB"},
     {&kKeyEncoding, 0, 1, "UTF-8"},

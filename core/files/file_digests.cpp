@@ -11,6 +11,8 @@
 
 #include "cipher/byte_stream.h"
 #include "core/text/hex_text.h"
+#include "log/format.h"
+#include "log/log.h"
 
 namespace larkvault {
 
@@ -88,6 +90,18 @@ std::optional<TFileDigests> DigestFile(FileStream& file, bool withSha256, TDiges
         digests.SHA256 = LowerCase(sha256->HexResult());
     }
     return digests;
+}
+
+std::string FileMD5(const std::string& FileName) {
+    FileStream file(FileName, FileStream::Mode::Read);
+    try {
+        std::string md5 = DigestFile(file, false)->MD5;
+        Log().DebugFmt("GetFileMD5: file=%s md5=%s", {FileName, md5});
+        return md5;
+    } catch (const std::exception& e) {
+        Log().LogException(&e, FormatText("GetFileMD5: %s", {FileName}));
+        return {};
+    }
 }
 
 }  // namespace larkvault

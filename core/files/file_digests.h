@@ -32,4 +32,8 @@ struct TDigestControl {
 // that changed is the checksum of no file.
 std::optional<TFileDigests> DigestFile(FileStream& file, bool withSha256, TDigestControl* control = nullptr);
 
+// MD5 of the whole file as 32 upper-case hex digits; empty when hashing failed
+// (logged). Raises the file-open error when the file cannot be opened.
+std::string FileMD5(const std::string& FileName);
+
 }  // namespace larkvault

@@ -1,7 +1,6 @@
 #include "core/files/file_signatures.h"
 
 #include "cipher/cipher_errors.h"
-#include "core/data_module.h"
 #include "core/text/hex_text.h"
 
 namespace larkvault {
@@ -21,14 +20,9 @@ std::string FileExtByHeader(ByteStream& Stream) {
     return {};
 }
 
-void TDMCommon::GetFileExtByHeader(const std::string& FileName, std::string& Ext) {
-    Ext.clear();
+std::string FileExtByHeader(const std::string& FileName) {
     FileStream file(FileName, FileStream::Mode::Read);
-    Ext = FileExtByHeader(file);
-}
-
-void TDMCommon::StreamToHex(const MemoryStream& Stream, std::string& Hex) {
-    Hex = ToHex(Stream.Contents());
+    return FileExtByHeader(file);
 }
 
 }  // namespace larkvault

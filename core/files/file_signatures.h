@@ -29,5 +29,8 @@ inline constexpr std::array<TFileHeader, 6> kFileHeaders{{
 // The Ext of the first entry whose signature the stream begins with, or empty.
 // Raises "Stream read error" when the stream is too short for an entry it reaches.
 std::string FileExtByHeader(ByteStream& Stream);
+// The same for the file's leading bytes; raises the file-open error when the file
+// cannot be opened.
+std::string FileExtByHeader(const std::string& FileName);
 
 }  // namespace larkvault

@@ -1,4 +1,4 @@
-// The four single-file transforms of the data module.
+// The four file transforms, on a file of their own or into a batch's output.
 #include "core/files/file_transforms.h"
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cipher/cipher_errors.h"
-#include "core/data_module.h"
 #include "core/files/file_copy.h"
 #include "log/format.h"
 #include "log/log.h"
@@ -83,30 +82,6 @@ std::unique_ptr<TOutputFile> FastInto(TStreamRunner runner, FileStream& source, 
     return output;
 }
 
-// The four operations of the data module: transform, then commit unless
-// OnProgress stopped the run before its end.
-bool TransformFile(TTransformKind kind, const std::string& SrcFileName, const std::string& DestFileName,
-                   const TCipherArgs& args, const TAESProgressEvent& OnProgress) {
-    bool cancelled = false;
-    TAESProgressEvent watch;
-    if (OnProgress) {
-        watch = [&](bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position) {
-            OnProgress(Cancel, Min, Max, Position);
-            // A stop asked at the last block comes after the output is complete.
-            cancelled = Cancel && Position < Max;
-        };
-    }
-    // Called with a destination of its own, the output goes into the folder it
-    // names, which must exist.
-    TOutputTree tree(std::filesystem::path(DestFileName).parent_path().string(), false);
-    auto output = TransformInto(kind, SrcFileName, tree, DestFileName, args, watch);
-    if (cancelled) {
-        return false;
-    }
-    output->Commit();
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<TOutputFile> TransformInto(TTransformKind kind, const std::string& SrcFileName,
@@ -144,34 +119,26 @@ std::unique_ptr<TOutputFile> TransformInto(TTransformKind kind, const std::strin
     return output;
 }
 
-bool TDMCommon::AESEncryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
-                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
-                               const TAESProgressEvent& OnProgress) {
-    return TransformFile(TTransformKind::EncryptWhole, SrcFileName, DestFileName,
-                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
-}
-
-bool TDMCommon::AESDecryptFile(const std::string& SrcFileName, const std::string& DestFileName,
-                               std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
-                               std::string_view IVText, TPaddingMode Padding, TChainingMode Mode,
-                               const TAESProgressEvent& OnProgress) {
-    return TransformFile(TTransformKind::DecryptWhole, SrcFileName, DestFileName,
-                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, OnProgress);
-}
-
-bool TDMCommon::AESEncryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
-                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
-    return TransformFile(TTransformKind::EncryptFast, SrcFileName, DestFileName,
-                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
-}
-
-bool TDMCommon::AESDecryptFileFast(const std::string& SrcFileName, const std::string& DestFileName,
-                                   std::string_view KeyText, TKeyEncoding KeyEncoding, TKeySize KeySize,
-                                   std::string_view IVText, TPaddingMode Padding, TChainingMode Mode) {
-    return TransformFile(TTransformKind::DecryptFast, SrcFileName, DestFileName,
-                         {KeyText, KeyEncoding, KeySize, IVText, Padding, Mode}, nullptr);
+bool TransformFile(TTransformKind kind, const std::string& SrcFileName, const std::string& DestFileName,
+                   const TCipherArgs& args, const TAESProgressEvent& OnProgress) {
+    bool cancelled = false;
+    TAESProgressEvent watch;
+    if (OnProgress) {
+        watch = [&](bool& Cancel, std::int64_t Min, std::int64_t Max, std::int64_t Position) {
+            OnProgress(Cancel, Min, Max, Position);
+            // A stop asked at the last block comes after the output is complete.
+            cancelled = Cancel && Position < Max;
+        };
+    }
+    // Called with a destination of its own, the output goes into the folder it
+    // names, which must exist.
+    TOutputTree tree(std::filesystem::path(DestFileName).parent_path().string(), false);
+    auto output = TransformInto(kind, SrcFileName, tree, DestFileName, args, watch);
+    if (cancelled) {
+        return false;
+    }
+    output->Commit();
+    return true;
 }
 
 }  // namespace larkvault

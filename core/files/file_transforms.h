@@ -11,6 +11,10 @@
 
 namespace larkvault {
 
+// The IV text of every file transform; CBC chains every file (and every Fast
+// head) from it afresh.
+inline constexpr std::string_view kAESInitVector = "tq5rmaz7kdwe9huo";
+
 enum class TTransformKind { EncryptWhole, DecryptWhole, EncryptFast, DecryptFast };
 
 struct TCipherArgs {
@@ -41,5 +45,13 @@ std::unique_ptr<TOutputFile> TransformInto(TTransformKind kind, const std::strin
                                            TOutputTree& tree, const std::string& DestFileName,
                                            const TCipherArgs& args, const TAESProgressEvent& OnProgress,
                                            std::uint64_t progressInterval = kAesProgressEveryBlock);
+
+// One file on its own: the output is written to a temporary file in the folder of
+// DestFileName (which must exist) and renamed onto DestFileName only when complete;
+// on failure or cancel nothing is left and an older DestFileName survives. False
+// when OnProgress stopped the run before its end, true when the file is done; every
+// failure raises (the file-open and file-create errors name the file).
+bool TransformFile(TTransformKind kind, const std::string& SrcFileName, const std::string& DestFileName,
+                   const TCipherArgs& args, const TAESProgressEvent& OnProgress);
 
 }  // namespace larkvault

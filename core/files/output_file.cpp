@@ -8,25 +8,25 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <mutex>
-#include <random>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "cipher/cipher_errors.h"
 #include "core/files/path_text.h"
+#include "core/files/temporary_names.h"
 
 namespace larkvault {
 
 namespace {
 
-constexpr std::string_view kTempSuffix = ".lvtmp";
-
-// A long destination name must not make the temporary name exceed the file
-// system's name limit, so only a prefix of it is kept.
-constexpr std::size_t kMaxKeptNameBytes = 200;
+// Another machine's or container's temporary file is left this long, in seconds,
+// since its last write: its pid says nothing here, and no run leaves a file it
+// writes untouched so long.
+constexpr time_t kForeignTemporaryLifetime = 24 * 60 * 60;
 
 // Of a folder removed while its outputs are made, the error says so, not the system's
 // misleading reason.
@@ -35,16 +35,6 @@ constexpr std::size_t kMaxKeptNameBytes = 200;
         throw EFCreateError("Cannot create file \"" + fileName + "\". Its folder was removed", error);
     }
     throw EFCreateError(FileErrorText("create", fileName, error), error);
-}
-
-std::string TemporaryName(const std::string& name) {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char tag[40];
-    std::snprintf(tag, sizeof tag, ".%ld.%016llx", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(generator()));
-    std::string temporary(1, '.');
-    temporary.append(name, 0, kMaxKeptNameBytes).append(tag).append(kTempSuffix);
-    return temporary;
 }
 
 // The process's umask, read without changing it: umask() would change it for
@@ -110,27 +100,15 @@ void SweepOnce(int folderFd) {
     RemoveStaleTemporaryFiles(folderFd);
 }
 
-// The pid in a temporary name ".NAME.<pid>.<16 hex digits>.lvtmp", or 0.
-pid_t PidOfTemporaryName(std::string_view name) {
-    if (!name.starts_with('.') || !name.ends_with(kTempSuffix)) {
-        return 0;
-    }
-    name.remove_suffix(kTempSuffix.size());
-    const std::size_t tagDot = name.rfind('.');
-    if (tagDot == std::string_view::npos || name.size() - tagDot - 1 != 16) {
-        return 0;
-    }
-    const std::string_view rest = name.substr(0, tagDot);
-    const std::size_t pidDot = rest.rfind('.');
-    if (pidDot == std::string_view::npos || pidDot == 0) {
-        return 0;
-    }
-    const std::string_view digits = rest.substr(pidDot + 1);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return 0;
-    }
-    return static_cast<pid_t>(std::stol(std::string(digits)));
+// Whether the pid of a temporary name of this machine and namespace names no process.
+bool IsDeadHere(pid_t pid, pid_t self) {
+    return pid > 0 && pid != self && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool LeftLongAgo(int folderFd, const char* name) {
+    struct stat info {};
+    return ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           info.st_mtime < ::time(nullptr) - kForeignTemporaryLifetime;
 }
 
 }  // namespace
@@ -281,8 +259,9 @@ void RemoveStaleTemporaryFiles(int folderFd) {
     fd.release();  // closedir closes it
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(folder)) {
-        const pid_t pid = PidOfTemporaryName(entry->d_name);
-        if (pid > 0 && pid != self && ::kill(pid, 0) != 0 && errno == ESRCH) {
+        const std::optional<TTemporaryNameParts> parts = ParseTemporaryName(entry->d_name);
+        if (parts && (parts->Tag == OwnTemporaryTag() ? IsDeadHere(parts->Pid, self)
+                                                      : LeftLongAgo(folderFd, entry->d_name))) {
             ::unlinkat(folderFd, entry->d_name, 0);
         }
     }

@@ -76,8 +76,10 @@ private:
 // make a file without a name; tests use it to run that path on any file system.
 void UseNamedTemporaryFiles(bool named);
 
-// Removes from folderFd the temporary outputs (".*.<pid>.<random>.lvtmp") of
-// processes that no longer run; those of this process and of live ones stay.
+// Removes from folderFd the temporary outputs (see temporary_names.h) that no run
+// can still finish: those of this machine and process namespace whose process no
+// longer runs, and the others once unchanged for a day. Those of this process and
+// of live ones stay.
 void RemoveStaleTemporaryFiles(int folderFd);
 
 }  // namespace larkvault

@@ -9,24 +9,19 @@
 #include "core/batch/batch_rule.h"
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
+#include "core/config/output_policy.h"
 
 namespace larkvault {
 
 // The steps around a batch that every front end takes the same way: the output
 // folder by the settings' policy and the run's log lines.
 
-// OutputIndex: 0 asks for a folder before each run, 1 puts outputs beside their
-// sources, 2 uses CustomPath.
-inline constexpr int kOutputAsk = 0;
-inline constexpr int kOutputBeside = 1;
-inline constexpr int kOutputCustomPath = 2;
-
-// Asks the user for the output folder (policy 0); an empty answer cancels the run.
+// Asks the user for the output folder (kOutputAsk); an empty answer cancels the run.
 using TFolderPicker = std::function<std::string()>;
 
 // The output folder of a run, absolute and ending with a separator, or nothing when
 // none can be settled (no picker or the picker was cancelled, CustomPath is empty,
-// the list is empty under policy 1, or the policy is unknown). Beside the sources,
+// the list is empty beside the sources, or the policy is unknown). Beside the sources,
 // every row's BasePath becomes the rows' common folder, so each output lands beside
 // its own source and takes the suffix. Creates nothing.
 std::optional<std::string> SettleDestPath(int OutputIndex, const std::string& CustomPath,

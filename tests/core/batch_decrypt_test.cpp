@@ -8,6 +8,8 @@
 
 #include "batch_test_support.h"
 #include "cipher/cipher_errors.h"
+#include "core/batch/batch_stopped.h"
+#include "core/batch/run_batch.h"
 #include "core/text/messages.h"
 #include "log_capture.h"
 
@@ -282,6 +284,61 @@ TEST_F(BatchDecrypt, FilesWithoutSignatureArePassedOnAndTheBatchGoesOn) {
         EXPECT_EQ(statuses.back(), "Decrypted");
         EXPECT_EQ(ReadFileBytes(Out(rule + "-z.zip")), kZipContent);
     }
+}
+
+// A list batch stops with one error for every front end: the stopping row's
+// source, the key of its message and that message in the current language, and
+// the error itself, which the data module's batches raise as such.
+TEST_F(BatchDecrypt, AListBatchStopsWithTheRowsSourceAndMessageKey) {
+    RegisterLanguageStrings();
+    SetMessageText(SCnLangErrWrongPassword, "密码或加密设置错误");
+    Rules("[Docs]\nEncryptFileSW=1\nEncryptFileType=.txt\n");
+    struct Case {
+        std::string name;
+        std::string source;
+        std::string key;
+        std::string message;
+        std::string shown;
+    };
+    const std::string sealed = Source("a.txt", Sealed(kTextWithoutRandomPad));
+    const std::string missing = Src("gone.txt");
+    const std::string missingError = "Cannot open file \"" + missing + "\". No such file or directory";
+    const std::vector<Case> cases{
+        {"wrong password", sealed, std::string(SCnLangErrWrongPassword), "密码或加密设置错误",
+         sealed + ": 密码或加密设置错误"},
+        {"missing source", missing, "", missingError, missingError},
+    };
+    const std::string notReached = Source("b.txt", Sealed(kText));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TFileRow> rows{{c.source, {}}, {notReached, {}}};
+        TRecordingObserver observer;
+        TFileStat fileStat;
+        try {
+            RunBatch(TBatchDirection::Decrypt, MakeBatchSettings(m_module, "Docs"), rows, Out(),
+                     "not the password", fileStat, observer);
+            ADD_FAILURE() << "the list batch did not stop";
+        } catch (const EBatchStopped& stopped) {
+            EXPECT_EQ(stopped.Source(), c.source);
+            EXPECT_EQ(stopped.MessageKey(), c.key);
+            EXPECT_EQ(stopped.Message(), c.message);
+            EXPECT_EQ(stopped.MessageWithSource(), c.shown);
+            ASSERT_EQ(observer.Rows.size(), 1u);
+            EXPECT_EQ(observer.Rows[0].Error, c.message);
+        }
+        TFileStat moduleStat;
+        try {
+            m_module.DecryptFiles(rows, Out(), "not the password", "Docs", moduleStat);
+            ADD_FAILURE() << "the data module's batch did not stop";
+        } catch (const EBatchStopped&) {
+            ADD_FAILURE() << "the data module's batch raised the batch's error, not the file's";
+        } catch (const EAESWrongPassword&) {
+            EXPECT_EQ(c.key, SCnLangErrWrongPassword);
+        } catch (const EFOpenError&) {
+            EXPECT_EQ(c.key, "");
+        }
+    }
+    SetMessageText(SCnLangErrWrongPassword, "Wrong password or cipher settings");
 }
 
 // A source that cannot be read still stops the list batch: only content that

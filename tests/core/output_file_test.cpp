@@ -1,6 +1,7 @@
 // Where and how outputs are created: relative to the output folder without
 // following links inside it, private while written, with the source's permission
-// bits; copies in steps that can be stopped; temporary files of dead runs removed.
+// bits; copies in steps that can be stopped; temporary files of dead runs removed,
+// those of other machines and containers only when a day old.
 #include "core/files/output_file.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "core/files/file_copy.h"
 #include "core/files/file_transforms.h"
 #include "core/files/output_tree.h"
+#include "core/files/temporary_names.h"
 #include "file_test_support.h"
 #include "scratch_folder.h"
 
@@ -284,35 +287,101 @@ pid_t DeadPid() {
     return child;
 }
 
-// Where files cannot be made without a name, a killed run leaves a temporary
-// file; a later run removes those of processes that are gone, and only those.
+// A temporary name of this process, with the pid and the random part given.
+std::string OwnTemporary(const std::string& name, const std::string& pid,
+                         const std::string& random = "0123456789abcdef") {
+    return "." + name + "." + std::string(OwnTemporaryTag()) + "." + pid + "." + random + ".lvtmp";
+}
+
+// Where files cannot be made without a name, a killed run leaves a temporary file;
+// a later run removes those of processes that are gone, and only those. A pid is
+// judged only in names of this machine and process namespace (the tag): another
+// machine or container sharing the folder may be writing the others, which are
+// removed only once unchanged for a day.
 TEST(OutputFile, TemporaryFilesOfDeadProcessesAreRemoved) {
     TScratchFolder folder;
     const std::string dead = std::to_string(DeadPid());
     const std::string self = std::to_string(::getpid());
     const std::string live = std::to_string(::getppid());
-    const std::vector<std::string> removed{".a.txt." + dead + ".0123456789abcdef.lvtmp",
-                                           ".archive.tar.gz." + dead + ".fedcba9876543210.lvtmp"};
-    const std::vector<std::string> kept{
-        ".a.txt." + self + ".0123456789abcdef.lvtmp",  // this process is writing it
-        ".a.txt." + live + ".0123456789abcdef.lvtmp",  // so may that one
-        ".a.txt.0123456789abcdef.lvtmp",               // no process named
-        "a.txt." + dead + ".0123456789abcdef.lvtmp",   // not hidden: a user's file
-        ".a.txt." + dead + ".0123456789abcdef.lvtmp.bak",
-        ".notes.lvtmp",
-        "a.txt",
+    const std::string otherTag = OwnTemporaryTag() == "0123456789ab" ? "ba9876543210" : "0123456789ab";
+    struct Case {
+        std::string name;
+        bool dayOld;
+        bool removed;
     };
-    for (const auto* names : {&removed, &kept}) {
-        for (const std::string& name : *names) {
-            WriteFileBytes(folder.File(name), "x");
+    const std::vector<Case> cases{
+        {OwnTemporary("a.txt", dead), false, true},
+        {OwnTemporary("archive.tar.gz", dead, "fedcba9876543210"), false, true},
+        {OwnTemporary("b.txt", self), true, false},  // this process is writing it
+        {OwnTemporary("c.txt", live), true, false},  // so may that one
+        {".d.txt." + otherTag + "." + live + ".0123456789abcdef.lvtmp", false, false},
+        {".e.txt." + otherTag + "." + dead + ".0123456789abcdef.lvtmp", false, false},
+        {".f.txt." + otherTag + "." + live + ".0123456789abcdef.lvtmp", true, true},
+        // Names without a tag, as older versions wrote them.
+        {".g.txt." + dead + ".0123456789abcdef.lvtmp", false, false},
+        {".h.txt." + live + ".0123456789abcdef.lvtmp", true, true},
+        {".i.txt.0123456789abcdef.lvtmp", true, false},              // no process named
+        {"j.txt." + dead + ".0123456789abcdef.lvtmp", true, false},  // not hidden: a user's file
+        {OwnTemporary("k.txt", dead) + ".bak", true, false},
+        {".notes.lvtmp", true, false},
+        {"a.txt", true, false},
+    };
+    const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 60 * 60;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        WriteFileBytes(folder.File(c.name), "x");
+        if (c.dayOld) {
+            const struct timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, folder.File(c.name).c_str(), times, 0), 0) << c.name;
+        }
+        if (!c.removed) {
+            expected.push_back(c.name);
         }
     }
     const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
     RemoveStaleTemporaryFiles(fd);
     ::close(fd);
-    std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
+}
+
+// The tag is this process's, and what the name tells is what was written in it.
+TEST(OutputFile, TemporaryNamesCarryTheTagAndThePid) {
+    const std::string_view tag = OwnTemporaryTag();
+    EXPECT_EQ(tag.size(), 12u);
+    EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string_view::npos) << tag;
+    for (const std::string& name :
+         std::vector<std::string>{"a.txt", "archive.0123456789ab", std::string(255, 'n')}) {
+        const std::string temporary = TemporaryName(name);
+        EXPECT_LE(temporary.size(), 255u) << name;
+        const auto parts = ParseTemporaryName(temporary);
+        ASSERT_TRUE(parts.has_value()) << temporary;
+        EXPECT_EQ(parts->Tag, tag) << temporary;
+        EXPECT_EQ(parts->Pid, ::getpid()) << temporary;
+    }
+}
+
+// A destination name as long as a file system allows still gets its temporary file.
+TEST(OutputFile, ALongNameFitsItsTemporaryName) {
+    const TNamedTemporaryFiles way(true);
+    TScratchFolder folder;
+    const std::string src = folder.File("src");
+    WriteFileBytes(src, std::string(1024, 'p'));
+    const std::string longName = std::string(251, 'n') + ".txt";
+    TOutputTree tree(folder.Path().string());
+    std::string seen;
+    ASSERT_TRUE(
+        CopyWholeFile(src, tree, folder.File(longName), [&](bool&, std::int64_t, std::int64_t, std::int64_t) {
+            for (const std::string& name : folder.Entries()) {
+                if (name.ends_with(".lvtmp")) {
+                    seen = name;
+                }
+            }
+        }));
+    EXPECT_LE(seen.size(), 255u) << seen;
+    ASSERT_TRUE(ParseTemporaryName(seen).has_value()) << seen;
+    EXPECT_EQ(ParseTemporaryName(seen)->Tag, OwnTemporaryTag());
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{longName, "src"}));
 }
 
 // A run killed while it replaced a destination leaves its complete output under
@@ -321,8 +390,7 @@ TEST(OutputFile, ReplacingAFileRemovesWhatDeadRunsLeftInItsFolder) {
     TScratchFolder folder;
     const std::string src = folder.File("src");
     WriteFileBytes(src, "new content");
-    WriteFileBytes(folder.File(".dest." + std::to_string(DeadPid()) + ".0123456789abcdef.lvtmp"),
-                   "output of a killed run");
+    WriteFileBytes(folder.File(OwnTemporary("dest", std::to_string(DeadPid()))), "output of a killed run");
     WriteFileBytes(folder.File("dest"), "older file");
     TOutputTree tree(folder.Path().string());
 
@@ -341,7 +409,7 @@ TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
     const std::string src = folder.File("src");
     WriteFileBytes(src, std::string(20 * 1024 * 1024 + 1, 'p'));  // not whole blocks: decryption fails
     ::chmod(src.c_str(), 0600);
-    const std::string leftover = ".dest." + std::to_string(DeadPid()) + ".0123456789abcdef.lvtmp";
+    const std::string leftover = OwnTemporary("dest", std::to_string(DeadPid()));
     WriteFileBytes(folder.File(leftover), "partial plaintext of a killed run");
     WriteFileBytes(folder.File("dest"), "older file");
     TOutputTree tree(folder.Path().string());
@@ -359,7 +427,9 @@ TEST(OutputFile, NamedTemporaryFilesLeaveNothingBehindEither) {
                                    Cancel = Position > 0;
                                }));
     ASSERT_EQ(seen.size(), 2u) << "one temporary file, present at both reports";
-    EXPECT_TRUE(seen[0].starts_with(".dest." + std::to_string(::getpid()) + ".")) << seen[0];
+    EXPECT_TRUE(seen[0].starts_with(".dest." + std::string(OwnTemporaryTag()) + "." +
+                                    std::to_string(::getpid()) + "."))
+        << seen[0];
     EXPECT_EQ(modeWhileWritten, 0600);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"dest", "src"}));
     EXPECT_EQ(ReadFileBytes(folder.File("dest")), "older file");

@@ -1,7 +1,8 @@
 // Encrypt and decrypt runs through the main window on the offscreen platform:
 // the file pick of an empty list, the password message, the three output
-// policies, the status panels, failed rows, a stopping list batch, cancel,
-// closing during a run, the preview, and sources left as they were.
+// policies, the status panels, failed rows, a stopping list batch (its box in the
+// window's language), cancel, closing during a run, the preview, and sources left
+// as they were.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 
 #include "core/text/messages.h"
 #include "large_file.h"
+#include "ui/language/language_manager.h"
+#include "ui/language/message_text.h"
 #include "ui/list/file_list_model.h"
 #include "ui/run/batch_worker.h"
 #include "ui/run/plan_model.h"
@@ -238,6 +241,41 @@ private slots:
         QCOMPARE(StatusTip(*f.Window, 1), QString());
         QCOMPARE(CountPanels(*f.Window), (QStringList{"", "", ""}));
         QVERIFY(f.Action("actEncryptFiles")->isEnabled());
+    }
+
+    // The box of a list batch stopped by a wrong password tells it in the window's
+    // language, as the row does, and names the file.
+    void wrongPasswordBoxIsInTheWindowsLanguage() {
+        const TScratchFolder out;
+        TWindowFixture f(Settings(2, out.Path().string()) + "[AESOption]\nPaddingMode=1\n", kRules);
+        // 31 bytes take a single padding byte: a wrong password is always seen.
+        f.MakeFile("d/a.txt", "thirty-one bytes of plain text.");
+        f.Window->AddFolder(Q(f.Files() / "d"));
+        SetPassword(f, QStringLiteral("pw"));
+        QVERIFY(RunAndWait(f, "actEncryptFiles"));
+        QCOMPARE(Tree(out.Path()), std::vector<std::string>{"a.txt"});
+
+        const TScratchFolder languages;
+        WriteFileBytes(
+            languages.Path() / "CHS.txt",
+            "!LanguageID=2052\nSCnLangErrWrongPassword=\xe5\xaf\x86\xe7\xa0\x81\xe9\x94\x99\xe8\xaf\xaf\n");
+        TLanguageManager language(qApp);
+        QVERIFY(language.Apply(1, {Q(languages.Path())}));
+        const QString translated = MsgText(SCnLangErrWrongPassword);
+        QCOMPARE(translated, QString::fromUtf8("\xe5\xaf\x86\xe7\xa0\x81\xe9\x94\x99\xe8\xaf\xaf"));
+        f.Action("actNew")->trigger();
+        f.Window->AddFolder(Q(out.Path()));
+        f.Find<QComboBox>("scbbRule")->setCurrentIndex(1);
+        SetPassword(f, QStringLiteral("not the password"));
+        f.Prompts.Shown.clear();
+        QVERIFY(RunAndWait(f, "actDecryptFiles"));
+        language.Apply(0, {});
+
+        QCOMPARE(f.Prompts.Kinds(), QStringList{"error"});
+        const QString shown = f.Prompts.Shown[0].Text;
+        QVERIFY2(shown.contains(translated), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("a.txt")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Wrong password")), qPrintable(shown));
     }
 
     void ruleThatCannotRunIsShownBeforeAnyFile_data() {

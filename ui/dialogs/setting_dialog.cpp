@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "cipher/key_text.h"
+#include "core/config/output_policy.h"
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/messages.h"
@@ -269,7 +270,9 @@ void TfrmSetting::sbtnSaveClick() {
         m_module.ModeIdx = srdgrpMode->ItemIndex();
         m_module.KeyEncodingIdx = srdgrpKeyEncoding->ItemIndex();
         m_module.PaddingModeIdx = srdgrpPadding->ItemIndex();
-        m_module.OutputIndex = srdbtnSelectOutput->isChecked() ? 0 : srdbtnUseOriginal->isChecked() ? 1 : 2;
+        m_module.OutputIndex = srdbtnSelectOutput->isChecked()  ? kOutputAsk
+                               : srdbtnUseOriginal->isChecked() ? kOutputBeside
+                                                                : kOutputCustomPath;
         m_module.EncSuffix = sedtEncSuffix->text().toStdString();
         m_module.DecSuffix = sedtDecSuffix->text().toStdString();
         m_module.CustomPath = PathBytes(sedtOutputPath->text());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/batch/batch_stopped.h"
 #include "core/batch/run_batch.h"
 #include "log/log.h"
 #include "ui/secrets/secret_text.h"
@@ -46,9 +47,6 @@ public:
         if (Row.Status != TRowStatus::None) {
             m_worker.m_rowsDone.fetch_add(1, std::memory_order_relaxed);
         }
-        if (!Row.Error.empty()) {
-            m_lastFailedSource = Row.Source;
-        }
         m_worker.Post([&worker = m_worker, row = Row] {
             if (row.Index < worker.m_results.size()) {
                 worker.m_results[row.Index] = row;
@@ -84,18 +82,8 @@ public:
 
     bool CancelRequested() override { return m_worker.m_cancel.load(std::memory_order_relaxed); }
 
-    // The message of the error that stopped a list batch, with the file it stopped at.
-    std::string StopMessage(const std::exception& error) const {
-        const std::string message = error.what();
-        if (m_lastFailedSource.empty() || message.find(m_lastFailedSource) != std::string::npos) {
-            return message;
-        }
-        return m_lastFailedSource + ": " + message;
-    }
-
 private:
     TBatchWorker& m_worker;
-    std::string m_lastFailedSource;
 };
 
 TBatchWorker::TBatchWorker(QObject* parent) : QObject(parent) {}
@@ -205,9 +193,12 @@ void TBatchWorker::Run(TBatchRequest& request) {
     try {
         cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath, request.Key,
                              fileStat, observer) == TBatchOutcome::Cancelled;
+    } catch (const EBatchStopped& stopped) {
+        Log().LogException(&stopped, stopContext);
+        failed = ToQString(stopped.MessageWithSource());
     } catch (const std::exception& error) {
         Log().LogException(&error, stopContext);
-        failed = ToQString(observer.StopMessage(error));
+        failed = ToQString(error.what());
     } catch (...) {
         Log().LogException(nullptr, stopContext);
         failed = QStringLiteral("unknown error");
