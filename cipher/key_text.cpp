@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
 
 namespace larkvault {
 namespace {

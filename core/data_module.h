@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "cipher/aes_stream.h"
-#include "cipher/byte_stream.h"
 #include "core/batch/batch_observer.h"
 #include "core/batch/batch_options.h"
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
 #include "core/rules/rule_values.h"
+#include "io/memory_stream.h"
 
 namespace larkvault {
 

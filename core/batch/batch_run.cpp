@@ -11,6 +11,7 @@
 #include "core/data_module.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
+#include "io/stream_errors.h"
 #include "log/format.h"
 #include "log/log.h"
 

@@ -1,8 +1,9 @@
 #include "core/files/file_signatures.h"
 
-#include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/text/hex_text.h"
+#include "io/file_stream.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

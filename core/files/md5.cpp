@@ -1,7 +1,7 @@
 // The checksum of the checksum dialog and of the command line's md5.
-#include "cipher/byte_stream.h"
 #include "core/data_module.h"
 #include "core/files/file_digests.h"
+#include "io/file_stream.h"
 #include "log/format.h"
 #include "log/log.h"
 

@@ -15,8 +15,8 @@
 #include <set>
 #include <utility>
 
-#include "cipher/cipher_errors.h"
 #include "core/files/path_text.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

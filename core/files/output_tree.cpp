@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cipher/cipher_errors.h"
 #include "core/files/path_text.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

@@ -9,6 +9,7 @@
 #include "batch_test_support.h"
 #include "cipher/cipher_errors.h"
 #include "core/text/messages.h"
+#include "io/stream_errors.h"
 #include "log_capture.h"
 
 namespace larkvault {

@@ -24,6 +24,7 @@
 #include "core/files/file_transforms.h"
 #include "core/files/output_tree.h"
 #include "file_test_support.h"
+#include "io/stream_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

@@ -1,4 +1,4 @@
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 #include "io/write_all.h"
 
 namespace larkvault {

@@ -1,3 +1,5 @@
+#include "io/file_stream.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 namespace {
