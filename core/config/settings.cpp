@@ -14,7 +14,7 @@
 #include "core/text/text_encoding.h"
 #include "log/format.h"
 #include "log/log.h"
-#include "log/printable_text.h"
+#include "io/printable_text.h"
 
 namespace larkvault {
 

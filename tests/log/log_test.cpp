@@ -142,19 +142,19 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
 }
 
 // A file name is outside text: whatever it holds, the message stays on its own
-// line and reaches the file as readable UTF-8.
+// line, reaches the file as readable UTF-8 and cannot turn the text after it around.
 TEST_F(LogTest, OutsideTextCannotBreakOrForgeALine) {
     const std::string name =
-        "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff.txt";
+        "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff\xe2\x80\xaetxt.exe";
     m_log.InfoFmt("Encrypt: start, file=%s", {name});
     m_log.LogException(nullptr, name);
 
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{
                   Prefix("INFO ") + "Encrypt: start, file=/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt",
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff\\u202etxt.exe",
                   Prefix("ERROR") + "捕获异常但 E 为 nil（/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt）",
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff\\u202etxt.exe）",
               }));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "ui/list/display_path.h"
+
 namespace larkvault {
 
 TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
@@ -14,7 +16,9 @@ TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
 void TUpdateLink::SetUpdate(const QString& text, const QUrl& download) {
     m_text = text;
     m_download = download;
-    setToolTip(download.toDisplayString());
+    // The address comes from the answer of a server: its characters that reorder
+    // or hide the text are shown as escapes, so that it cannot pass for another.
+    setToolTip(DisplayText(download.toDisplayString()));
     setAccessibleName(text);
     ShowText();
 }
