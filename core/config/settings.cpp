@@ -12,9 +12,9 @@
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
+#include "io/printable_text.h"
 #include "log/format.h"
 #include "log/log.h"
-#include "io/printable_text.h"
 
 namespace larkvault {
 
