@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "log/printable_text.h"
+#include "io/printable_text.h"
 
 namespace larkvault {
 

@@ -78,7 +78,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // A window of this user and data folder is open already: it takes the start.
-    const QString socketPath = larkvault::InstanceSocketPath(larkvault::DataFolder({}));
+    const std::string dataFolder = larkvault::DataFolder({});
+    // What the hand-over logs goes to the data folder's log, as the window's own lines do.
+    larkvault::Log().SetLogDir(larkvault::LogFolder(dataFolder));
+    const QString socketPath = larkvault::InstanceSocketPath(dataFolder);
     if (larkvault::HandOverStart(socketPath, start)) {
         larkvault::Log().InfoFmt("Start: %d path(s) handed over to the open window", {start.Paths.size()});
         return 0;

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "cipher/byte_stream.h"
+#include "io/memory_stream.h"
 #include "seal/seal_crypto.h"
 #include "seal/seal_key_cache.h"
 #include "seal/seal_reader.h"

@@ -7,8 +7,8 @@
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
 #include "cipher/key_text.h"
-#include "cipher/secure_buffer.h"
 #include "cipher/zero_trim.h"
+#include "io/secure_buffer.h"
 
 namespace larkvault {
 namespace {

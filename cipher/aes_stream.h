@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "cipher/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace larkvault {
 

@@ -7,8 +7,9 @@
 #include "cipher/aes_kernels.h"
 #include "cipher/block_padding.h"
 #include "cipher/cipher_errors.h"
-#include "cipher/secure_buffer.h"
-#include "cipher/stream_chunks.h"
+#include "io/secure_buffer.h"
+#include "io/stream_chunks.h"
+#include "io/stream_errors.h"
 
 // The runners behave as if they read, transformed, wrote and reported one block at a
 // time: the same bytes, the same callbacks, and a Cancel or a callback exception at a

@@ -2,7 +2,7 @@
 
 #include "cipher/aes_block.h"
 #include "cipher/aes_stream.h"
-#include "cipher/byte_stream.h"
+#include "io/byte_stream.h"
 
 // The four runners that do the block work of the stream operations, one per direction
 // and mode, each for the three round-key record types. They read all of `in` from its

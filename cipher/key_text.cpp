@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
+#include "io/utf8_sequence.h"
 
 namespace larkvault {
 namespace {
@@ -21,41 +22,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     }
     result.append(text, start);
     return result;
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, 0 if malformed.
-std::size_t SequenceLength(std::string_view text) {
-    static constexpr std::uint32_t kSmallestCodePoint[5] = {0, 0, 0x80, 0x800, 0x10000};
-    const auto lead = static_cast<std::uint8_t>(text[0]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    std::uint32_t codePoint = lead & (0x7fu >> length);
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<std::uint8_t>(text[i]);
-        if ((next & 0xc0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3fu);
-    }
-    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
-    if (codePoint < kSmallestCodePoint[length] || codePoint > 0x10ffff || surrogate) {
-        return 0;
-    }
-    return length;
 }
 
 }  // namespace
@@ -84,7 +50,7 @@ std::vector<std::uint8_t> EncodeKeyText(std::string_view keyText, TKeyEncoding e
     // No character gives more bytes than it has, so the password is never copied by a reallocation.
     bytes.reserve(keyText.size());
     while (!keyText.empty()) {
-        const std::size_t length = SequenceLength(keyText);
+        const std::size_t length = Utf8SequenceLength(keyText, 0);
         if (length == 1) {
             bytes.push_back(static_cast<std::uint8_t>(keyText[0]));
         } else {

@@ -7,7 +7,7 @@
 
 #include "cipher/aes_block.h"
 #include "cipher/aes_stream.h"
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
 
 // How the password and IV texts become the key and IV blocks.
 namespace larkvault {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

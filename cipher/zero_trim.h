@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cipher/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace larkvault {
 

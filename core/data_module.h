@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cipher/aes_stream.h"
-#include "cipher/byte_stream.h"
 #include "core/batch/batch_observer.h"
 #include "core/batch/batch_options.h"
 #include "core/batch/batch_settings.h"
@@ -15,6 +14,7 @@
 #include "core/config/secret_store.h"
 #include "core/files/file_transforms.h"
 #include "core/rules/rule_values.h"
+#include "io/memory_stream.h"
 
 namespace larkvault {
 

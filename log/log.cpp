@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "io/write_all.h"
+
 namespace larkvault {
 
 namespace {
@@ -117,10 +119,16 @@ void TLog::WriteEntry(TLogLevel level, std::string_view text) {
         }
         const std::lock_guard lock(m_cs);
         const Timestamp stamp = MakeTimestamp(m_clock());
+        const std::string line = BuildLine(stamp, level, text);
+        if (m_logDir.empty()) {
+            // No data folder is known yet (a start handed over to an open window):
+            // the only place that is surely the user's own is standard error.
+            TryWriteAll(STDERR_FILENO, line.data(), line.size());
+            return;
+        }
         EnsureStream(stamp.date);
         RotateIfTooLarge();
         EnsureStream(stamp.date);
-        const std::string line = BuildLine(stamp, level, text);
         WriteUtf8(line);
         if (m_toIDE.load()) {
             // No debugger channel on this platform: standard error is what an IDE shows.

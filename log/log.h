@@ -44,6 +44,8 @@ public:
     void Separator();
     void SetLevelName(std::string_view AName);
 
+    // The folder of the log files; until one is set, lines go to standard error and
+    // no file is written anywhere.
     std::string LogDir() const;
     void SetLogDir(const std::string& dir);
     TLogLevel MinLevel() const;

@@ -20,12 +20,6 @@ constexpr std::string_view kLogExtension = ".log";
 constexpr int kMaxArchiveNumber = 99;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string ProgramFolder() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string() + "/";
-}
-
 // A name we cannot check counts as taken, so it is never overwritten.
 bool PathTaken(const std::string& path) {
     struct stat info {};
@@ -35,7 +29,7 @@ bool PathTaken(const std::string& path) {
 }  // namespace
 
 std::string TLog::ResolveLogDir() const {
-    std::string dir = m_logDir.empty() ? ProgramFolder() + "logs" : m_logDir;
+    std::string dir = m_logDir;
     while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) {
         dir.pop_back();
     }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "io/printable_text.h"
 #include "log/log.h"
-#include "log/printable_text.h"
 
 namespace larkvault {
 

@@ -5,7 +5,8 @@
 #include <span>
 #include <string>
 
-#include "seal/seal_stream.h"
+#include "io/byte_stream.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "io/byte_stream.h"
+#include "io/stream_errors.h"
 #include "seal/seal_key_cache.h"
-#include "seal/seal_stream.h"
 #include "seal/sealed_facts.h"
 
 namespace larkvault {

@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "io/byte_stream.h"
+#include "io/stream_errors.h"
 #include "seal/seal_key_cache.h"
 #include "seal/seal_parameters.h"
-#include "seal/seal_stream.h"
 #include "seal/sealed_facts.h"
 #include "seal/sealed_format.h"
 

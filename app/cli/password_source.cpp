@@ -12,8 +12,8 @@
 #include "app/cli/cli_error.h"
 #include "app/cli/interrupt.h"
 #include "cipher/key_text.h"
-#include "cipher/secure_buffer.h"
 #include "core/text/messages.h"
+#include "io/secure_buffer.h"
 
 namespace larkvault {
 

@@ -1,6 +1,6 @@
 #include "app/cli/printable_stream.h"
 
-#include "log/printable_text.h"
+#include "io/printable_text.h"
 
 namespace larkvault {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "log/printable_text.h"
+#include "io/printable_text.h"
 
 namespace larkvault {
 

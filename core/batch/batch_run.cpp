@@ -9,6 +9,7 @@
 #include "core/batch/batch_stopped.h"
 #include "core/files/path_text.h"
 #include "core/text/messages.h"
+#include "io/stream_errors.h"
 #include "log/format.h"
 #include "log/log.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 namespace larkvault {
 

@@ -5,6 +5,7 @@
 #include "core/batch/row_job.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_signatures.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

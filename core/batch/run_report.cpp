@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
-#include "cipher/file_descriptor.h"
 #include "core/files/path_text.h"
 #include "core/text/escaped_text.h"
+#include "io/file_descriptor.h"
+#include "io/file_stream.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

@@ -62,6 +62,10 @@ std::string DataFolder(const std::string& dataDirOverride) {
     return FolderText(std::filesystem::path(HomeFolder()) / ".local/share/larkvault");
 }
 
+std::string LogFolder(const std::string& dataFolder) {
+    return dataFolder + "logs";
+}
+
 std::string ExpandHomeFolder(const std::string& path) {
     if (path != "~" && !path.starts_with("~/")) {
         return path;

@@ -12,6 +12,9 @@ std::string ProgramFolder();
 // $XDG_DATA_HOME/larkvault/, else ~/.local/share/larkvault/.
 std::string DataFolder(const std::string& dataDirOverride);
 
+// The folder of the log files in a data folder (given with its trailing "/").
+std::string LogFolder(const std::string& dataFolder);
+
 // A path with a leading "~/" (or just "~") taken from the home folder, as a shell
 // would; any other path is returned as it is.
 std::string ExpandHomeFolder(const std::string& path);

@@ -2,18 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
 #include "core/config/atomic_write.h"
 #include "core/text/text_encoding.h"
+#include "io/file_descriptor.h"
+#include "io/small_file.h"
 
 namespace larkvault {
 
@@ -27,70 +27,15 @@ EIniReadError ReadError(const std::string& fileName, const std::string& why) {
     return EIniReadError("Cannot read " + fileName + ": " + why);
 }
 
-class TFileDescriptor final {
-public:
-    explicit TFileDescriptor(int fd) : m_fd(fd) {}
-    ~TFileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// The file's bytes, or nothing when there is no such file. Opened without
-// blocking, so that a pipe or device put in the file's place is refused instead
-// of waiting for a writer that never comes.
+// The file's bytes, or nothing when there is no such file.
 std::optional<std::string> ReadBoundedFile(const std::string& fileName) {
-    const TFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        throw ReadError(fileName, std::strerror(errno));
+    try {
+        return ReadSmallFile(fileName, TIniFile::kMaxFileSize);
+    } catch (const ESmallFileError& error) {
+        throw ReadError(fileName, error.TooLarge()
+                                      ? std::string(error.what()) + ", too large for a settings or rule file"
+                                      : std::string(error.what()));
     }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        throw ReadError(fileName, std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw ReadError(fileName, std::strerror(EISDIR));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw ReadError(fileName, "it is not a regular file");
-    }
-    const std::string tooLarge = "it is larger than " + std::to_string(TIniFile::kMaxFileSize / 1024 / 1024) +
-                                 " MiB, too large for a settings or rule file";
-    if (static_cast<std::uint64_t>(info.st_size) > TIniFile::kMaxFileSize) {
-        throw ReadError(fileName, tooLarge);
-    }
-    // The size can change while the file is read; never take more than the limit.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (bytes.size() > TIniFile::kMaxFileSize) {
-                throw ReadError(fileName, tooLarge);
-            }
-            bytes.resize(std::min<std::size_t>(2 * bytes.size(), TIniFile::kMaxFileSize + 1));
-        }
-        const ssize_t count = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-        if (count > 0) {
-            used += static_cast<std::size_t>(count);
-        } else if (count == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw ReadError(fileName, std::strerror(errno));
-        }
-    }
-    bytes.resize(used);
-    return bytes;
 }
 
 // An exclusive lock on the folder of the file, held while it lives. The folder,
@@ -117,7 +62,7 @@ private:
         return folder.empty() ? "." : folder.string();
     }
 
-    TFileDescriptor m_folder;
+    FileDescriptor m_folder;
 };
 
 }  // namespace

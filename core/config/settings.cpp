@@ -13,9 +13,9 @@
 #include "core/config/output_suffix.h"
 #include "core/data_module.h"
 #include "core/text/text_encoding.h"
+#include "io/printable_text.h"
 #include "log/format.h"
 #include "log/log.h"
-#include "log/printable_text.h"
 
 namespace larkvault {
 

@@ -16,7 +16,7 @@ void TDMCommon::DataModuleCreate(const std::string& dataDirOverride) {
     AppRuleFileName = AppDataPath + "Rule.ini";
     DefaultRuleFileName = InstalledDataFolder(AppPath) + "Rule.ini";
 
-    Log().SetLogDir(AppDataPath + "logs");
+    Log().SetLogDir(LogFolder(AppDataPath));
     Log().Info("===== Larkvault starting =====");
     Log().InfoFmt("AppPath=%s", {AppPath});
     Log().InfoFmt("DataPath=%s", {AppDataPath});

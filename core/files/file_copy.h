@@ -5,10 +5,10 @@
 #include <string>
 
 #include "cipher/aes_stream.h"
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
 #include "core/files/output_file.h"
 #include "core/files/output_tree.h"
+#include "io/file_stream.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

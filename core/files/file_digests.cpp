@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cipher/byte_stream.h"
 #include "core/text/hex_text.h"
+#include "io/file_stream.h"
 #include "log/format.h"
 #include "log/log.h"
 

@@ -1,7 +1,8 @@
 #include "core/files/file_signatures.h"
 
-#include "cipher/cipher_errors.h"
 #include "core/text/hex_text.h"
+#include "io/file_stream.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace larkvault {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "cipher/aes_stream.h"
-#include "cipher/cipher_errors.h"
 #include "core/files/output_file.h"
 #include "core/files/output_tree.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

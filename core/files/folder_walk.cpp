@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 namespace larkvault {
 

@@ -15,9 +15,9 @@
 #include <set>
 #include <utility>
 
-#include "cipher/cipher_errors.h"
 #include "core/files/path_text.h"
 #include "core/files/temporary_names.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 
@@ -32,7 +32,7 @@ constexpr time_t kForeignTemporaryLifetime = 24 * 60 * 60;
 // misleading reason.
 [[noreturn]] void ThrowCreateError(int folderFd, const std::string& fileName, int error) {
     if (IsRemoved(folderFd)) {
-        throw EFCreateError("Cannot create file \"" + fileName + "\". Its folder was removed", error);
+        throw EFCreateError(FileErrorText("create", fileName, "Its folder was removed"), error);
     }
     throw EFCreateError(FileErrorText("create", fileName, error), error);
 }
@@ -196,7 +196,7 @@ void TOutputFile::RefuseSource(const std::string& finalFileName, const std::stri
     struct stat dest {};
     if (::fstatat(m_folderFd, name.c_str(), &dest, 0) == 0 && dest.st_dev == m_sourceDevice &&
         dest.st_ino == m_sourceInode) {
-        throw EFCreateError("Cannot create file \"" + finalFileName + "\". It is the source file itself");
+        throw EFCreateError(FileErrorText("create", finalFileName, "It is the source file itself"));
     }
 }
 

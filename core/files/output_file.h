@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cipher/byte_stream.h"
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
+#include "io/file_stream.h"
 
 namespace larkvault {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cipher/cipher_errors.h"
 #include "core/files/path_text.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void ThrowFolderError(const std::string& destFileName, const std::string& reason, int error) {
-    throw EFCreateError("Cannot create file \"" + destFileName + "\". " + reason, error);
+    throw EFCreateError(FileErrorText("create", destFileName, reason), error);
 }
 
 std::string FolderErrorText(const char* what, const std::string& folder, int error) {

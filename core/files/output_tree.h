@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 namespace larkvault {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "log/printable_text.h"
+#include "io/utf8_sequence.h"
 
 namespace larkvault {
 

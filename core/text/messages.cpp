@@ -69,7 +69,7 @@ constexpr std::array kBuiltInMessages = {
     BuiltInMessage{SCnLangFileTypeNone, "File"},
     BuiltInMessage{SCnLangFmtFileTypeOf, "%s File"},
     BuiltInMessage{SCnLangFmtCannotOpenFile, "Cannot open file \"%s\". %s"},
-    BuiltInMessage{SCnLangFmtCannotReadSize, "Cannot read the size of \"%s\". %s"},
+    BuiltInMessage{SCnLangFmtCannotReadSize, "Cannot read the size of file \"%s\". %s"},
     BuiltInMessage{SCnLangFmtIsFolder, "\"%s\" is a folder, not a file."},
     BuiltInMessage{SCnLangOutputFolder, "Output folder"},
     BuiltInMessage{SCnLangAddFiles, "Add Files"},

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "cipher/aes_stream_runners.h"
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 #include "stream_test_support.h"
 
 // Stopping part-way: Cancel, a callback that throws, streams that fail. The runs span

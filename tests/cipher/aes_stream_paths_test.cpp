@@ -7,6 +7,7 @@
 
 #include "cipher/aes_stream_runners.h"
 #include "cipher/cipher_errors.h"
+#include "io/file_stream.h"
 #include "stream_test_support.h"
 
 // The ways a run's chunks travel: streams in memory are read and written where their

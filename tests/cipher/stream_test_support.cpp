@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 namespace larkvault::test {
 

@@ -8,7 +8,7 @@
 
 #include "cipher/aes_stream.h"
 #include "cipher/aes_stream_runners.h"
-#include "cipher/byte_stream.h"
+#include "io/memory_stream.h"
 
 namespace larkvault::test {
 

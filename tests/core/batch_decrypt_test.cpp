@@ -11,6 +11,7 @@
 #include "core/batch/batch_stopped.h"
 #include "core/batch/run_batch.h"
 #include "core/text/messages.h"
+#include "io/stream_errors.h"
 #include "log_capture.h"
 
 namespace larkvault {

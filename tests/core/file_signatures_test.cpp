@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/text/hex_text.h"
+#include "io/stream_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "cipher/aes_stream_runners.h"
-#include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "file_test_support.h"
+#include "io/stream_errors.h"
 #include "log_capture.h"
 #include "scratch_folder.h"
 

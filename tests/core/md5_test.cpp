@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
 #include "core/data_module.h"
 #include "core/files/file_digests.h"
+#include "io/file_stream.h"
+#include "io/stream_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

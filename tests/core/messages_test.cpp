@@ -89,7 +89,7 @@ TEST_F(MessagesTest, RegisteredInTableOrderWithBuiltInEnglishTexts) {
         {SCnLangFileTypeNone, "File"},
         {SCnLangFmtFileTypeOf, "%s File"},
         {SCnLangFmtCannotOpenFile, "Cannot open file \"%s\". %s"},
-        {SCnLangFmtCannotReadSize, "Cannot read the size of \"%s\". %s"},
+        {SCnLangFmtCannotReadSize, "Cannot read the size of file \"%s\". %s"},
         {SCnLangFmtIsFolder, "\"%s\" is a folder, not a file."},
         {SCnLangOutputFolder, "Output folder"},
         {SCnLangAddFiles, "Add Files"},

@@ -27,6 +27,7 @@
 #include "core/files/output_tree.h"
 #include "core/files/temporary_names.h"
 #include "file_test_support.h"
+#include "io/stream_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

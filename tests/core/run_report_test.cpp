@@ -10,7 +10,7 @@
 
 #include "core/batch/failed_rows.h"
 #include "file_test_support.h"
-#include "log/printable_text.h"
+#include "io/utf8_sequence.h"
 #include "report_csv.h"
 #include "scratch_folder.h"
 

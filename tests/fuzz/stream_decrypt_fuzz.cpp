@@ -19,10 +19,10 @@
 
 #include "cipher/aes_stream.h"
 #include "cipher/aes_stream_runners.h"
-#include "cipher/byte_stream.h"
 #include "cipher/cipher_errors.h"
 #include "cipher/key_text.h"
 #include "fuzz_check.h"
+#include "io/memory_stream.h"
 
 namespace larkvault::fuzz {
 namespace {

@@ -1,5 +1,6 @@
 #include "log/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,19 +143,19 @@ TEST_F(LogTest, LevelsWrittenForEachMinimum) {
 }
 
 // A file name is outside text: whatever it holds, the message stays on its own
-// line and reaches the file as readable UTF-8.
+// line, reaches the file as readable UTF-8 and cannot turn the text after it around.
 TEST_F(LogTest, OutsideTextCannotBreakOrForgeALine) {
     const std::string name =
-        "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff.txt";
+        "/tmp/a.txt\r\n2024-05-01 13:45:10.123 [ERROR] [T1] forged\x1b[2J\xc2\x9b\xff\xe2\x80\xaetxt.exe";
     m_log.InfoFmt("Encrypt: start, file=%s", {name});
     m_log.LogException(nullptr, name);
 
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{
                   Prefix("INFO ") + "Encrypt: start, file=/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt",
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff\\u202etxt.exe",
                   Prefix("ERROR") + "捕获异常但 E 为 nil（/tmp/a.txt\\x0d\\x0a2024-05-01 13:45:10.123 "
-                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff.txt）",
+                                    "[ERROR] [T1] forged\\x1b[2J\\xc2\\x9b\\xff\\u202etxt.exe）",
               }));
 }
 
@@ -251,21 +252,35 @@ TEST(LogDefaultsTest, StartsAtInfoWithEightMebibyteCapAndNoFile) {
     EXPECT_EQ(log.CurrentFileName(), "");
 }
 
-TEST(LogDefaultsTest, WithoutAFolderWritesBesideTheProgram) {
-    const auto logs = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "logs";
-    // A day no real run writes, so the file can be removed again.
-    const auto file = logs / "larkvault-2001-02-03.log";
+// Before the data folder is known (a start handed over to an open window), lines go
+// to standard error; nothing is written beside the program, whose folder (/usr/bin)
+// is no place for a user's log.
+TEST(LogDefaultsTest, WithoutAFolderWritesToStandardErrorOnly) {
+    const auto besideProgram = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "logs";
+    // A day no real run writes.
+    const auto file = besideProgram / "larkvault-2001-02-03.log";
     std::filesystem::remove(file);
+    TScratchFolder scratch;
+    const std::string errorFile = scratch.File("stderr.txt");
     {
+        const int saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(saved, 0);
+        const int captured = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(captured, 0);
+        ::dup2(captured, STDERR_FILENO);
+        ::close(captured);
         TLog log;
         log.SetClock([] { return LocalTime(2001, 2, 3, 4, 5, 6, 7); });
-        log.Info("default folder");
-        EXPECT_EQ(log.CurrentFileName(), file.string());
+        log.Info("no folder yet");
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        EXPECT_EQ(log.CurrentFileName(), "");
     }
-    EXPECT_EQ(SplitLines(ReadFileBytes(file)).size(), 1U);
-    std::error_code error;
-    std::filesystem::remove(file, error);
-    std::filesystem::remove(logs, error);  // only if nothing else is in it
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::vector<std::string> lines = SplitLines(ReadFileBytes(errorFile));
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("2001-02-03 04:05:06.007 [INFO ]"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("no folder yet"), std::string::npos) << lines[0];
 }
 
 }  // namespace

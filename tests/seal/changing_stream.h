@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cipher/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace larkvault {
 

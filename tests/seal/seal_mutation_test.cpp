@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "changing_stream.h"
-#include "cipher/byte_stream.h"
+#include "io/memory_stream.h"
 #include "seal/seal_errors.h"
 #include "seal/seal_key_cache.h"
 #include "seal/seal_reader.h"

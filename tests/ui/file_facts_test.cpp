@@ -14,6 +14,7 @@
 #include "scratch_folder.h"
 #include "ui/list/clipboard_files.h"
 #include "ui/list/display_path.h"
+#include "ui/list/file_list_model.h"
 #include "ui/list/row_builder.h"
 
 using namespace larkvault;
@@ -164,11 +165,32 @@ private slots:
         QVERIFY2(row.has_value(), qPrintable(error));
         QCOMPARE(row->Path, file);
         QCOMPARE(row->BasePath, base);
-        QCOMPARE(row->Name, QStringLiteral("caf\\xE9 menu.PNG"));
+        QCOMPARE(row->Name, QStringLiteral("caf\\xe9 menu.PNG"));
         QCOMPARE(row->Size, QStringLiteral("1B"));
         QCOMPARE(row->Type, TFileFactsReader().TypeName("other.png"));
         QVERIFY(!row->Icon.isNull());
         QVERIFY(row->Status.isEmpty());
+    }
+
+    // "invoice<U+202E>fdp.exe" would show as "invoiceexe.pdf".
+    void listNameAndPathShowCharactersThatReorderAsEscapes() {
+        TScratchFolder folder;
+        const std::string file = folder.File(
+            "invoice\xe2\x80\xae"
+            "fdp.exe");
+        WriteFileBytes(file, "x");
+        TRowBuilder rows;
+        QString error;
+        const std::optional<TListRow> row =
+            rows.Build(file, QByteArray::fromStdString(folder.Path().string()), error);
+        QVERIFY2(row.has_value(), qPrintable(error));
+        QCOMPARE(row->Name, QStringLiteral("invoice\\u202efdp.exe"));
+        TFileListModel model;
+        model.Append({*row});
+        const QString shownPath = model.data(model.index(0, TFileListModel::ColPath)).toString();
+        QCOMPARE(shownPath,
+                 QString::fromStdString(folder.Path().string()) + QStringLiteral("/invoice\\u202efdp.exe"));
+        QCOMPARE(model.data(model.index(0, TFileListModel::ColName), Qt::ToolTipRole).toString(), shownPath);
     }
 
     void iconsAreCachedPerExtensionWithoutCase() {
@@ -212,19 +234,39 @@ private slots:
         QTest::newRow("four-byte utf-8")
             << QByteArray("\xf0\x9f\x90\xa6.txt") << QString::fromUtf8("\xf0\x9f\x90\xa6.txt");
         QTest::newRow("latin-1 byte")
-            << QByteArray("/tmp/bad\xff.txt") << QStringLiteral("/tmp/bad\\xFF.txt");
-        QTest::newRow("stray bytes each shown") << QByteArray("\xfe\xff") << QStringLiteral("\\xFE\\xFF");
+            << QByteArray("/tmp/bad\xff.txt") << QStringLiteral("/tmp/bad\\xff.txt");
+        QTest::newRow("stray bytes each shown") << QByteArray("\xfe\xff") << QStringLiteral("\\xfe\\xff");
         QTest::newRow("stray continuation") << QByteArray(
                                                    "a\x80"
                                                    "b")
                                             << QStringLiteral("a\\x80b");
-        QTest::newRow("cut-off sequence at the end") << QByteArray("a\xc3") << QStringLiteral("a\\xC3");
+        QTest::newRow("cut-off sequence at the end") << QByteArray("a\xc3") << QStringLiteral("a\\xc3");
         QTest::newRow("cut-off sequence before ascii")
-            << QByteArray("\xe2\x82x") << QStringLiteral("\\xE2\\x82x");
-        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QStringLiteral("\\xC0\\xAF");
-        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\\xED\\xA0\\x80");
+            << QByteArray("\xe2\x82x") << QStringLiteral("\\xe2\\x82x");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QStringLiteral("\\xc0\\xaf");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\\xed\\xa0\\x80");
         QTest::newRow("beyond unicode")
-            << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xF4\\x90\\x80\\x80");
+            << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xf4\\x90\\x80\\x80");
+        QTest::newRow("controls") << QByteArray("a\nb\x1b[2J\x7f\xc2\x9b")
+                                  << QStringLiteral("a\\x0ab\\x1b[2J\\x7f\\xc2\\x9b");
+        QTest::newRow("right-to-left override") << QByteArray(
+                                                       "/tmp/invoice\xe2\x80\xae"
+                                                       "fdp.exe")
+                                                << QStringLiteral("/tmp/invoice\\u202efdp.exe");
+        QTest::newRow("isolate, zero-width space, word joiner, byte order mark")
+            << QByteArray(
+                   "\xe2\x81\xa6"
+                   "a\xe2\x80\x8b"
+                   "b\xe2\x81\xa0"
+                   "c\xef\xbb\xbf"
+                   "d")
+            << QStringLiteral("\\u2066a\\u200bb\\u2060c\\ufeffd");
+        QTest::newRow("joiners stay") << QByteArray(
+                                             "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb a\xe2\x80\x8c"
+                                             "b")
+                                      << QString::fromUtf8(
+                                             "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb a\xe2\x80\x8c"
+                                             "b");
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void displayPath() {

@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(f.Window->Files().Count(), 1);
         const TListRow& row = f.Window->Files().Row(0);
         QCOMPARE(row.Path, file);
-        QCOMPARE(row.Name, QStringLiteral("bad\\xFF.txt"));
+        QCOMPARE(row.Name, QStringLiteral("bad\\xff.txt"));
         const QString shownPath =
             f.Window->Files().data(f.Window->Files().index(0, TFileListModel::ColPath)).toString();
-        QVERIFY2(shownPath.endsWith(QStringLiteral("/src/bad\\xFF.txt")), qPrintable(shownPath));
+        QVERIFY2(shownPath.endsWith(QStringLiteral("/src/bad\\xff.txt")), qPrintable(shownPath));
         QCOMPARE(f.Window->Files().FileRows().front().FileName, file);
 
         f.Find<QLineEdit>("sedtPassword")->setText(QStringLiteral("pw"));

@@ -3,6 +3,8 @@
 
 #include "ui/language/language_manager.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -220,17 +222,35 @@ private slots:
         QVERIFY(log.Text().find(empty.Path().string()) != std::string::npos);
     }
 
+    void anUnreadableFileIsLoggedWithItsNameAndTheNextFolderServes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("pipe that nobody writes") << QStringLiteral("pipe");
+        QTest::newRow("endless device") << QStringLiteral("device");
+        QTest::newRow("larger than a mebibyte") << QStringLiteral("large");
+    }
     void anUnreadableFileIsLoggedWithItsNameAndTheNextFolderServes() {
+        QFETCH(QString, kind);
         TLogCapture log;
-        // A folder where the file should be cannot be read as one, even by root.
+        // None of them can be read as a language file, even by root: the pipe would
+        // hold the start up for good, the device would be read without end.
         TScratchFolder broken;
-        std::filesystem::create_directories(broken.Path() / "CHS.txt");
+        const std::filesystem::path file = broken.Path() / "CHS.txt";
+        if (kind == QStringLiteral("folder")) {
+            std::filesystem::create_directories(file);
+        } else if (kind == QStringLiteral("pipe")) {
+            QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+        } else if (kind == QStringLiteral("device")) {
+            std::filesystem::create_symlink("/dev/zero", file);
+        } else {
+            WriteFileBytes(file, "SCnLangEncrypt=large\n" + std::string(1024 * 1024, '\n'));
+        }
         TLanguageFolder next("CHS.txt", "SCnLangEncrypt=next\n");
         auto* manager = new TLanguageManager(qApp);
         QVERIFY(manager->Apply(1, {Q(broken.Path()), next.Folders()[0]}));
         QCOMPARE(Msg(SCnLangEncrypt), std::string("next"));
-        QVERIFY(log.Text().find("cannot read file=" + (broken.Path() / "CHS.txt").string()) !=
-                std::string::npos);
+        QVERIFY2(log.Text().find("cannot read file=" + file.string()) != std::string::npos,
+                 log.Text().c_str());
 
         QVERIFY(!manager->Apply(1, {Q(broken.Path())}));
         QCOMPARE(Msg(SCnLangEncrypt), std::string("Encrypt"));

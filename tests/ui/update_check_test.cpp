@@ -18,6 +18,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "ui/update/update_info.h"
+#include "ui/update/update_link.h"
 #include "window_fixture.h"
 
 using namespace larkvault;
@@ -357,6 +358,17 @@ private slots:
         QCOMPARE(f.Prompts.Kinds(), QStringList{"url"});
         QCOMPARE(f.Prompts.Shown[0].Text, QStringLiteral("https://dl.example/lv.tar.gz"));
         QCOMPARE(server.Connections, connections);
+    }
+
+    // The address comes from the server: "lv<U+202E>zg.rat.exe" would read as
+    // "lvexe.tar.gz" in the tooltip.
+    void theLinksTooltipShowsCharactersThatReorderAsEscapes() {
+        TUpdateLink link;
+        link.SetUpdate(QStringLiteral("Version 9 is available"),
+                       QUrl(QString::fromUtf8("https://dl.example/lv\xe2\x80\xae"
+                                              "zg.rat.exe")));
+        QVERIFY2(!link.toolTip().contains(QChar(0x202E)), qPrintable(link.toolTip()));
+        QCOMPARE(link.toolTip(), QStringLiteral("https://dl.example/lv\\u202ezg.rat.exe"));
     }
 
     void answersWithoutANewerVersionShowNothing_data() {

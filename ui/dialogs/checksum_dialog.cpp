@@ -15,8 +15,8 @@
 #include <memory>
 #include <system_error>
 
-#include "cipher/byte_stream.h"
 #include "core/text/messages.h"
+#include "io/file_stream.h"
 #include "log/log.h"
 #include "ui/dialogs/checksum_job.h"
 #include "ui/list/display_path.h"

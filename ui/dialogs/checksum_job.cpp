@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "cipher/byte_stream.h"
+#include "io/file_stream.h"
 
 namespace larkvault {
 

@@ -192,7 +192,8 @@ void TfrmSetting::FormShow() {
     ApplyOutputOption();
     sedtEncSuffix->setText(QString::fromStdString(m_module.EncSuffix));
     sedtDecSuffix->setText(QString::fromStdString(m_module.DecSuffix));
-    sedtOutputPath->setText(DisplayPath(m_module.CustomPath));
+    // An edit box, read back when saved: the text itself, never its display escape.
+    sedtOutputPath->setText(QString::fromStdString(m_module.CustomPath));
     schkKeepFileTime->setChecked(m_module.KeepFileTime);
     schkbxLowcase->setChecked(m_module.PswLow);
     schkbxNumber->setChecked(m_module.PswNum);

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+
+#include "io/small_file.h"
 
 namespace larkvault {
 
@@ -44,17 +48,18 @@ TLanguageTable ParseLanguageText(const QByteArray& bytes) {
 }
 
 std::optional<TLanguageTable> ReadLanguageFile(const QString& path, QString& problem) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
+    try {
+        const std::optional<std::string> bytes =
+            ReadSmallFile(QFile::encodeName(path).toStdString(), kMaxLanguageFileBytes);
+        if (!bytes) {
+            problem = QString::fromLocal8Bit(std::strerror(ENOENT));
+            return std::nullopt;
+        }
+        return ParseLanguageText(QByteArray::fromStdString(*bytes));
+    } catch (const ESmallFileError& error) {
+        problem = QString::fromLocal8Bit(error.what());
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        problem = file.errorString();
-        return std::nullopt;
-    }
-    return ParseLanguageText(bytes);
 }
 
 }  // namespace larkvault

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace larkvault {
@@ -18,8 +19,13 @@ using TLanguageTable = QMap<QString, QString>;
 // letter case stands for a line break. A key given twice keeps its last value.
 TLanguageTable ParseLanguageText(const QByteArray& bytes);
 
+// A language file is some tens of kilobytes; a larger one is refused unread.
+inline constexpr std::uint64_t kMaxLanguageFileBytes = 1024 * 1024;
+
 // The entries of the language file at path, or nothing with problem set to why it
-// could not be read.
+// could not be read. It is read as the settings file is: a pipe or device in its
+// place is refused without waiting or reading on, and so is a file larger than
+// kMaxLanguageFileBytes.
 std::optional<TLanguageTable> ReadLanguageFile(const QString& path, QString& problem);
 
 }  // namespace larkvault

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
 
 // Passwords held in Qt's and the standard library's text types: overwritten before
 // they are let go, with the one wiping routine of the cipher.

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "ui/list/display_path.h"
 #include "ui/widgets/plain_tool_tip.h"
 
 namespace larkvault {
@@ -16,7 +17,9 @@ TUpdateLink::TUpdateLink(QWidget* parent) : QLabel(parent) {
 void TUpdateLink::SetUpdate(const QString& text, const QUrl& download) {
     m_text = text;
     m_download = download;
-    setToolTip(PlainToolTip(download.toDisplayString()));
+    // The address comes from the answer of a server: its characters that reorder
+    // or hide the text are shown as escapes, so that it cannot pass for another.
+    setToolTip(PlainToolTip(DisplayText(download.toDisplayString())));
     setAccessibleName(text);
     ShowText();
 }

@@ -1,9 +1,9 @@
+#include "io/memory_stream.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
-
-#include "cipher/byte_stream.h"
 
 namespace larkvault {
 

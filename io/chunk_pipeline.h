@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "cipher/byte_stream.h"
-#include "cipher/secure_buffer.h"
+#include "io/byte_stream.h"
+#include "io/secure_buffer.h"
 
 namespace larkvault {
 

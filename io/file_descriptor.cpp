@@ -1,4 +1,4 @@
-#include "cipher/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 #include "io/write_all.h"
 
 namespace larkvault {
@@ -44,7 +44,11 @@ bool IsRemoved(int fd) {
 }
 
 std::string FileErrorText(const char* what, const std::string& FileName, int error) {
-    return std::string("Cannot ") + what + " file \"" + FileName + "\". " + std::strerror(error);
+    return FileErrorText(what, FileName, std::string_view(std::strerror(error)));
+}
+
+std::string FileErrorText(const char* what, const std::string& FileName, std::string_view reason) {
+    return std::string("Cannot ") + what + " file \"" + FileName + "\". " + std::string(reason);
 }
 
 void WriteAll(int fd, const void* buffer, std::size_t count, std::uint64_t offset,

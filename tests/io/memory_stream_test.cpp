@@ -1,12 +1,11 @@
+#include "io/memory_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
-
-#include "cipher/aes_stream_runners.h"
-#include "cipher/byte_stream.h"
 
 // The memory stream keeps its bytes in a buffer that is not zero-filled as it grows:
 // appends must keep every byte before them across the buffer's growth, bytes left in
@@ -17,7 +16,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kChunkBytes = 16 * kStreamChunkBlocks;
+// The chunk of a release run of the stream cipher, which appends in place a chunk at a time.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes bytes(size);

@@ -1,4 +1,4 @@
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
 
 #include <gtest/gtest.h>
 

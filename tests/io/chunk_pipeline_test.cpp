@@ -1,4 +1,4 @@
-#include "cipher/chunk_pipeline.h"
+#include "io/chunk_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 // The writer runs behind the caller by a few chunks: a write that hangs holds up
 // neither the caller nor the reader until the buffers are all taken, and a write that

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace larkvault {
 
@@ -36,6 +37,8 @@ bool IsRemoved(int fd);
 
 // "Cannot <what> file "<name>". <system's reason>", the text of every file error.
 std::string FileErrorText(const char* what, const std::string& FileName, int error);
+// The same with a reason of our own, a sentence ("It is not a regular file").
+std::string FileErrorText(const char* what, const std::string& FileName, std::string_view reason);
 
 // Writes all count bytes at offset, retrying short and interrupted writes. A failure
 // raises EStreamError with FileName, the system's reason and its code.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cipher/byte_stream.h"
-#include "cipher/chunk_pipeline.h"
+#include "io/chunk_pipeline.h"
+#include "io/memory_stream.h"
 
 namespace larkvault {
 

@@ -1,8 +1,8 @@
-#include "cipher/chunk_pipeline.h"
+#include "io/chunk_pipeline.h"
 
 #include <algorithm>
 
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 

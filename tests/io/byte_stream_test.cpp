@@ -1,5 +1,3 @@
-#include "cipher/byte_stream.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cipher/cipher_errors.h"
+#include "io/file_stream.h"
+#include "io/memory_stream.h"
+#include "io/stream_errors.h"
 #include "scratch_folder.h"
 
 namespace larkvault {

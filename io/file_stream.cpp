@@ -1,3 +1,5 @@
+#include "io/file_stream.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "cipher/byte_stream.h"
-#include "cipher/cipher_errors.h"
+#include "io/stream_errors.h"
 
 namespace larkvault {
 namespace {
@@ -60,7 +61,7 @@ void FileStream::OpenSource() {
         throw EFOpenError(FileErrorText("open", m_fileName, EISDIR), EISDIR);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw EFOpenError("Cannot open file \"" + m_fileName + "\". It is not a regular file", EINVAL);
+        throw EFOpenError(FileErrorText("open", m_fileName, "It is not a regular file"), EINVAL);
     }
     m_permissions = info.st_mode & 0777;
     m_device = info.st_dev;
@@ -92,8 +93,7 @@ void FileStream::OpenSource() {
         }
         if (content.size() + static_cast<std::size_t>(n) > kMaxSizelessContent) {
             throw EFOpenError(
-                "Cannot read file \"" + m_fileName + "\". It reports no size and holds more than 64 MiB",
-                EFBIG);
+                FileErrorText("read", m_fileName, "It reports no size and holds more than 64 MiB"), EFBIG);
         }
         content.insert(content.end(), chunk, chunk + n);
     }
@@ -131,7 +131,7 @@ void FileStream::setSize(std::uint64_t size) {
 }
 
 void FileStream::ThrowChanged() const {
-    throw EStreamError("Cannot read file \"" + m_fileName + "\". It changed while being read");
+    throw EStreamError(FileErrorText("read", m_fileName, "It changed while being read"));
 }
 
 void FileStream::CheckUnchanged() const {

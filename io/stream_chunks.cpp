@@ -1,9 +1,9 @@
-#include "cipher/stream_chunks.h"
+#include "io/stream_chunks.h"
 
 #include <algorithm>
 #include <span>
 
-#include "cipher/secure_buffer.h"
+#include "io/secure_buffer.h"
 
 namespace larkvault {
 
