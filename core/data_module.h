@@ -13,38 +13,18 @@
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
+#include "core/config/settings.h"
 #include "core/rules/rule_values.h"
 
 namespace larkvault {
 
 // The program's one data module: settings, paths, rules and the file operations.
-// Its methods are defined in one source file per subject.
-class TDMCommon {
+// Its members hand on to the free functions of the subfolders (data_module.cpp).
+class TDMCommon : public TSettingsFields {
 public:
-    // ---- Settings fields (config/settings.cpp); initial values 0, empty, false ----
-    int KeyBitIdx = 0;
-    int ModeIdx = 0;
-    int KeyEncodingIdx = 0;
-    int PaddingModeIdx = 0;
-    int RuleIdx = 0;
-    int SkinIdx = 0;
-    int OutputIndex = 0;
-    // Rows a batch runs at once: 0 one per core, at most kMaxJobs.
-    int Jobs = 0;
-    std::string EncSuffix;
-    std::string DecSuffix;
-    std::string CustomPath;
-    std::string OnlineHelpLink;
-    bool OnStartCheckUpdate = false;
-    // How long the update check may take before it gives up, in milliseconds.
-    int UpdateTimeoutMs = 0;
-    bool PswLow = false;
-    bool PswNum = false;
-    bool PswUpper = false;
-    // Outputs take their sources' modification times.
-    bool KeepFileTime = false;
+    // The settings fields are those of TSettingsFields.
 
-    // ---- Settings file (config/settings.cpp) ----
+    // ---- Settings file ----
     // Where the remembered password is kept instead of the settings file; not
     // owned. Null in the command line, which remembers no password.
     TSecretStore* SecretStore = nullptr;
@@ -81,7 +61,7 @@ public:
     void SetIniDefault();
     const std::string& GetAUInfoFileURL() const { return AUInfoFileURL; }
 
-    // ---- Folders and files (config/startup.cpp) ----
+    // ---- Folders and files ----
     std::string AppPath;
     std::string AppDataPath;
     std::string AppIniFileName;
@@ -108,7 +88,7 @@ public:
     // rule without it would encrypt what the rule says to leave alone.
     TRuleValues GetRuleValue(const std::string& Section) const;
 
-    // ---- Password generator (password/password_generator.cpp) ----
+    // ---- Password generator ----
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
     std::string GetPassword() const;

@@ -1,3 +1,5 @@
+#include "core/config/settings.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -10,7 +12,7 @@
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
 #include "core/config/output_suffix.h"
-#include "core/data_module.h"
+#include "core/config/secret_store.h"
 #include "core/text/text_encoding.h"
 #include "log/format.h"
 #include "log/log.h"
@@ -181,7 +183,7 @@ private:
 };
 
 // The fields that both loading and restoring the defaults read back.
-void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
+void ReadResettableFields(TSettingsFields& dm, const TSettingsReader& read) {
     dm.PswLow = read.Flag(kPswLow);
     dm.PswNum = read.Flag(kPswNum);
     dm.PswUpper = read.Flag(kPswUpper);
@@ -200,7 +202,7 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.Jobs = std::clamp(read.Int(kJobs), 0, kMaxJobs);
 }
 
-void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
+void WriteAESOption(const TSettingsFields& dm, TSettingsWriter& write) {
     write.Int(kKeyBit, dm.KeyBitIdx);
     write.Int(kMode, dm.ModeIdx);
     write.Int(kKeyEncoding, dm.KeyEncodingIdx);
@@ -234,137 +236,132 @@ TIniDocument SettingsInMemory(const std::string& fileName) {
 
 }  // namespace
 
-// Each operation reads the file once and writes it at most once.
-void TDMCommon::LoadIniSetting() {
-    SettingsWarnings.clear();
-    const auto readFields = [this](const TIniDocument& document) {
-        const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
-        ReadResettableFields(*this, read);
-        AUInfoFileURL = read.Text(kInfoFileURL);
-        UpdateTimeoutMs = read.Int(kUpdateTimeout);
-        OnlineHelpLink = read.Text(kOnlineHelp);
+void LoadSettings(const std::string& fileName, TSettingsFields& fields, TSettingsExtras& extras) {
+    extras.Warnings.clear();
+    const auto readFields = [&](const TIniDocument& document) {
+        const TSettingsReader read(document, fileName, extras.Warnings);
+        ReadResettableFields(fields, read);
+        extras.InfoFileURL = read.Text(kInfoFileURL);
+        fields.UpdateTimeoutMs = read.Int(kUpdateTimeout);
+        fields.OnlineHelpLink = read.Text(kOnlineHelp);
     };
     std::optional<TIniDocument> document;
     try {
-        TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
-            AddMissingSections(current, AppIniFileName);
+        TIniFile(fileName).Update([&](TIniDocument& current) {
+            AddMissingSections(current, fileName);
             document = current;
         });
     } catch (const EIniFileException&) {
         // The file cannot be read or written: the program runs on with what the file
         // holds and the defaults for the rest, as a new settings file would give
         // them, and the caller tells the user.
-        readFields(document ? *document : SettingsInMemory(AppIniFileName));
+        readFields(document ? *document : SettingsInMemory(fileName));
         throw;
     }
     readFields(*document);
 }
 
-void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
+void ReadPasswordSwitches(const std::string& fileName, bool& rememberPsw, bool& showPsw) {
     TIniDocument document;
     try {
-        document = TIniFile(AppIniFileName).Load();
+        document = TIniFile(fileName).Load();
     } catch (const EIniFileException& e) {
         // Start-up has told the user already; the window opens with the defaults.
         Log().LogException(&e, "GetIniFrmMain");
     }
     std::vector<std::string> ignored;
-    const TSettingsReader read(document, AppIniFileName, ignored);
-    RememberPsw = read.Flag(kRememberPsw);
-    ShowPsw = read.Flag(kShowPsw);
+    const TSettingsReader read(document, fileName, ignored);
+    rememberPsw = read.Flag(kRememberPsw);
+    showPsw = read.Flag(kShowPsw);
 }
 
-void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
+void SaveSettingValue(const std::string& fileName, TSecretStore* store, const std::string& dataFolder,
+                      const std::string& section, const std::string& ident, const std::string& value) {
     try {
-        const bool isPassword = SameTextIgnoringCase(Ident, kPassword);
-        if (isPassword && SameTextIgnoringCase(Section, kConfigure)) {
-            if (SecretStore != nullptr) {
+        const bool isPassword = SameTextIgnoringCase(ident, kPassword);
+        if (isPassword && SameTextIgnoringCase(section, kConfigure)) {
+            if (store != nullptr) {
                 // The store's answer may come later; only its failure is worth a line.
-                auto done = [Section, Ident](const std::string& Error) {
+                auto done = [section, ident](const std::string& Error) {
                     if (!Error.empty()) {
                         Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s",
-                                      {Section, Ident, Error});
+                                      {section, ident, Error});
                     }
                 };
-                const std::string key = RememberedPasswordKey(AppDataPath);
-                if (Value.empty()) {
-                    SecretStore->ErasePassword(key, done);
+                const std::string key = RememberedPasswordKey(dataFolder);
+                if (value.empty()) {
+                    store->ErasePassword(key, done);
                 } else {
-                    SecretStore->WritePassword(key, Value, done);
+                    store->WritePassword(key, value, done);
                 }
             }
         } else {
-            TIniFile(AppIniFileName).WriteString(Section, Ident, Value);
+            TIniFile(fileName).WriteString(section, ident, value);
         }
         Log().DebugFmt("Ini: [%s] %s=%s",
-                       {Section, Ident, isPassword ? std::string_view(kNotLogged) : std::string_view(Value)});
+                       {section, ident, isPassword ? std::string_view(kNotLogged) : std::string_view(value)});
     } catch (const std::exception& e) {
-        Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {Section, Ident}));
+        Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {section, ident}));
     }
 }
 
-std::string TDMCommon::LegacyPassword() const {
+std::string ReadLegacyPassword(const std::string& fileName) {
     try {
-        return TIniFile(AppIniFileName).ReadString(kConfigure, kPassword, "");
+        return TIniFile(fileName).ReadString(kConfigure, kPassword, "");
     } catch (const std::exception& e) {
         Log().LogException(&e, "LegacyPassword");
         return {};
     }
 }
 
-void TDMCommon::RemoveLegacyPassword() {
+void RemoveLegacyPassword(const std::string& fileName) {
     try {
-        TIniFile(AppIniFileName).DeleteKey(kConfigure, kPassword);
+        TIniFile(fileName).DeleteKey(kConfigure, kPassword);
     } catch (const std::exception& e) {
         Log().LogException(&e, "RemoveLegacyPassword");
     }
 }
 
-void TDMCommon::SaveIniSetting() {
-    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
-        TSettingsWriter write(document, AppIniFileName);
-        WriteAESOption(*this, write);
-        write.Int(kOutputIndex, OutputIndex);
-        write.Text(kEncSuffix, EncSuffix);
-        write.Text(kDecSuffix, DecSuffix);
-        write.Text(kCustomPath, CustomPath);
-        write.Flag(kPswLow, PswLow);
-        write.Flag(kPswNum, PswNum);
-        write.Flag(kPswUpper, PswUpper);
-        write.Flag(kKeepFileTime, KeepFileTime);
-        write.Int(kJobs, Jobs);
+void SaveDialogSettings(const std::string& fileName, const TSettingsFields& fields) {
+    TIniFile(fileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, fileName);
+        WriteAESOption(fields, write);
+        write.Int(kOutputIndex, fields.OutputIndex);
+        write.Text(kEncSuffix, fields.EncSuffix);
+        write.Text(kDecSuffix, fields.DecSuffix);
+        write.Text(kCustomPath, fields.CustomPath);
+        write.Flag(kPswLow, fields.PswLow);
+        write.Flag(kPswNum, fields.PswNum);
+        write.Flag(kPswUpper, fields.PswUpper);
+        write.Flag(kKeepFileTime, fields.KeepFileTime);
+        write.Int(kJobs, fields.Jobs);
     });
     Log().InfoFmt(
         "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s "
         "keepFileTime=%d",
-        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix,
-         KeepFileTime ? 1 : 0});
+        {fields.KeyBitIdx, fields.ModeIdx, fields.KeyEncodingIdx, fields.PaddingModeIdx, fields.OutputIndex,
+         fields.EncSuffix, fields.DecSuffix, fields.KeepFileTime ? 1 : 0});
 }
 
-void TDMCommon::SaveIniASEOption() {
-    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
-        TSettingsWriter write(document, AppIniFileName);
-        WriteAESOption(*this, write);
+void SaveCipherSettings(const std::string& fileName, const TSettingsFields& fields) {
+    TIniFile(fileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, fileName);
+        WriteAESOption(fields, write);
     });
 }
 
-void TDMCommon::SetIniDefault() {
+void ResetSettings(const std::string& fileName, TSettingsFields& fields) {
     Log().Warn("SetIniDefault: resetting all settings to default");
     TIniDocument document;
-    TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
-        TSettingsWriter write(current, AppIniFileName);
+    TIniFile(fileName).Update([&](TIniDocument& current) {
+        TSettingsWriter write(current, fileName);
         for (const TSettingKey& key : kResettableKeys) {
             write.Default(key);
         }
         document = current;
     });
     std::vector<std::string> none;
-    ReadResettableFields(*this, TSettingsReader(document, AppIniFileName, none));
-    if (OnSkinOff) {
-        OnSkinOff();
-    }
-    Log().InfoFmt("SetIniDefault: done, keyBit=%d mode=%d encoding=%d padding=%d",
-                  {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx});
+    ReadResettableFields(fields, TSettingsReader(document, fileName, none));
 }
 
 }  // namespace larkvault
