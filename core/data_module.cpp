@@ -41,6 +41,29 @@ void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Iden
     SaveSettingValue(AppIniFileName, SecretStore, AppDataPath, Section, Ident, Value);
 }
 
+void TDMCommon::SetRuleIdx(int Value) {
+    RuleIdx = Value;
+    SaveRuleIndex(AppIniFileName, Value);
+}
+
+void TDMCommon::SetSkinIdx(int Value) {
+    SkinIdx = Value;
+    SaveSkinIndex(AppIniFileName, Value);
+}
+
+void TDMCommon::SetOnStartCheckUpdate(bool Value) {
+    OnStartCheckUpdate = Value;
+    SaveOnStartCheck(AppIniFileName, Value);
+}
+
+void TDMCommon::SetRememberPsw(bool Value) {
+    SaveRememberPsw(AppIniFileName, Value);
+}
+
+void TDMCommon::SetShowPsw(bool Value) {
+    SaveShowPsw(AppIniFileName, Value);
+}
+
 void TDMCommon::SaveIniSetting() {
     SaveDialogSettings(AppIniFileName, *this);
 }

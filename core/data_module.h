@@ -56,6 +56,14 @@ public:
     // to the data folder's own entry (an empty value erases it), whose failure is
     // logged without the password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
+    // Typed setters: the field and its key in the file together. A failed write is
+    // logged and lets no error out, as in SaveIniValue.
+    void SetRuleIdx(int Value);
+    void SetSkinIdx(int Value);
+    void SetOnStartCheckUpdate(bool Value);
+    // The window's two password switches have no field: GetIniFrmMain reads them.
+    void SetRememberPsw(bool Value);
+    void SetShowPsw(bool Value);
     void SaveIniSetting();
     void SaveIniASEOption();
     void SetIniDefault();

@@ -28,6 +28,8 @@ struct TSettingKey {
     const char* Section;
     const char* Ident;
     const char* Default;
+    // The number read when the value is no number, where that is not the default.
+    const char* Unreadable = nullptr;
 };
 
 constexpr char kConfigure[] = "Configure";
@@ -57,7 +59,9 @@ constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
 constexpr TSettingKey kPaddingMode{kAESOption, "PaddingMode", "1"};
-constexpr TSettingKey kOnStartCheck{kLiveUpdate, "OnStartCheck", "1"};
+// A value that cannot be read (such as "false") means off: whoever wrote it
+// meant something, and checking asks a server on every start.
+constexpr TSettingKey kOnStartCheck{kLiveUpdate, "OnStartCheck", "1", "0"};
 constexpr TSettingKey kInfoFileURL{kLiveUpdate, "InfoFileURL", LARKVAULT_INFO_FILE_URL};
 // Not written with its section: a key for those who need a longer or shorter wait.
 constexpr TSettingKey kUpdateTimeout{kLiveUpdate, "TimeoutMilliseconds", "10000"};
@@ -123,7 +127,8 @@ private:
     const std::string& m_fileName;
 };
 
-// Reads come from one document and collect a warning for every value out of its range.
+// Reads come from one document and collect a warning for every value out of its
+// range or not a number where a number is wanted.
 class TSettingsReader {
 public:
     TSettingsReader(const TIniDocument& document, const std::string& fileName,
@@ -133,15 +138,13 @@ public:
     std::string Text(const TSettingKey& key) const {
         return m_document.ReadString(key.Section, key.Ident, key.Default);
     }
-    bool Flag(const TSettingKey& key) const {
-        return m_document.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
-    }
+    bool Flag(const TSettingKey& key) const { return Number(key) != 0; }
     // A value out of its range would quietly do nothing (the theme, the output
     // policy): the default is taken instead. The cipher settings keep theirs, as
     // runs read every value (see TSettingRange::ReadAs). Either way the user is told.
     std::int32_t Int(const TSettingKey& key) const {
         const std::int32_t defaultValue = std::stoi(key.Default);
-        const std::int32_t value = m_document.ReadInteger(key.Section, key.Ident, defaultValue);
+        const std::int32_t value = Number(key);
         for (const TSettingRange& range : kRanges) {
             if (range.Key == &key && (value < range.Min || value > range.Max)) {
                 const std::string allowed = range.Max == INT32_MAX
@@ -172,6 +175,24 @@ public:
     }
 
 private:
+    // The key's number; the default when the key is missing. A value that is no
+    // number reads as the default too (or as the key's Unreadable), and the user
+    // is told, as a hand-edited value that is ignored surprises.
+    std::int32_t Number(const TSettingKey& key) const {
+        const std::optional<std::string> text = m_document.ReadValue(key.Section, key.Ident);
+        if (!text) {
+            return std::stoi(key.Default);
+        }
+        std::int32_t value = 0;
+        if (!ParseIniInteger(*text, value)) {
+            const std::int32_t fallback = std::stoi(key.Unreadable != nullptr ? key.Unreadable : key.Default);
+            Warn(FormatText("[%s] %s=%s in %s cannot be read as a number; %d is used instead",
+                            {key.Section, key.Ident, PrintableText(*text), m_fileName, fallback}));
+            return fallback;
+        }
+        return value;
+    }
+
     void Warn(std::string warning) const {
         Log().WarnFmt("LoadIniSetting: %s", {warning});
         m_warnings.push_back(std::move(warning));
@@ -303,6 +324,35 @@ void SaveSettingValue(const std::string& fileName, TSecretStore* store, const st
     } catch (const std::exception& e) {
         Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {section, ident}));
     }
+}
+
+namespace {
+
+// One key of the table, written as SaveIniValue writes.
+void SaveKey(const std::string& fileName, const TSettingKey& key, const std::string& value) {
+    SaveSettingValue(fileName, nullptr, {}, key.Section, key.Ident, value);
+}
+
+}  // namespace
+
+void SaveRuleIndex(const std::string& fileName, int value) {
+    SaveKey(fileName, kRuleIndex, std::to_string(value));
+}
+
+void SaveSkinIndex(const std::string& fileName, int value) {
+    SaveKey(fileName, kSkinIndex, std::to_string(value));
+}
+
+void SaveOnStartCheck(const std::string& fileName, bool value) {
+    SaveKey(fileName, kOnStartCheck, value ? "1" : "0");
+}
+
+void SaveRememberPsw(const std::string& fileName, bool value) {
+    SaveKey(fileName, kRememberPsw, value ? "1" : "0");
+}
+
+void SaveShowPsw(const std::string& fileName, bool value) {
+    SaveKey(fileName, kShowPsw, value ? "1" : "0");
 }
 
 std::string ReadLegacyPassword(const std::string& fileName) {

@@ -48,6 +48,13 @@ void LoadSettings(const std::string& fileName, TSettingsFields& fields, TSetting
 void ReadPasswordSwitches(const std::string& fileName, bool& rememberPsw, bool& showPsw);
 void SaveSettingValue(const std::string& fileName, TSecretStore* store, const std::string& dataFolder,
                       const std::string& section, const std::string& ident, const std::string& value);
+// One key each, through the key table; like SaveSettingValue, a failed write is
+// logged and lets no error out.
+void SaveRuleIndex(const std::string& fileName, int value);
+void SaveSkinIndex(const std::string& fileName, int value);
+void SaveOnStartCheck(const std::string& fileName, bool value);
+void SaveRememberPsw(const std::string& fileName, bool value);
+void SaveShowPsw(const std::string& fileName, bool value);
 std::string ReadLegacyPassword(const std::string& fileName);
 void RemoveLegacyPassword(const std::string& fileName);
 void SaveDialogSettings(const std::string& fileName, const TSettingsFields& fields);

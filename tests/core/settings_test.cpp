@@ -223,10 +223,107 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
         EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning));
         EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning));
     }
-    // Values in range, and a present value that is no number at all, warn of nothing.
-    Given("[AESOption]\nKeyBit=2\nMode=abc\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
+    // Values in range warn of nothing.
+    Given("[AESOption]\nKeyBit=2\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
     m_dm.LoadIniSetting();
     EXPECT_TRUE(m_dm.SettingsWarnings.empty());
+}
+
+// A hand-edited word where a number belongs reads as the default, never silently;
+// the update check alone reads such a value as off, as it asks a server.
+TEST_F(SettingsTest, ValuesThatAreNoNumberAreReportedAndReadAsTheDefault) {
+    const struct {
+        const char* Section;
+        const char* Line;
+        std::function<int(const TDMCommon&)> Field;
+        int Used;
+        const char* Warning;
+    } cases[] = {
+        {"LiveUpdate", "OnStartCheck=false", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; },
+         0, "[LiveUpdate] OnStartCheck=false in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=no", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=no in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=off", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=off in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=yes", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=yes in %s cannot be read as a number; 0 is used instead"},
+        {"AESOption", "KeyBit=abc", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 0,
+         "[AESOption] KeyBit=abc in %s cannot be read as a number; 0 is used instead"},
+        {"AESOption", "Mode=abc", [](const TDMCommon& dm) { return dm.ModeIdx; }, 1,
+         "[AESOption] Mode=abc in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "Jobs=abc", [](const TDMCommon& dm) { return dm.Jobs; }, 0,
+         "[Configure] Jobs=abc in %s cannot be read as a number; 0 is used instead"},
+        {"Configure", "KeepFileTime=no", [](const TDMCommon& dm) { return int{dm.KeepFileTime}; }, 1,
+         "[Configure] KeepFileTime=no in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "PswLow=", [](const TDMCommon& dm) { return int{dm.PswLow}; }, 1,
+         "[Configure] PswLow= in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "SkinIndex=99999999999", [](const TDMCommon& dm) { return dm.SkinIdx; }, 0,
+         "[Configure] SkinIndex=99999999999 in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "TimeoutMilliseconds=soon", [](const TDMCommon& dm) { return dm.UpdateTimeoutMs; },
+         10000,
+         "[LiveUpdate] TimeoutMilliseconds=soon in %s cannot be read as a number; 10000 is used instead"},
+        // A missing key is no unreadable value: the update check takes its default, on.
+        {"LiveUpdate", "InfoFileURL=https://mine.example/a.inf",
+         [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 1, nullptr},
+        {"LiveUpdate", "OnStartCheck=0x1", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 1,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
+        if (c.Warning == nullptr) {
+            EXPECT_THAT(dm.SettingsWarnings, ::testing::IsEmpty()) << c.Line;
+            continue;
+        }
+        std::string warning = c.Warning;
+        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
+        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning)) << c.Line;
+        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning)) << c.Line;
+    }
+}
+
+// Each setter changes its field and its key together, and nothing else.
+TEST_F(SettingsTest, TypedSettersWriteTheFieldAndTheFileTogether) {
+    const struct {
+        const char* Name;
+        std::function<void(TDMCommon&)> Set;
+        std::function<int(const TDMCommon&)> Field;
+        int FieldAfter;
+        const char* Section;
+        const char* Ident;
+        const char* Stored;
+    } cases[] = {
+        {"rule", [](TDMCommon& dm) { dm.SetRuleIdx(-1); }, [](const TDMCommon& dm) { return dm.RuleIdx; }, -1,
+         "Configure", "RuleIndex", "-1"},
+        {"skin", [](TDMCommon& dm) { dm.SetSkinIdx(2); }, [](const TDMCommon& dm) { return dm.SkinIdx; }, 2,
+         "Configure", "SkinIndex", "2"},
+        {"update check", [](TDMCommon& dm) { dm.SetOnStartCheckUpdate(false); },
+         [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0, "LiveUpdate", "OnStartCheck",
+         "0"},
+        {"remember", [](TDMCommon& dm) { dm.SetRememberPsw(true); }, nullptr, 0, "Configure", "RememberPsw",
+         "1"},
+        {"show", [](TDMCommon& dm) { dm.SetShowPsw(true); }, nullptr, 0, "Configure", "ShowPsw", "1"},
+    };
+    for (const auto& c : cases) {
+        Given("");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        const std::string before = Content();
+        c.Set(dm);
+        if (c.Field) {
+            EXPECT_EQ(c.Field(dm), c.FieldAfter) << c.Name;
+        }
+        EXPECT_EQ(Ini().ReadString(c.Section, c.Ident, "<missing>"), c.Stored) << c.Name;
+        std::string expected = before;
+        const std::string line = std::string(c.Ident) + "=";
+        const std::size_t at = expected.find("\n" + line) + 1;
+        expected.replace(at, expected.find('\n', at) - at, line + c.Stored);
+        EXPECT_EQ(Content(), expected) << c.Name << ": only the one key changes";
+    }
 }
 
 // A suffix goes into output names; one with a folder separator would put outputs

@@ -15,12 +15,6 @@
 
 namespace larkvault {
 
-namespace {
-
-constexpr char kConfigure[] = "Configure";
-
-}  // namespace
-
 TRememberedPassword::TRememberedPassword(TDMCommon& module, QLineEdit& passwordBox, QCheckBox& rememberBox,
                                          QCheckBox& showBox, TWindowPrompts& prompts, QWidget& window)
     : QObject(&window),
@@ -64,7 +58,7 @@ void TRememberedPassword::Load() {
     }
     m_passwordBox.setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
     if (!showPsw) {
-        m_module.SaveIniValue(kConfigure, "ShowPsw", "0");
+        m_module.SetShowPsw(false);
     }
 
     std::string legacy = m_module.LegacyPassword();
@@ -94,7 +88,7 @@ void TRememberedPassword::Load() {
             "this session only");
         SetRememberBox(false);
         m_remembered = false;
-        m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+        m_module.SetRememberPsw(false);
         return;
     }
     MovePassword(moved, "the settings file", [] {});
@@ -176,7 +170,7 @@ void TRememberedPassword::MovePassword(std::string& password, const char* from, 
                     {from, error});
                 self->SetRememberBox(false);
                 self->m_remembered = false;
-                self->m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+                self->m_module.SetRememberPsw(false);
             }
             self->Settle();
         });
@@ -240,7 +234,7 @@ void TRememberedPassword::Remember() {
             return;
         }
         self->m_remembered = true;
-        self->m_module.SaveIniValue(kConfigure, "RememberPsw", "1");
+        self->m_module.SetRememberPsw(true);
         Log().Info("Remember: password saved to config (content not logged)");
         self->Settle();
     });
@@ -249,7 +243,7 @@ void TRememberedPassword::Remember() {
 
 void TRememberedPassword::Unremember() {
     m_remembered = false;
-    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    m_module.SetRememberPsw(false);
     Log().Info("Remember: saved password cleared");
     TSecretStore* store = m_module.SecretStore;
     if (store == nullptr) {
@@ -271,7 +265,7 @@ void TRememberedPassword::Unremember() {
 void TRememberedPassword::Refuse(const QString& reason) {
     SetRememberBox(false);
     m_remembered = false;
-    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    m_module.SetRememberPsw(false);
     Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
     m_prompts.Information(&m_window, QString::fromStdString(Msg(SCnLangInformation)),
                           FormatMsgText(SCnLangFmtCannotRemember, {reason.toStdString()}));
@@ -279,7 +273,7 @@ void TRememberedPassword::Refuse(const QString& reason) {
 
 void TRememberedPassword::ShowToggled(bool checked) {
     m_passwordBox.setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password);
-    m_module.SaveIniValue(kConfigure, "ShowPsw", checked ? "1" : "0");
+    m_module.SetShowPsw(checked);
 }
 
 }  // namespace larkvault
