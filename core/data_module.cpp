@@ -29,16 +29,16 @@ void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
     ReadPasswordSwitches(AppIniFileName, RememberPsw, ShowPsw);
 }
 
-std::string TDMCommon::LegacyPassword() const {
-    return ReadLegacyPassword(AppIniFileName);
+std::optional<std::string> TDMCommon::TakeLegacyPassword() {
+    return larkvault::TakeLegacyPassword(AppIniFileName);
 }
 
-void TDMCommon::RemoveLegacyPassword() {
-    larkvault::RemoveLegacyPassword(AppIniFileName);
+bool TDMCommon::HoldsLegacyPassword() const {
+    return SettingsHoldPassword(AppIniFileName);
 }
 
 void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
-    SaveSettingValue(AppIniFileName, SecretStore, AppDataPath, Section, Ident, Value);
+    SaveSettingValue(AppIniFileName, Section, Ident, Value);
 }
 
 void TDMCommon::SetRuleIdx(int Value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,15 @@ public:
     // SecretStore->ReadPassword for it. A file that cannot be read is logged and
     // gives the defaults.
     void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
-    // A password an older version kept in the settings file (Configure/Password),
-    // or empty; the window removes it from the file, and moves it into SecretStore
+    // A password an older version kept in the settings file ([Configure] Password,
+    // in any letter case, in any duplicate section), taken out of the file in one
+    // step; the first one read is given back. The window moves it into SecretStore
     // only while the password is remembered.
-    std::string LegacyPassword() const;
-    void RemoveLegacyPassword();
-    // Writes one key and lets no error out; Configure/Password goes to SecretStore,
-    // to the data folder's own entry (an empty value erases it), whose failure is
-    // logged without the password.
+    std::optional<std::string> TakeLegacyPassword();
+    // Whether the settings file still holds such a password.
+    bool HoldsLegacyPassword() const;
+    // Writes one key and lets no error out. [Configure] Password is refused: it is
+    // logged and nothing is written, as the settings file keeps no password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
     // Typed setters: the field and its key in the file together. A failed write is
     // logged and lets no error out, as in SaveIniValue.

@@ -290,4 +290,35 @@ void TIniDocument::DeleteKey(std::string_view section, std::string_view ident) {
     }
 }
 
+// Both walk every line, as FindSection stops at the first section of the name.
+bool TIniDocument::KeyInAnySection(std::string_view section, std::string_view ident) const {
+    bool inSection = false;
+    for (const std::string& line : m_lines) {
+        if (const auto name = SectionHeaderName(line)) {
+            inSection = SameTextIgnoringCase(*name, section);
+        } else if (const auto key = inSection ? KeyLine(line) : std::nullopt;
+                   key && SameTextIgnoringCase(key->first, ident)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TIniDocument::DeleteKeyInEverySection(std::string_view section, std::string_view ident) {
+    std::vector<std::string> kept;
+    kept.reserve(m_lines.size());
+    bool inSection = false;
+    for (std::string& line : m_lines) {
+        if (const auto name = SectionHeaderName(line)) {
+            inSection = SameTextIgnoringCase(*name, section);
+        } else if (const auto key = inSection ? KeyLine(line) : std::nullopt;
+                   key && SameTextIgnoringCase(key->first, ident)) {
+            m_changed = true;
+            continue;
+        }
+        kept.push_back(std::move(line));
+    }
+    m_lines = std::move(kept);
+}
+
 }  // namespace larkvault

@@ -54,6 +54,10 @@ public:
 
     // Takes the key's line out of its section; a missing key changes nothing.
     void DeleteKey(std::string_view section, std::string_view ident);
+    // Whether any section of that name, not only the first that reads see, holds the key.
+    bool KeyInAnySection(std::string_view section, std::string_view ident) const;
+    // Takes every line of the key out of every section of that name.
+    void DeleteKeyInEverySection(std::string_view section, std::string_view ident);
     // Whether a write changed the text since it was read.
     bool Changed() const { return m_changed; }
     // The whole text, every line ended with the document's line break.

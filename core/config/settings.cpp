@@ -12,7 +12,6 @@
 #include "core/config/app_paths.h"
 #include "core/config/ini_file.h"
 #include "core/config/output_suffix.h"
-#include "core/config/secret_store.h"
 #include "core/text/text_encoding.h"
 #include "log/format.h"
 #include "log/log.h"
@@ -37,7 +36,6 @@ constexpr char kAESOption[] = "AESOption";
 constexpr char kLiveUpdate[] = "LiveUpdate";
 constexpr char kHyperlink[] = "Hyperlink";
 constexpr char kPassword[] = "Password";
-constexpr char kNotLogged[] = "(content not logged)";
 
 constexpr TSettingKey kRememberPsw{kConfigure, "RememberPsw", "0"};
 // Off by default: a password box that shows its secret by default shows it to
@@ -108,6 +106,11 @@ constexpr TSettingRange kRanges[] = {
     {&kUpdateTimeout, 1, 600000, nullptr},
     {&kJobs, 0, kMaxJobs, "the nearest end"},
 };
+
+// The key an older version kept the password in, in any letter case.
+bool IsPasswordKey(const std::string& section, const std::string& ident) {
+    return SameTextIgnoringCase(section, kConfigure) && SameTextIgnoringCase(ident, kPassword);
+}
 
 // Writes go through a document that the caller writes to the file once.
 class TSettingsWriter {
@@ -296,31 +299,16 @@ void ReadPasswordSwitches(const std::string& fileName, bool& rememberPsw, bool& 
     showPsw = read.Flag(kShowPsw);
 }
 
-void SaveSettingValue(const std::string& fileName, TSecretStore* store, const std::string& dataFolder,
-                      const std::string& section, const std::string& ident, const std::string& value) {
+void SaveSettingValue(const std::string& fileName, const std::string& section, const std::string& ident,
+                      const std::string& value) {
+    if (IsPasswordKey(section, ident)) {
+        Log().WarnFmt("SaveIniValue [%s] %s: refused, the settings file keeps no password (nothing written)",
+                      {section, ident});
+        return;
+    }
     try {
-        const bool isPassword = SameTextIgnoringCase(ident, kPassword);
-        if (isPassword && SameTextIgnoringCase(section, kConfigure)) {
-            if (store != nullptr) {
-                // The store's answer may come later; only its failure is worth a line.
-                auto done = [section, ident](const std::string& Error) {
-                    if (!Error.empty()) {
-                        Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s",
-                                      {section, ident, Error});
-                    }
-                };
-                const std::string key = RememberedPasswordKey(dataFolder);
-                if (value.empty()) {
-                    store->ErasePassword(key, done);
-                } else {
-                    store->WritePassword(key, value, done);
-                }
-            }
-        } else {
-            TIniFile(fileName).WriteString(section, ident, value);
-        }
-        Log().DebugFmt("Ini: [%s] %s=%s",
-                       {section, ident, isPassword ? std::string_view(kNotLogged) : std::string_view(value)});
+        TIniFile(fileName).WriteString(section, ident, value);
+        Log().DebugFmt("Ini: [%s] %s=%s", {section, ident, value});
     } catch (const std::exception& e) {
         Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {section, ident}));
     }
@@ -330,7 +318,7 @@ namespace {
 
 // One key of the table, written as SaveIniValue writes.
 void SaveKey(const std::string& fileName, const TSettingKey& key, const std::string& value) {
-    SaveSettingValue(fileName, nullptr, {}, key.Section, key.Ident, value);
+    SaveSettingValue(fileName, key.Section, key.Ident, value);
 }
 
 }  // namespace
@@ -355,20 +343,29 @@ void SaveShowPsw(const std::string& fileName, bool value) {
     SaveKey(fileName, kShowPsw, value ? "1" : "0");
 }
 
-std::string ReadLegacyPassword(const std::string& fileName) {
+std::optional<std::string> TakeLegacyPassword(const std::string& fileName) {
+    std::optional<std::string> password;
     try {
-        return TIniFile(fileName).ReadString(kConfigure, kPassword, "");
+        TIniFile(fileName).Update([&](TIniDocument& document) {
+            if (document.KeyInAnySection(kConfigure, kPassword)) {
+                password = document.ReadString(kConfigure, kPassword, "");
+                document.DeleteKeyInEverySection(kConfigure, kPassword);
+            }
+        });
     } catch (const std::exception& e) {
-        Log().LogException(&e, "LegacyPassword");
-        return {};
+        // Whatever was read still goes to the secret store; the file is tried again
+        // at the next start.
+        Log().LogException(&e, "TakeLegacyPassword");
     }
+    return password;
 }
 
-void RemoveLegacyPassword(const std::string& fileName) {
+bool SettingsHoldPassword(const std::string& fileName) {
     try {
-        TIniFile(fileName).DeleteKey(kConfigure, kPassword);
+        return TIniFile(fileName).Load().KeyInAnySection(kConfigure, kPassword);
     } catch (const std::exception& e) {
-        Log().LogException(&e, "RemoveLegacyPassword");
+        Log().LogException(&e, "SettingsHoldPassword");
+        return false;
     }
 }
 

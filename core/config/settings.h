@@ -1,11 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace larkvault {
-
-class TSecretStore;
 
 // The settings the program's documents name, as the settings file gives them;
 // initial values 0, empty, false.
@@ -46,8 +45,8 @@ struct TSettingsExtras {
 // raises, is said at the data module's member of the same subject.
 void LoadSettings(const std::string& fileName, TSettingsFields& fields, TSettingsExtras& extras);
 void ReadPasswordSwitches(const std::string& fileName, bool& rememberPsw, bool& showPsw);
-void SaveSettingValue(const std::string& fileName, TSecretStore* store, const std::string& dataFolder,
-                      const std::string& section, const std::string& ident, const std::string& value);
+void SaveSettingValue(const std::string& fileName, const std::string& section, const std::string& ident,
+                      const std::string& value);
 // One key each, through the key table; like SaveSettingValue, a failed write is
 // logged and lets no error out.
 void SaveRuleIndex(const std::string& fileName, int value);
@@ -55,8 +54,14 @@ void SaveSkinIndex(const std::string& fileName, int value);
 void SaveOnStartCheck(const std::string& fileName, bool value);
 void SaveRememberPsw(const std::string& fileName, bool value);
 void SaveShowPsw(const std::string& fileName, bool value);
-std::string ReadLegacyPassword(const std::string& fileName);
-void RemoveLegacyPassword(const std::string& fileName);
+// A password an older version kept in the settings file: every Password key of
+// every [Configure] section, in any letter case, is removed in one write, and the
+// first one read is given back (nothing when there was none). A file that cannot
+// be read or written is logged; what could be read is given back all the same.
+std::optional<std::string> TakeLegacyPassword(const std::string& fileName);
+// Whether the settings file holds such a password; an unreadable file is logged
+// and holds none.
+bool SettingsHoldPassword(const std::string& fileName);
 void SaveDialogSettings(const std::string& fileName, const TSettingsFields& fields);
 void SaveCipherSettings(const std::string& fileName, const TSettingsFields& fields);
 // Writes the defaults of the keys "Read Default Settings" restores and reads them

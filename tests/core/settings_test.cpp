@@ -544,52 +544,64 @@ TEST_F(SettingsTest, GetIniFrmMainGivesTheTwoSwitchesAndNeverAsksTheSecretStore)
     EXPECT_EQ(store.Answer(), 0U);
 }
 
-// The store answers after SaveIniValue has returned: a failure then is logged
-// with the key, never with the password.
-TEST_F(SettingsTest, SaveIniValueLogsAPasswordTheSecretStoreFailedToKeep) {
-    const std::string secret = "s3cr3t-Pa55w0rd";
-    TFakeSecretStore store;
-    store.Failure = "the keyring is locked";
-    m_dm.SecretStore = &store;
-    m_dm.SaveIniValue("Configure", "Password", secret);
-    m_dm.SaveIniValue("Configure", "Password", "");
-    EXPECT_THAT(m_log.Text(), Not(HasSubstr("keyring")));
-    ASSERT_EQ(store.Answer(), 2U);
-    EXPECT_EQ(store.Stored, std::nullopt);
-    const std::vector<std::string> messages = m_log.Messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "SaveIniValue [Configure] Password: the secret store failed: the keyring is locked"),
-              2);
-    EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
-}
-
-TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndTheLog) {
+// The settings file keeps no password, under any letter case: SaveIniValue refuses
+// it, writes nothing, hands it to no secret store and logs no secret.
+TEST_F(SettingsTest, SaveIniValueRefusesThePasswordAndWritesTheOtherKeys) {
     const std::string secret = "s3cr3t-Pa55w0rd";
     TFakeSecretStore store;
     m_dm.SecretStore = &store;
     m_dm.AppDataPath = "/srv/data/one/";
     m_dm.LoadIniSetting();
+    const std::string loaded = Content();
 
+    m_dm.SaveIniValue("Configure", "Password", secret);
+    m_dm.SaveIniValue("configure", "PASSWORD", secret);
+    m_dm.SaveIniValue("Configure", "Password", "");
+    EXPECT_EQ(Content(), loaded);
+    EXPECT_EQ(store.Answer(), 0U) << "the secret store is not asked";
     m_dm.SaveIniValue("Configure", "RuleIndex", "-1");
-    m_dm.SaveIniValue("Configure", "Password", secret);
-    EXPECT_EQ(store.Answer(), 1U);
-    EXPECT_EQ(store.Stored, secret);
-    EXPECT_EQ(store.Key, "Password:/srv/data/one") << "the data folder's own entry";
-    m_dm.SaveIniValue("configure", "PASSWORD", "");
-    EXPECT_EQ(store.Answer(), 1U);
-    EXPECT_EQ(store.Stored, std::nullopt);
-    m_dm.SecretStore = nullptr;
-    m_dm.SaveIniValue("Configure", "Password", secret);
 
     EXPECT_EQ(m_dm.RuleIdx, 0) << "SaveIniValue changes no field";
     EXPECT_EQ(Ini().ReadInteger("Configure", "RuleIndex", 0), -1);
-    EXPECT_THAT(Content(), Not(HasSubstr(secret)));
-    EXPECT_THAT(Content(), Not(HasSubstr("Password")));
+    EXPECT_THAT(Content(), Not(HasSubstr("assword")));
     EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
     const std::vector<std::string> messages = m_log.Messages();
     EXPECT_THAT(messages, Contains("Ini: [Configure] RuleIndex=-1"));
-    EXPECT_THAT(messages, Contains("Ini: [Configure] Password=(content not logged)"));
-    EXPECT_THAT(messages, Contains("Ini: [configure] PASSWORD=(content not logged)"));
+    EXPECT_THAT(messages, Contains("SaveIniValue [configure] PASSWORD: refused, the settings file keeps no "
+                                   "password (nothing written)"));
+}
+
+// Every Password key of every [Configure] section goes in one step; the one kept is
+// the one the settings reader sees (the first key of the first section).
+TEST_F(SettingsTest, TakeLegacyPasswordRemovesEveryPasswordKeyAndKeepsTheFirst) {
+    const struct {
+        const char* Name;
+        const char* File;
+        std::optional<std::string> Taken;
+        const char* Left;
+    } cases[] = {
+        {"one key", "[Configure]\nRuleIndex=1\nPassword=one\n", "one", "[Configure]\nRuleIndex=1\n"},
+        {"letter cases", "[Configure]\npassword=first\nPASSWORD=second\nPassWord=third\nRuleIndex=1\n",
+         "first", "[Configure]\nRuleIndex=1\n"},
+        {"duplicate sections",
+         "[configure]\nRuleIndex=1\nPassword=first\n[AESOption]\nKeyBit=0\n[CONFIGURE]\nPassword=stale\n",
+         "first", "[configure]\nRuleIndex=1\n[AESOption]\nKeyBit=0\n[CONFIGURE]\n"},
+        {"only in the second section", "[Configure]\nRuleIndex=1\n[Configure]\npassword=late\n", "",
+         "[Configure]\nRuleIndex=1\n[Configure]\n"},
+        {"an empty value", "[Configure]\nPassword=\nRuleIndex=1\n", "", "[Configure]\nRuleIndex=1\n"},
+        {"other sections keep theirs", "[Other]\nPassword=x\n[Configure]\nRuleIndex=1\n", std::nullopt,
+         "[Other]\nPassword=x\n[Configure]\nRuleIndex=1\n"},
+        {"an empty file", "", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        Given(c.File);
+        EXPECT_EQ(m_dm.HoldsLegacyPassword(), c.Taken.has_value()) << c.Name;
+        EXPECT_EQ(m_dm.TakeLegacyPassword(), c.Taken) << c.Name;
+        EXPECT_EQ(Content(), c.Left) << c.Name;
+        EXPECT_FALSE(m_dm.HoldsLegacyPassword()) << c.Name;
+        EXPECT_EQ(m_dm.TakeLegacyPassword(), std::nullopt) << c.Name << ": taken once";
+    }
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr("stale")));
 }
 
 TEST_F(SettingsTest, SaveIniValueLogsAFailedWriteAndLetsNoErrorOut) {

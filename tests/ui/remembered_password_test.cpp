@@ -216,6 +216,42 @@ private slots:
         QVERIFY(f.Prompts.Shown.empty());
     }
 
+    // Copies of the key in other letter cases and in a second [Configure] section go
+    // at the first start with the first; none is left to replace the remembered
+    // password at a later start.
+    void everyPasswordInAnOldSettingsFileGoesAtOnce_data() {
+        QTest::addColumn<QString>("rememberPsw");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("Remember on: the first is moved") << "1"
+                                                         << "first";
+        QTest::addRow("Remember off: all deleted") << "0"
+                                                   << "";
+    }
+    void everyPasswordInAnOldSettingsFileGoesAtOnce() {
+        QFETCH(QString, rememberPsw);
+        QFETCH(QString, box);
+        TFakeSecretStore fake;
+        const std::string old = "[Configure]\nRememberPsw=" + rememberPsw.toStdString() +
+                                "\nPassword=first\npassword=second\n[AESOption]\nKeyBit=0\n"
+                                "[configure]\nPASSWORD=third\n";
+        TWindowFixture f(old, {}, &fake);
+        QCOMPARE(PasswordBox(f)->text(), box);
+        QTRY_COMPARE(OwnEntry(fake, f), box.isEmpty() ? std::nullopt : std::optional<std::string>("first"));
+        const std::string file =
+            QString::fromStdString(ReadFileBytes(f.DataFolder() / "Larkvault.ini")).toLower().toStdString();
+        QVERIFY2(file.find("password=") == std::string::npos, file.c_str());
+
+        PasswordBox(f)->clear();
+        Restart(f);
+        QTest::qWait(10);
+        QTRY_COMPARE(PasswordBox(f)->text(), box);
+        QCOMPARE(OwnEntry(fake, f), box.isEmpty() ? std::nullopt : std::optional<std::string>("first"));
+        const std::string log = ReadLogText(f.DataFolder() / "logs");
+        for (const char* secret : {"first", "second", "third"}) {
+            QVERIFY2(log.find(std::string("=") + secret) == std::string::npos, secret);
+        }
+    }
+
     void readDefaultSettingsForgetsThePassword() {
         TFakeSecretStore store;
         TWindowFixture f({}, {}, &store);

@@ -52,6 +52,10 @@ private:
 
     // The remembered password at start: this data folder's entry, else the shared one.
     void ReadOwnEntry();
+
+    // What older versions left behind (legacy_password_move.cpp).
+    // The password the settings file kept, into the box and the store (wiped here).
+    void MoveSettingsFilePassword(std::string& password);
     void ReadSharedEntry();
     // Stores a password found where an older version kept it (from names the place
     // for the log); done runs when it is stored.
