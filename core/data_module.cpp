@@ -64,6 +64,14 @@ void TDMCommon::SetShowPsw(bool Value) {
     SaveShowPsw(AppIniFileName, Value);
 }
 
+bool TDMCommon::SharedEntryChecked() const {
+    return ReadSharedEntryChecked(AppIniFileName);
+}
+
+void TDMCommon::SetSharedEntryChecked() {
+    SaveSharedEntryChecked(AppIniFileName);
+}
+
 void TDMCommon::SaveIniSetting() {
     SaveDialogSettings(AppIniFileName, *this);
 }

@@ -66,6 +66,10 @@ public:
     // The window's two password switches have no field: GetIniFrmMain reads them.
     void SetRememberPsw(bool Value);
     void SetShowPsw(bool Value);
+    // Whether the secret store's entry that all data folders shared has been
+    // moved or erased for this data folder; recorded once, never reset.
+    bool SharedEntryChecked() const;
+    void SetSharedEntryChecked();
     void SaveIniSetting();
     void SaveIniASEOption();
     void SetIniDefault();

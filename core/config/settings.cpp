@@ -53,6 +53,11 @@ constexpr TSettingKey kCustomPath{kConfigure, "CustomPath", ""};
 constexpr TSettingKey kKeepFileTime{kConfigure, "KeepFileTime", "1"};
 // Rows a batch runs at once; 0: one per core.
 constexpr TSettingKey kJobs{kConfigure, "Jobs", "0"};
+// The entry all data folders once shared has been dealt with: read, moved and
+// erased once while Remember was on. Not written with its section, and left as
+// it is by "Read Default Settings": a later start would ask the secret store for
+// that entry again, and a wallet that does not exist yet would be asked for.
+constexpr TSettingKey kSharedEntryChecked{kConfigure, "SharedEntryChecked", "0"};
 constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
@@ -341,6 +346,21 @@ void SaveRememberPsw(const std::string& fileName, bool value) {
 
 void SaveShowPsw(const std::string& fileName, bool value) {
     SaveKey(fileName, kShowPsw, value ? "1" : "0");
+}
+
+void SaveSharedEntryChecked(const std::string& fileName) {
+    SaveKey(fileName, kSharedEntryChecked, "1");
+}
+
+bool ReadSharedEntryChecked(const std::string& fileName) {
+    bool checked = false;
+    try {
+        std::vector<std::string> ignored;
+        checked = TSettingsReader(TIniFile(fileName).Load(), fileName, ignored).Flag(kSharedEntryChecked);
+    } catch (const std::exception& e) {
+        Log().LogException(&e, "SharedEntryChecked");
+    }
+    return checked;
 }
 
 std::optional<std::string> TakeLegacyPassword(const std::string& fileName) {

@@ -54,6 +54,10 @@ void SaveSkinIndex(const std::string& fileName, int value);
 void SaveOnStartCheck(const std::string& fileName, bool value);
 void SaveRememberPsw(const std::string& fileName, bool value);
 void SaveShowPsw(const std::string& fileName, bool value);
+// Whether the entry all data folders shared has been dealt with (SharedEntryChecked=1);
+// an unreadable file is logged and says no.
+bool ReadSharedEntryChecked(const std::string& fileName);
+void SaveSharedEntryChecked(const std::string& fileName);
 // A password an older version kept in the settings file: every Password key of
 // every [Configure] section, in any letter case, is removed in one write, and the
 // first one read is given back (nothing when there was none). A file that cannot

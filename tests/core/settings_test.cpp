@@ -493,7 +493,7 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     m_dm.OnSkinOff = [&] { ++skinOffCalls; };
     Given(
         "[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
-        "CustomPath=/out\nKeepFileTime=0\n[AESOption]\nKeyBit=2\nMode=0\n"
+        "CustomPath=/out\nKeepFileTime=0\nSharedEntryChecked=1\n[AESOption]\nKeyBit=2\nMode=0\n"
         "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
         "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
     m_dm.LoadIniSetting();
@@ -508,6 +508,8 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     EXPECT_EQ(ini.ReadString("Configure", "ShowPsw", ""), "0");
     EXPECT_EQ(ini.ReadString("LiveUpdate", "InfoFileURL", ""), "https://mine.example/a.inf");
     EXPECT_EQ(ini.ReadString("Hyperlink", "OnlineHelp", ""), "https://mine.example/help");
+    // A new settings file does not have it, and the reset leaves it.
+    EXPECT_TRUE(m_dm.SharedEntryChecked());
     const std::vector<std::string> messages = m_log.Messages();
     EXPECT_THAT(messages, Contains("SetIniDefault: resetting all settings to default"));
     EXPECT_THAT(messages, Contains("SetIniDefault: done, keyBit=0 mode=1 encoding=1 padding=1"));

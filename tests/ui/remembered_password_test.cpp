@@ -146,29 +146,67 @@ private slots:
         QCOMPARE(OwnEntry(store, second), std::optional<std::string>("second folder's"));
     }
 
-    void theEntryAllDataFoldersSharedMovesOrGoes_data() {
+    // The entry all data folders once shared is dealt with once, while Remember is
+    // on; with Remember off the store is not asked at all, as a store without a
+    // wallet would ask the user to create one on every start.
+    void theEntryAllDataFoldersSharedMovesOnceWhileRemembered_data() {
         QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("box");
-        QTest::addColumn<bool>("ownEntry");
-        QTest::addRow("Remember on: moved to the data folder's entry") << "[Configure]\nRememberPsw=1\n"
-                                                                       << "shared secret" << true;
-        QTest::addRow("Remember off: deleted") << "[Configure]\nRememberPsw=0\n"
-                                               << "" << false;
+        QTest::addColumn<bool>("sharedLeft");
+        QTest::addColumn<QString>("checked");
+        QTest::addRow("Remember on: moved to the data folder's entry, then erased")
+            << "[Configure]\nRememberPsw=1\n"
+            << ""
+            << "shared secret" << false << "1";
+        QTest::addRow("Remember on, an own entry: the shared one erased") << "[Configure]\nRememberPsw=1\n"
+                                                                          << "own secret"
+                                                                          << "own secret" << false << "1";
+        QTest::addRow("Remember on, checked before: left alone")
+            << "[Configure]\nRememberPsw=1\nSharedEntryChecked=1\n"
+            << ""
+            << "" << true << "1";
+        QTest::addRow("Remember off: the store is not asked") << "[Configure]\nRememberPsw=0\n"
+                                                              << ""
+                                                              << "" << true << "";
     }
-    void theEntryAllDataFoldersSharedMovesOrGoes() {
+    void theEntryAllDataFoldersSharedMovesOnceWhileRemembered() {
         QFETCH(QString, settings);
+        QFETCH(QString, own);
         QFETCH(QString, box);
-        QFETCH(bool, ownEntry);
+        QFETCH(bool, sharedLeft);
+        QFETCH(QString, checked);
+        const bool remember = settings.contains(QLatin1String("RememberPsw=1"));
         TFakeSecretStore store;
         store.Entries[kShared] = "shared secret";
+        // Held until the data folder, and so the own entry's name, is known.
+        store.Hold();
         TWindowFixture f(settings.toStdString(), {}, &store);
-        QTRY_VERIFY(!store.Entry(kShared).has_value());
-        QTRY_COMPARE(OwnEntry(store, f).has_value(), ownEntry);
-        if (ownEntry) {
-            QCOMPARE(*OwnEntry(store, f), std::string("shared secret"));
+        if (!own.isEmpty()) {
+            store.Entries[RememberedPasswordKey(f.Module.AppDataPath)] = own.toStdString();
         }
-        QCOMPARE(PasswordBox(f)->text(), box);
-        QCOMPARE(Remember(f)->isChecked(), ownEntry);
+        store.Release();
+        QTRY_COMPARE(QString::fromStdString(f.Setting("Configure", "SharedEntryChecked")), checked);
+        QTRY_COMPARE(store.Entry(kShared).has_value(), sharedLeft);
+        QTRY_COMPARE(PasswordBox(f)->text(), box);
+        QCOMPARE(Remember(f)->isChecked(), remember);
+        if (!box.isEmpty()) {
+            QCOMPARE(OwnEntry(store, f), std::optional<std::string>(box.toStdString()));
+        }
+        if (!remember) {
+            QTest::qWait(20);
+            QVERIFY(store.Asked.empty());
+        }
+
+        // Later starts leave the shared entry to itself.
+        store.Entries[kShared] = "shared secret";
+        store.Asked.clear();
+        Restart(f);
+        QTest::qWait(20);
+        for (const std::string& call : store.Asked) {
+            QVERIFY2(call.find(" " + kShared + ":") != std::string::npos, call.c_str());
+        }
+        QCOMPARE(store.Entry(kShared), std::optional<std::string>("shared secret"));
     }
 
     // The settings file never keeps a password: one left there by an older version

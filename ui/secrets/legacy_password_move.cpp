@@ -40,6 +40,8 @@ void TRememberedPassword::ReadSharedEntry() {
             if (!password) {
                 if (!error.empty()) {
                     Log().WarnFmt("Remember: the secret store failed: %s", {error});
+                } else {
+                    self->m_module.SetSharedEntryChecked();
                 }
                 self->m_busy = false;
                 self->Settle();
@@ -87,11 +89,15 @@ void TRememberedPassword::EraseSharedEntry() {
     if (store == nullptr) {
         return;
     }
-    // Nobody asked for this, so a store that cannot be reached is no news worth a warning.
-    store->ErasePassword(std::string(kSharedPasswordKey), [](const std::string& error) {
+    // Nobody asked for this, so a store that cannot be reached is no news worth a
+    // warning; it is tried again at the next start with Remember on.
+    QPointer<TRememberedPassword> self(this);
+    store->ErasePassword(std::string(kSharedPasswordKey), [self](const std::string& error) {
         if (!error.empty()) {
             Log().DebugFmt("Remember: the entry all data folders shared is left, the secret store failed: %s",
                            {error});
+        } else if (self != nullptr) {
+            self->m_module.SetSharedEntryChecked();
         }
     });
 }

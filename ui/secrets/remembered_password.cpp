@@ -70,7 +70,8 @@ void TRememberedPassword::Load() {
             WipeText(*legacy);
             Log().Info("Remember: a password left in the settings file was deleted, as Remember is off");
         }
-        EraseSharedEntry();
+        // The store is left alone: a wallet that does not exist would be asked for
+        // on every start.
         return;
     }
     if (legacy) {
@@ -94,12 +95,16 @@ void TRememberedPassword::ReadOwnEntry() {
             }
             return;
         }
+        const bool sharedUnchecked = !self->m_module.SharedEntryChecked();
         if (password) {
             self->PutIntoPasswordBox(*password);
-        } else if (error.empty()) {
+            if (sharedUnchecked) {
+                self->EraseSharedEntry();
+            }
+        } else if (error.empty() && sharedUnchecked) {
             self->ReadSharedEntry();
             return;
-        } else {
+        } else if (!error.empty()) {
             Log().WarnFmt("Remember: the secret store failed: %s", {error});
         }
         self->m_busy = false;

@@ -50,7 +50,8 @@ private:
     void SetRememberBox(bool checked);
     void PutIntoPasswordBox(std::string& password);
 
-    // The remembered password at start: this data folder's entry, else the shared one.
+    // The remembered password at start: this data folder's entry, else the shared one
+    // until SharedEntryChecked; the shared entry is erased then either way.
     void ReadOwnEntry();
 
     // What older versions left behind (legacy_password_move.cpp).
