@@ -33,8 +33,9 @@ public:
     std::function<void()> OnSkinOff;
 
     // What the last LoadIniSetting found wrong in the file (a value out of its
-    // range or a suffix that would move outputs, and what is made of it), for the
-    // front end to show; each is in the log too.
+    // range, one that is no number where a number is wanted, or a suffix that
+    // would move outputs, and what is made of it), for the front end to show;
+    // each is in the log too.
     std::vector<std::string> SettingsWarnings;
 
     // Creates the missing sections with their defaults, then fills the fields; a
