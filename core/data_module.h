@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
 #include "core/config/secret_store.h"
+#include "core/config/settings.h"
 #include "core/files/file_transforms.h"
 #include "core/rules/rule_values.h"
 #include "io/memory_stream.h"
@@ -19,33 +21,12 @@
 namespace larkvault {
 
 // The program's one data module: settings, paths, rules and the file operations.
-// Its methods are defined in one source file per subject.
-class TDMCommon {
+// Its members hand on to the free functions of the subfolders (data_module.cpp).
+class TDMCommon : public TSettingsFields {
 public:
-    // ---- Settings fields (config/settings.cpp); initial values 0, empty, false ----
-    int KeyBitIdx = 0;
-    int ModeIdx = 0;
-    int KeyEncodingIdx = 0;
-    int PaddingModeIdx = 0;
-    int RuleIdx = 0;
-    int SkinIdx = 0;
-    int OutputIndex = 0;
-    // Rows a batch runs at once: 0 one per core, at most kMaxJobs.
-    int Jobs = 0;
-    std::string EncSuffix;
-    std::string DecSuffix;
-    std::string CustomPath;
-    std::string OnlineHelpLink;
-    bool OnStartCheckUpdate = false;
-    // How long the update check may take before it gives up, in milliseconds.
-    int UpdateTimeoutMs = 0;
-    bool PswLow = false;
-    bool PswNum = false;
-    bool PswUpper = false;
-    // Outputs take their sources' modification times.
-    bool KeepFileTime = false;
+    // The settings fields are those of TSettingsFields.
 
-    // ---- Settings file (config/settings.cpp) ----
+    // ---- Settings file ----
     // Where the remembered password is kept instead of the settings file; not
     // owned. Null in the command line, which remembers no password.
     TSecretStore* SecretStore = nullptr;
@@ -53,8 +34,9 @@ public:
     std::function<void()> OnSkinOff;
 
     // What the last LoadIniSetting found wrong in the file (a value out of its
-    // range or a suffix that would move outputs, and what is made of it), for the
-    // front end to show; each is in the log too.
+    // range, one that is no number where a number is wanted, or a suffix that
+    // would move outputs, and what is made of it), for the front end to show;
+    // each is in the log too.
     std::vector<std::string> SettingsWarnings;
 
     // Creates the missing sections with their defaults, then fills the fields; a
@@ -68,21 +50,34 @@ public:
     // SecretStore->ReadPassword for it. A file that cannot be read is logged and
     // gives the defaults.
     void GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const;
-    // A password an older version kept in the settings file (Configure/Password),
-    // or empty; the window removes it from the file, and moves it into SecretStore
+    // A password an older version kept in the settings file ([Configure] Password,
+    // in any letter case, in any duplicate section), taken out of the file in one
+    // step; the first one read is given back. The window moves it into SecretStore
     // only while the password is remembered.
-    std::string LegacyPassword() const;
-    void RemoveLegacyPassword();
-    // Writes one key and lets no error out; Configure/Password goes to SecretStore,
-    // to the data folder's own entry (an empty value erases it), whose failure is
-    // logged without the password.
+    std::optional<std::string> TakeLegacyPassword();
+    // Whether the settings file still holds such a password.
+    bool HoldsLegacyPassword() const;
+    // Writes one key and lets no error out. [Configure] Password is refused: it is
+    // logged and nothing is written, as the settings file keeps no password.
     void SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value);
+    // Typed setters: the field and its key in the file together. A failed write is
+    // logged and lets no error out, as in SaveIniValue.
+    void SetRuleIdx(int Value);
+    void SetSkinIdx(int Value);
+    void SetOnStartCheckUpdate(bool Value);
+    // The window's two password switches have no field: GetIniFrmMain reads them.
+    void SetRememberPsw(bool Value);
+    void SetShowPsw(bool Value);
+    // Whether the secret store's entry that all data folders shared has been
+    // moved or erased for this data folder; recorded once, never reset.
+    bool SharedEntryChecked() const;
+    void SetSharedEntryChecked();
     void SaveIniSetting();
     void SaveIniASEOption();
     void SetIniDefault();
     const std::string& GetAUInfoFileURL() const { return AUInfoFileURL; }
 
-    // ---- Folders and files (config/startup.cpp) ----
+    // ---- Folders and files ----
     std::string AppPath;
     std::string AppDataPath;
     std::string AppIniFileName;
@@ -114,7 +109,7 @@ public:
     // changed since the rule was chosen), and EIniReadError as GetRuleValue does.
     TRuleValues GetRuleValueAt(std::size_t Place, const std::string& Section) const;
 
-    // ---- Password generator (password/password_generator.cpp) ----
+    // ---- Password generator ----
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
     std::string GetPassword() const;

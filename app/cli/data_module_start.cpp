@@ -22,6 +22,12 @@ void StartDataModule(TDMCommon& dataModule, const GlobalOptions& global, std::os
         for (const std::string& warning : dataModule.SettingsWarnings) {
             *warnings << "warning: " << warning << '\n';
         }
+        // The secret store is the window's: the command line only says how to move it.
+        if (dataModule.HoldsLegacyPassword()) {
+            *warnings << "warning: " << dataModule.AppIniFileName
+                      << " holds a password in plain text (Password in [Configure]); start the window "
+                         "(larkvault) once to move it into the system's secret store, or delete the line\n";
+        }
     }
 }
 

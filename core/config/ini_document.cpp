@@ -132,13 +132,6 @@ bool ParseHex(std::string_view digits, std::int32_t& value) {
     return true;
 }
 
-bool ParseIniInteger(std::string_view text, std::int32_t& value) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        return ParseHex(text.substr(2), value);
-    }
-    return ParseDecimal(text, value);
-}
-
 enum class TWrittenText { SectionName, KeyName, Value };
 
 // What would make a name or value read back as something else: a line break ends
@@ -162,6 +155,13 @@ std::optional<std::string_view> Unwritable(std::string_view text, TWrittenText k
 
 }  // namespace
 
+bool ParseIniInteger(std::string_view text, std::int32_t& value) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return ParseHex(text.substr(2), value);
+    }
+    return ParseDecimal(text, value);
+}
+
 TIniDocument::TIniDocument(const std::string& text) {
     if (text.find("\r\n") != std::string::npos) {
         m_eol = "\r\n";
@@ -183,13 +183,17 @@ TIniDocument::TIniDocument(const std::string& text) {
 
 std::string TIniDocument::ReadString(std::string_view section, std::string_view ident,
                                      const std::string& defaultValue) const {
+    return ReadValue(section, ident).value_or(defaultValue);
+}
+
+std::optional<std::string> TIniDocument::ReadValue(std::string_view section, std::string_view ident) const {
     const auto range = FindSection(m_lines, section);
     if (!range) {
-        return defaultValue;
+        return std::nullopt;
     }
     const auto line = FindKey(m_lines, *range, ident);
     if (!line) {
-        return defaultValue;
+        return std::nullopt;
     }
     return std::string(TruncateToUtf16Units(KeyLine(m_lines[*line])->second, kMaxValueLength));
 }
@@ -302,6 +306,37 @@ void TIniDocument::DeleteKey(std::string_view section, std::string_view ident) {
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
         m_changed = true;
     }
+}
+
+// Both walk every line, as FindSection stops at the first section of the name.
+bool TIniDocument::KeyInAnySection(std::string_view section, std::string_view ident) const {
+    bool inSection = false;
+    for (const std::string& line : m_lines) {
+        if (const auto name = SectionHeaderName(line)) {
+            inSection = SameTextIgnoringCase(*name, section);
+        } else if (const auto key = inSection ? KeyLine(line) : std::nullopt;
+                   key && SameTextIgnoringCase(key->first, ident)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TIniDocument::DeleteKeyInEverySection(std::string_view section, std::string_view ident) {
+    std::vector<std::string> kept;
+    kept.reserve(m_lines.size());
+    bool inSection = false;
+    for (std::string& line : m_lines) {
+        if (const auto name = SectionHeaderName(line)) {
+            inSection = SameTextIgnoringCase(*name, section);
+        } else if (const auto key = inSection ? KeyLine(line) : std::nullopt;
+                   key && SameTextIgnoringCase(key->first, ident)) {
+            m_changed = true;
+            continue;
+        }
+        kept.push_back(std::move(line));
+    }
+    m_lines = std::move(kept);
 }
 
 }  // namespace larkvault

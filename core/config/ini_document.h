@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ public:
 
     std::string ReadString(std::string_view section, std::string_view ident,
                            const std::string& defaultValue) const;
+    // The value as ReadString reads it, or nothing when the key is missing.
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view ident) const;
     // Decimal, or hexadecimal after "0x"; a value outside 32 bits reads as the default.
     std::int32_t ReadInteger(std::string_view section, std::string_view ident,
                              std::int32_t defaultValue) const;
@@ -55,6 +58,10 @@ public:
 
     // Takes the key's line out of its section; a missing key changes nothing.
     void DeleteKey(std::string_view section, std::string_view ident);
+    // Whether any section of that name, not only the first that reads see, holds the key.
+    bool KeyInAnySection(std::string_view section, std::string_view ident) const;
+    // Takes every line of the key out of every section of that name.
+    void DeleteKeyInEverySection(std::string_view section, std::string_view ident);
     // Whether a write changed the text since it was read.
     bool Changed() const { return m_changed; }
     // The whole text, every line ended with the document's line break.
@@ -65,5 +72,9 @@ private:
     std::string m_eol = "\n";
     bool m_changed = false;
 };
+
+// Decimal, or hexadecimal after "0x" (all 32 bits, so 0xFFFFFFFF is -1); false for
+// any other text and for a value outside 32 bits.
+bool ParseIniInteger(std::string_view text, std::int32_t& value);
 
 }  // namespace larkvault

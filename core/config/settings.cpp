@@ -1,3 +1,5 @@
+#include "core/config/settings.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,6 @@
 #include "core/config/ini_file.h"
 #include "core/config/output_policy.h"
 #include "core/config/output_suffix.h"
-#include "core/data_module.h"
 #include "core/text/text_encoding.h"
 #include "io/printable_text.h"
 #include "log/format.h"
@@ -27,6 +28,8 @@ struct TSettingKey {
     const char* Section;
     const char* Ident;
     const char* Default;
+    // The number read when the value is no number, where that is not the default.
+    const char* Unreadable = nullptr;
 };
 
 constexpr char kConfigure[] = "Configure";
@@ -34,7 +37,6 @@ constexpr char kAESOption[] = "AESOption";
 constexpr char kLiveUpdate[] = "LiveUpdate";
 constexpr char kHyperlink[] = "Hyperlink";
 constexpr char kPassword[] = "Password";
-constexpr char kNotLogged[] = "(content not logged)";
 
 constexpr TSettingKey kRememberPsw{kConfigure, "RememberPsw", "0"};
 // Off by default: a password box that shows its secret by default shows it to
@@ -52,11 +54,18 @@ constexpr TSettingKey kCustomPath{kConfigure, "CustomPath", ""};
 constexpr TSettingKey kKeepFileTime{kConfigure, "KeepFileTime", "1"};
 // Rows a batch runs at once; 0: one per core.
 constexpr TSettingKey kJobs{kConfigure, "Jobs", "0"};
+// The entry all data folders once shared has been dealt with: read, moved and
+// erased once while Remember was on. Not written with its section, and left as
+// it is by "Read Default Settings": a later start would ask the secret store for
+// that entry again, and a wallet that does not exist yet would be asked for.
+constexpr TSettingKey kSharedEntryChecked{kConfigure, "SharedEntryChecked", "0"};
 constexpr TSettingKey kKeyBit{kAESOption, "KeyBit", "0"};
 constexpr TSettingKey kMode{kAESOption, "Mode", "1"};
 constexpr TSettingKey kKeyEncoding{kAESOption, "KeyEncoding", "1"};
 constexpr TSettingKey kPaddingMode{kAESOption, "PaddingMode", "1"};
-constexpr TSettingKey kOnStartCheck{kLiveUpdate, "OnStartCheck", "1"};
+// A value that cannot be read (such as "false") means off: whoever wrote it
+// meant something, and checking asks a server on every start.
+constexpr TSettingKey kOnStartCheck{kLiveUpdate, "OnStartCheck", "1", "0"};
 constexpr TSettingKey kInfoFileURL{kLiveUpdate, "InfoFileURL", LARKVAULT_INFO_FILE_URL};
 // Not written with its section: a key for those who need a longer or shorter wait.
 constexpr TSettingKey kUpdateTimeout{kLiveUpdate, "TimeoutMilliseconds", "10000"};
@@ -104,6 +113,11 @@ constexpr TSettingRange kRanges[] = {
     {&kJobs, 0, kMaxJobs, "the nearest end"},
 };
 
+// The key an older version kept the password in, in any letter case.
+bool IsPasswordKey(const std::string& section, const std::string& ident) {
+    return SameTextIgnoringCase(section, kConfigure) && SameTextIgnoringCase(ident, kPassword);
+}
+
 // Writes go through a document that the caller writes to the file once.
 class TSettingsWriter {
 public:
@@ -122,7 +136,8 @@ private:
     const std::string& m_fileName;
 };
 
-// Reads come from one document and collect a warning for every value out of its range.
+// Reads come from one document and collect a warning for every value out of its
+// range or not a number where a number is wanted.
 class TSettingsReader {
 public:
     TSettingsReader(const TIniDocument& document, const std::string& fileName,
@@ -132,15 +147,13 @@ public:
     std::string Text(const TSettingKey& key) const {
         return m_document.ReadString(key.Section, key.Ident, key.Default);
     }
-    bool Flag(const TSettingKey& key) const {
-        return m_document.ReadBool(key.Section, key.Ident, std::stoi(key.Default) != 0);
-    }
+    bool Flag(const TSettingKey& key) const { return Number(key) != 0; }
     // A value out of its range would quietly do nothing (the theme, the output
     // policy): the default is taken instead. The cipher settings keep theirs, as
     // runs read every value (see TSettingRange::ReadAs). Either way the user is told.
     std::int32_t Int(const TSettingKey& key) const {
         const std::int32_t defaultValue = std::stoi(key.Default);
-        const std::int32_t value = m_document.ReadInteger(key.Section, key.Ident, defaultValue);
+        const std::int32_t value = Number(key);
         for (const TSettingRange& range : kRanges) {
             if (range.Key == &key && (value < range.Min || value > range.Max)) {
                 const std::string allowed = range.Max == INT32_MAX
@@ -171,6 +184,24 @@ public:
     }
 
 private:
+    // The key's number; the default when the key is missing. A value that is no
+    // number reads as the default too (or as the key's Unreadable), and the user
+    // is told, as a hand-edited value that is ignored surprises.
+    std::int32_t Number(const TSettingKey& key) const {
+        const std::optional<std::string> text = m_document.ReadValue(key.Section, key.Ident);
+        if (!text) {
+            return std::stoi(key.Default);
+        }
+        std::int32_t value = 0;
+        if (!ParseIniInteger(*text, value)) {
+            const std::int32_t fallback = std::stoi(key.Unreadable != nullptr ? key.Unreadable : key.Default);
+            Warn(FormatText("[%s] %s=%s in %s cannot be read as a number; %d is used instead",
+                            {key.Section, key.Ident, PrintableText(*text), m_fileName, fallback}));
+            return fallback;
+        }
+        return value;
+    }
+
     void Warn(std::string warning) const {
         Log().WarnFmt("LoadIniSetting: %s", {warning});
         m_warnings.push_back(std::move(warning));
@@ -182,7 +213,7 @@ private:
 };
 
 // The fields that both loading and restoring the defaults read back.
-void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
+void ReadResettableFields(TSettingsFields& dm, const TSettingsReader& read) {
     dm.PswLow = read.Flag(kPswLow);
     dm.PswNum = read.Flag(kPswNum);
     dm.PswUpper = read.Flag(kPswUpper);
@@ -201,7 +232,7 @@ void ReadResettableFields(TDMCommon& dm, const TSettingsReader& read) {
     dm.Jobs = std::clamp(read.Int(kJobs), 0, kMaxJobs);
 }
 
-void WriteAESOption(const TDMCommon& dm, TSettingsWriter& write) {
+void WriteAESOption(const TSettingsFields& dm, TSettingsWriter& write) {
     write.Int(kKeyBit, dm.KeyBitIdx);
     write.Int(kMode, dm.ModeIdx);
     write.Int(kKeyEncoding, dm.KeyEncodingIdx);
@@ -235,137 +266,170 @@ TIniDocument SettingsInMemory(const std::string& fileName) {
 
 }  // namespace
 
-// Each operation reads the file once and writes it at most once.
-void TDMCommon::LoadIniSetting() {
-    SettingsWarnings.clear();
-    const auto readFields = [this](const TIniDocument& document) {
-        const TSettingsReader read(document, AppIniFileName, SettingsWarnings);
-        ReadResettableFields(*this, read);
-        AUInfoFileURL = read.Text(kInfoFileURL);
-        UpdateTimeoutMs = read.Int(kUpdateTimeout);
-        OnlineHelpLink = read.Text(kOnlineHelp);
+void LoadSettings(const std::string& fileName, TSettingsFields& fields, TSettingsExtras& extras) {
+    extras.Warnings.clear();
+    const auto readFields = [&](const TIniDocument& document) {
+        const TSettingsReader read(document, fileName, extras.Warnings);
+        ReadResettableFields(fields, read);
+        extras.InfoFileURL = read.Text(kInfoFileURL);
+        fields.UpdateTimeoutMs = read.Int(kUpdateTimeout);
+        fields.OnlineHelpLink = read.Text(kOnlineHelp);
     };
     std::optional<TIniDocument> document;
     try {
-        TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
-            AddMissingSections(current, AppIniFileName);
+        TIniFile(fileName).Update([&](TIniDocument& current) {
+            AddMissingSections(current, fileName);
             document = current;
         });
     } catch (const EIniFileException&) {
         // The file cannot be read or written: the program runs on with what the file
         // holds and the defaults for the rest, as a new settings file would give
         // them, and the caller tells the user.
-        readFields(document ? *document : SettingsInMemory(AppIniFileName));
+        readFields(document ? *document : SettingsInMemory(fileName));
         throw;
     }
     readFields(*document);
 }
 
-void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
+void ReadPasswordSwitches(const std::string& fileName, bool& rememberPsw, bool& showPsw) {
     TIniDocument document;
     try {
-        document = TIniFile(AppIniFileName).Load();
+        document = TIniFile(fileName).Load();
     } catch (const EIniFileException& e) {
         // Start-up has told the user already; the window opens with the defaults.
         Log().LogException(&e, "GetIniFrmMain");
     }
     std::vector<std::string> ignored;
-    const TSettingsReader read(document, AppIniFileName, ignored);
-    RememberPsw = read.Flag(kRememberPsw);
-    ShowPsw = read.Flag(kShowPsw);
+    const TSettingsReader read(document, fileName, ignored);
+    rememberPsw = read.Flag(kRememberPsw);
+    showPsw = read.Flag(kShowPsw);
 }
 
-void TDMCommon::SaveIniValue(const std::string& Section, const std::string& Ident, const std::string& Value) {
+void SaveSettingValue(const std::string& fileName, const std::string& section, const std::string& ident,
+                      const std::string& value) {
+    if (IsPasswordKey(section, ident)) {
+        Log().WarnFmt("SaveIniValue [%s] %s: refused, the settings file keeps no password (nothing written)",
+                      {section, ident});
+        return;
+    }
     try {
-        const bool isPassword = SameTextIgnoringCase(Ident, kPassword);
-        if (isPassword && SameTextIgnoringCase(Section, kConfigure)) {
-            if (SecretStore != nullptr) {
-                // The store's answer may come later; only its failure is worth a line.
-                auto done = [Section, Ident](const std::string& Error) {
-                    if (!Error.empty()) {
-                        Log().WarnFmt("SaveIniValue [%s] %s: the secret store failed: %s",
-                                      {Section, Ident, Error});
-                    }
-                };
-                const std::string key = RememberedPasswordKey(AppDataPath);
-                if (Value.empty()) {
-                    SecretStore->ErasePassword(key, done);
-                } else {
-                    SecretStore->WritePassword(key, Value, done);
-                }
+        TIniFile(fileName).WriteString(section, ident, value);
+        Log().DebugFmt("Ini: [%s] %s=%s", {section, ident, value});
+    } catch (const std::exception& e) {
+        Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {section, ident}));
+    }
+}
+
+namespace {
+
+// One key of the table, written as SaveIniValue writes.
+void SaveKey(const std::string& fileName, const TSettingKey& key, const std::string& value) {
+    SaveSettingValue(fileName, key.Section, key.Ident, value);
+}
+
+}  // namespace
+
+void SaveRuleIndex(const std::string& fileName, int value) {
+    SaveKey(fileName, kRuleIndex, std::to_string(value));
+}
+
+void SaveSkinIndex(const std::string& fileName, int value) {
+    SaveKey(fileName, kSkinIndex, std::to_string(value));
+}
+
+void SaveOnStartCheck(const std::string& fileName, bool value) {
+    SaveKey(fileName, kOnStartCheck, value ? "1" : "0");
+}
+
+void SaveRememberPsw(const std::string& fileName, bool value) {
+    SaveKey(fileName, kRememberPsw, value ? "1" : "0");
+}
+
+void SaveShowPsw(const std::string& fileName, bool value) {
+    SaveKey(fileName, kShowPsw, value ? "1" : "0");
+}
+
+void SaveSharedEntryChecked(const std::string& fileName) {
+    SaveKey(fileName, kSharedEntryChecked, "1");
+}
+
+bool ReadSharedEntryChecked(const std::string& fileName) {
+    bool checked = false;
+    try {
+        std::vector<std::string> ignored;
+        checked = TSettingsReader(TIniFile(fileName).Load(), fileName, ignored).Flag(kSharedEntryChecked);
+    } catch (const std::exception& e) {
+        Log().LogException(&e, "SharedEntryChecked");
+    }
+    return checked;
+}
+
+std::optional<std::string> TakeLegacyPassword(const std::string& fileName) {
+    std::optional<std::string> password;
+    try {
+        TIniFile(fileName).Update([&](TIniDocument& document) {
+            if (document.KeyInAnySection(kConfigure, kPassword)) {
+                password = document.ReadString(kConfigure, kPassword, "");
+                document.DeleteKeyInEverySection(kConfigure, kPassword);
             }
-        } else {
-            TIniFile(AppIniFileName).WriteString(Section, Ident, Value);
-        }
-        Log().DebugFmt("Ini: [%s] %s=%s",
-                       {Section, Ident, isPassword ? std::string_view(kNotLogged) : std::string_view(Value)});
+        });
     } catch (const std::exception& e) {
-        Log().LogException(&e, FormatText("SaveIniValue [%s] %s", {Section, Ident}));
+        // Whatever was read still goes to the secret store; the file is tried again
+        // at the next start.
+        Log().LogException(&e, "TakeLegacyPassword");
     }
+    return password;
 }
 
-std::string TDMCommon::LegacyPassword() const {
+bool SettingsHoldPassword(const std::string& fileName) {
     try {
-        return TIniFile(AppIniFileName).ReadString(kConfigure, kPassword, "");
+        return TIniFile(fileName).Load().KeyInAnySection(kConfigure, kPassword);
     } catch (const std::exception& e) {
-        Log().LogException(&e, "LegacyPassword");
-        return {};
+        Log().LogException(&e, "SettingsHoldPassword");
+        return false;
     }
 }
 
-void TDMCommon::RemoveLegacyPassword() {
-    try {
-        TIniFile(AppIniFileName).DeleteKey(kConfigure, kPassword);
-    } catch (const std::exception& e) {
-        Log().LogException(&e, "RemoveLegacyPassword");
-    }
-}
-
-void TDMCommon::SaveIniSetting() {
-    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
-        TSettingsWriter write(document, AppIniFileName);
-        WriteAESOption(*this, write);
-        write.Int(kOutputIndex, OutputIndex);
-        write.Text(kEncSuffix, EncSuffix);
-        write.Text(kDecSuffix, DecSuffix);
-        write.Text(kCustomPath, CustomPath);
-        write.Flag(kPswLow, PswLow);
-        write.Flag(kPswNum, PswNum);
-        write.Flag(kPswUpper, PswUpper);
-        write.Flag(kKeepFileTime, KeepFileTime);
-        write.Int(kJobs, Jobs);
+void SaveDialogSettings(const std::string& fileName, const TSettingsFields& fields) {
+    TIniFile(fileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, fileName);
+        WriteAESOption(fields, write);
+        write.Int(kOutputIndex, fields.OutputIndex);
+        write.Text(kEncSuffix, fields.EncSuffix);
+        write.Text(kDecSuffix, fields.DecSuffix);
+        write.Text(kCustomPath, fields.CustomPath);
+        write.Flag(kPswLow, fields.PswLow);
+        write.Flag(kPswNum, fields.PswNum);
+        write.Flag(kPswUpper, fields.PswUpper);
+        write.Flag(kKeepFileTime, fields.KeepFileTime);
+        write.Int(kJobs, fields.Jobs);
     });
     Log().InfoFmt(
         "SaveIniSetting: keyBit=%d mode=%d encoding=%d padding=%d output=%d encSuffix=%s decSuffix=%s "
         "keepFileTime=%d",
-        {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx, OutputIndex, EncSuffix, DecSuffix,
-         KeepFileTime ? 1 : 0});
+        {fields.KeyBitIdx, fields.ModeIdx, fields.KeyEncodingIdx, fields.PaddingModeIdx, fields.OutputIndex,
+         fields.EncSuffix, fields.DecSuffix, fields.KeepFileTime ? 1 : 0});
 }
 
-void TDMCommon::SaveIniASEOption() {
-    TIniFile(AppIniFileName).Update([&](TIniDocument& document) {
-        TSettingsWriter write(document, AppIniFileName);
-        WriteAESOption(*this, write);
+void SaveCipherSettings(const std::string& fileName, const TSettingsFields& fields) {
+    TIniFile(fileName).Update([&](TIniDocument& document) {
+        TSettingsWriter write(document, fileName);
+        WriteAESOption(fields, write);
     });
 }
 
-void TDMCommon::SetIniDefault() {
+void ResetSettings(const std::string& fileName, TSettingsFields& fields) {
     Log().Warn("SetIniDefault: resetting all settings to default");
     TIniDocument document;
-    TIniFile(AppIniFileName).Update([&](TIniDocument& current) {
-        TSettingsWriter write(current, AppIniFileName);
+    TIniFile(fileName).Update([&](TIniDocument& current) {
+        TSettingsWriter write(current, fileName);
         for (const TSettingKey& key : kResettableKeys) {
             write.Default(key);
         }
         document = current;
     });
     std::vector<std::string> none;
-    ReadResettableFields(*this, TSettingsReader(document, AppIniFileName, none));
-    if (OnSkinOff) {
-        OnSkinOff();
-    }
-    Log().InfoFmt("SetIniDefault: done, keyBit=%d mode=%d encoding=%d padding=%d",
-                  {KeyBitIdx, ModeIdx, KeyEncodingIdx, PaddingModeIdx});
+    ReadResettableFields(fields, TSettingsReader(document, fileName, none));
 }
 
 }  // namespace larkvault

@@ -1,3 +1,5 @@
+#include "core/password/password_generator.h"
+
 #include <sys/random.h>
 
 #include <array>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include "core/data_module.h"
 
 namespace larkvault {
 
@@ -58,14 +58,14 @@ private:
 
 }  // namespace
 
-std::string TDMCommon::GetPassword() const {
-    if (KeyBitIdx < 0 || KeyBitIdx >= static_cast<int>(std::size(kLengthByKeyBit))) {
+std::string GeneratePassword(int keyBitIdx, bool lowEnabled, bool upperEnabled, bool numEnabled) {
+    if (keyBitIdx < 0 || keyBitIdx >= static_cast<int>(std::size(kLengthByKeyBit))) {
         return {};
     }
-    return MakePassword(kLengthByKeyBit[KeyBitIdx], PswLow, PswUpper, PswNum);
+    return MakeRandomPassword(kLengthByKeyBit[keyBitIdx], lowEnabled, upperEnabled, numEnabled);
 }
 
-std::string TDMCommon::MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
+std::string MakeRandomPassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
     std::string pool;
     if (upperEnabled) {
         pool += kUpper;

@@ -191,6 +191,40 @@ TEST_F(SetupFilesTest, CipherSettingsOutOfRangeAreWarnedAboutAndReadByTheRunsTab
     EXPECT_EQ(ReadFile("dec/a.txt"), "some text to encrypt");
 }
 
+// A password an older version left in the settings file, in any letter case or
+// section of that name, is warned about once, and the file is left to the window.
+TEST_F(SetupFilesTest, PasswordLeftInTheSettingsFileIsWarnedAboutOnceAndLeftAlone) {
+    const std::string warning = "warning: " + Path("data/Larkvault.ini") +
+                                " holds a password in plain text (Password in [Configure]); start the window "
+                                "(larkvault) once to move it";
+    const struct {
+        const char* Name;
+        const char* Settings;
+        // The line that stays, or null where nothing is warned about.
+        const char* Kept;
+    } cases[] = {
+        {"first section", "[Configure]\nPassword=old secret\n", "Password=old secret"},
+        {"another letter case", "[Configure]\nRuleIndex=0\npassWORD=old secret\n", "passWORD=old secret"},
+        {"a second section of that name", "[Configure]\nRuleIndex=0\n[CONFIGURE]\nPassword=old secret\n",
+         "Password=old secret"},
+        {"an empty value", "[Configure]\nPassword=\n", "Password=\n"},
+        {"another section's key", "[Configure]\nRuleIndex=0\n[Other]\nPassword=old secret\n", nullptr},
+        {"none", "[Configure]\nRuleIndex=0\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        WriteSettings(c.Settings);
+        const ProcessResult result = Encrypt({});
+        EXPECT_EQ(result.status, 0) << c.Name << ": " << result.err;
+        const std::size_t first = result.err.find(warning);
+        EXPECT_EQ(first != std::string::npos, c.Kept != nullptr) << c.Name << ": " << result.err;
+        if (c.Kept != nullptr) {
+            EXPECT_EQ(result.err.find(warning, first + 1), std::string::npos) << c.Name << ": twice";
+            EXPECT_NE(ReadFile("data/Larkvault.ini").find(c.Kept), std::string::npos) << c.Name;
+        }
+        EXPECT_EQ(result.err.find("old secret"), std::string::npos) << c.Name;
+    }
+}
+
 TEST_F(SetupFilesTest, SuffixThatClimbsOutOfTheOutputFolderIsRefused) {
     WriteSettings("[Configure]\nEncSuffix=/../../escaped\n");
     const ProcessResult result = Cli({"encrypt", "--beside", "--password-stdin", Path("src/a.txt")}, "pw");

@@ -223,10 +223,107 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
         EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning));
         EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning));
     }
-    // Values in range, and a present value that is no number at all, warn of nothing.
-    Given("[AESOption]\nKeyBit=2\nMode=abc\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
+    // Values in range warn of nothing.
+    Given("[AESOption]\nKeyBit=2\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
     m_dm.LoadIniSetting();
     EXPECT_TRUE(m_dm.SettingsWarnings.empty());
+}
+
+// A hand-edited word where a number belongs reads as the default, never silently;
+// the update check alone reads such a value as off, as it asks a server.
+TEST_F(SettingsTest, ValuesThatAreNoNumberAreReportedAndReadAsTheDefault) {
+    const struct {
+        const char* Section;
+        const char* Line;
+        std::function<int(const TDMCommon&)> Field;
+        int Used;
+        const char* Warning;
+    } cases[] = {
+        {"LiveUpdate", "OnStartCheck=false", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; },
+         0, "[LiveUpdate] OnStartCheck=false in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=no", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=no in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=off", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=off in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "OnStartCheck=yes", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
+         "[LiveUpdate] OnStartCheck=yes in %s cannot be read as a number; 0 is used instead"},
+        {"AESOption", "KeyBit=abc", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 0,
+         "[AESOption] KeyBit=abc in %s cannot be read as a number; 0 is used instead"},
+        {"AESOption", "Mode=abc", [](const TDMCommon& dm) { return dm.ModeIdx; }, 1,
+         "[AESOption] Mode=abc in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "Jobs=abc", [](const TDMCommon& dm) { return dm.Jobs; }, 0,
+         "[Configure] Jobs=abc in %s cannot be read as a number; 0 is used instead"},
+        {"Configure", "KeepFileTime=no", [](const TDMCommon& dm) { return int{dm.KeepFileTime}; }, 1,
+         "[Configure] KeepFileTime=no in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "PswLow=", [](const TDMCommon& dm) { return int{dm.PswLow}; }, 1,
+         "[Configure] PswLow= in %s cannot be read as a number; 1 is used instead"},
+        {"Configure", "SkinIndex=99999999999", [](const TDMCommon& dm) { return dm.SkinIdx; }, 0,
+         "[Configure] SkinIndex=99999999999 in %s cannot be read as a number; 0 is used instead"},
+        {"LiveUpdate", "TimeoutMilliseconds=soon", [](const TDMCommon& dm) { return dm.UpdateTimeoutMs; },
+         10000,
+         "[LiveUpdate] TimeoutMilliseconds=soon in %s cannot be read as a number; 10000 is used instead"},
+        // A missing key is no unreadable value: the update check takes its default, on.
+        {"LiveUpdate", "InfoFileURL=https://mine.example/a.inf",
+         [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 1, nullptr},
+        {"LiveUpdate", "OnStartCheck=0x1", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 1,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
+        if (c.Warning == nullptr) {
+            EXPECT_THAT(dm.SettingsWarnings, ::testing::IsEmpty()) << c.Line;
+            continue;
+        }
+        std::string warning = c.Warning;
+        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
+        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning)) << c.Line;
+        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning)) << c.Line;
+    }
+}
+
+// Each setter changes its field and its key together, and nothing else.
+TEST_F(SettingsTest, TypedSettersWriteTheFieldAndTheFileTogether) {
+    const struct {
+        const char* Name;
+        std::function<void(TDMCommon&)> Set;
+        std::function<int(const TDMCommon&)> Field;
+        int FieldAfter;
+        const char* Section;
+        const char* Ident;
+        const char* Stored;
+    } cases[] = {
+        {"rule", [](TDMCommon& dm) { dm.SetRuleIdx(-1); }, [](const TDMCommon& dm) { return dm.RuleIdx; }, -1,
+         "Configure", "RuleIndex", "-1"},
+        {"skin", [](TDMCommon& dm) { dm.SetSkinIdx(2); }, [](const TDMCommon& dm) { return dm.SkinIdx; }, 2,
+         "Configure", "SkinIndex", "2"},
+        {"update check", [](TDMCommon& dm) { dm.SetOnStartCheckUpdate(false); },
+         [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0, "LiveUpdate", "OnStartCheck",
+         "0"},
+        {"remember", [](TDMCommon& dm) { dm.SetRememberPsw(true); }, nullptr, 0, "Configure", "RememberPsw",
+         "1"},
+        {"show", [](TDMCommon& dm) { dm.SetShowPsw(true); }, nullptr, 0, "Configure", "ShowPsw", "1"},
+    };
+    for (const auto& c : cases) {
+        Given("");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        const std::string before = Content();
+        c.Set(dm);
+        if (c.Field) {
+            EXPECT_EQ(c.Field(dm), c.FieldAfter) << c.Name;
+        }
+        EXPECT_EQ(Ini().ReadString(c.Section, c.Ident, "<missing>"), c.Stored) << c.Name;
+        std::string expected = before;
+        const std::string line = std::string(c.Ident) + "=";
+        const std::size_t at = expected.find("\n" + line) + 1;
+        expected.replace(at, expected.find('\n', at) - at, line + c.Stored);
+        EXPECT_EQ(Content(), expected) << c.Name << ": only the one key changes";
+    }
 }
 
 // A suffix goes into output names; one with a folder separator would put outputs
@@ -396,7 +493,7 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     m_dm.OnSkinOff = [&] { ++skinOffCalls; };
     Given(
         "[Configure]\nRememberPsw=1\nShowPsw=1\nPswLow=0\nRuleIndex=4\nSkinIndex=2\nEncSuffix=_x\n"
-        "CustomPath=/out\nKeepFileTime=0\n[AESOption]\nKeyBit=2\nMode=0\n"
+        "CustomPath=/out\nKeepFileTime=0\nSharedEntryChecked=1\n[AESOption]\nKeyBit=2\nMode=0\n"
         "[LiveUpdate]\nOnStartCheck=0\nInfoFileURL=https://mine.example/a.inf\n"
         "[Hyperlink]\nOnlineHelp=https://mine.example/help\n");
     m_dm.LoadIniSetting();
@@ -411,6 +508,8 @@ TEST_F(SettingsTest, SetIniDefaultRestoresTheSettingsButNotTheAddressesOrThePass
     EXPECT_EQ(ini.ReadString("Configure", "ShowPsw", ""), "0");
     EXPECT_EQ(ini.ReadString("LiveUpdate", "InfoFileURL", ""), "https://mine.example/a.inf");
     EXPECT_EQ(ini.ReadString("Hyperlink", "OnlineHelp", ""), "https://mine.example/help");
+    // A new settings file does not have it, and the reset leaves it.
+    EXPECT_TRUE(m_dm.SharedEntryChecked());
     const std::vector<std::string> messages = m_log.Messages();
     EXPECT_THAT(messages, Contains("SetIniDefault: resetting all settings to default"));
     EXPECT_THAT(messages, Contains("SetIniDefault: done, keyBit=0 mode=1 encoding=1 padding=1"));
@@ -447,52 +546,64 @@ TEST_F(SettingsTest, GetIniFrmMainGivesTheTwoSwitchesAndNeverAsksTheSecretStore)
     EXPECT_EQ(store.Answer(), 0U);
 }
 
-// The store answers after SaveIniValue has returned: a failure then is logged
-// with the key, never with the password.
-TEST_F(SettingsTest, SaveIniValueLogsAPasswordTheSecretStoreFailedToKeep) {
-    const std::string secret = "s3cr3t-Pa55w0rd";
-    TFakeSecretStore store;
-    store.Failure = "the keyring is locked";
-    m_dm.SecretStore = &store;
-    m_dm.SaveIniValue("Configure", "Password", secret);
-    m_dm.SaveIniValue("Configure", "Password", "");
-    EXPECT_THAT(m_log.Text(), Not(HasSubstr("keyring")));
-    ASSERT_EQ(store.Answer(), 2U);
-    EXPECT_EQ(store.Stored, std::nullopt);
-    const std::vector<std::string> messages = m_log.Messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "SaveIniValue [Configure] Password: the secret store failed: the keyring is locked"),
-              2);
-    EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
-}
-
-TEST_F(SettingsTest, SaveIniValueWritesOneKeyAndKeepsThePasswordOutOfTheFileAndTheLog) {
+// The settings file keeps no password, under any letter case: SaveIniValue refuses
+// it, writes nothing, hands it to no secret store and logs no secret.
+TEST_F(SettingsTest, SaveIniValueRefusesThePasswordAndWritesTheOtherKeys) {
     const std::string secret = "s3cr3t-Pa55w0rd";
     TFakeSecretStore store;
     m_dm.SecretStore = &store;
     m_dm.AppDataPath = "/srv/data/one/";
     m_dm.LoadIniSetting();
+    const std::string loaded = Content();
 
+    m_dm.SaveIniValue("Configure", "Password", secret);
+    m_dm.SaveIniValue("configure", "PASSWORD", secret);
+    m_dm.SaveIniValue("Configure", "Password", "");
+    EXPECT_EQ(Content(), loaded);
+    EXPECT_EQ(store.Answer(), 0U) << "the secret store is not asked";
     m_dm.SaveIniValue("Configure", "RuleIndex", "-1");
-    m_dm.SaveIniValue("Configure", "Password", secret);
-    EXPECT_EQ(store.Answer(), 1U);
-    EXPECT_EQ(store.Stored, secret);
-    EXPECT_EQ(store.Key, "Password:/srv/data/one") << "the data folder's own entry";
-    m_dm.SaveIniValue("configure", "PASSWORD", "");
-    EXPECT_EQ(store.Answer(), 1U);
-    EXPECT_EQ(store.Stored, std::nullopt);
-    m_dm.SecretStore = nullptr;
-    m_dm.SaveIniValue("Configure", "Password", secret);
 
     EXPECT_EQ(m_dm.RuleIdx, 0) << "SaveIniValue changes no field";
     EXPECT_EQ(Ini().ReadInteger("Configure", "RuleIndex", 0), -1);
-    EXPECT_THAT(Content(), Not(HasSubstr(secret)));
-    EXPECT_THAT(Content(), Not(HasSubstr("Password")));
+    EXPECT_THAT(Content(), Not(HasSubstr("assword")));
     EXPECT_THAT(m_log.Text(), Not(HasSubstr(secret)));
     const std::vector<std::string> messages = m_log.Messages();
     EXPECT_THAT(messages, Contains("Ini: [Configure] RuleIndex=-1"));
-    EXPECT_THAT(messages, Contains("Ini: [Configure] Password=(content not logged)"));
-    EXPECT_THAT(messages, Contains("Ini: [configure] PASSWORD=(content not logged)"));
+    EXPECT_THAT(messages, Contains("SaveIniValue [configure] PASSWORD: refused, the settings file keeps no "
+                                   "password (nothing written)"));
+}
+
+// Every Password key of every [Configure] section goes in one step; the one kept is
+// the one the settings reader sees (the first key of the first section).
+TEST_F(SettingsTest, TakeLegacyPasswordRemovesEveryPasswordKeyAndKeepsTheFirst) {
+    const struct {
+        const char* Name;
+        const char* File;
+        std::optional<std::string> Taken;
+        const char* Left;
+    } cases[] = {
+        {"one key", "[Configure]\nRuleIndex=1\nPassword=one\n", "one", "[Configure]\nRuleIndex=1\n"},
+        {"letter cases", "[Configure]\npassword=first\nPASSWORD=second\nPassWord=third\nRuleIndex=1\n",
+         "first", "[Configure]\nRuleIndex=1\n"},
+        {"duplicate sections",
+         "[configure]\nRuleIndex=1\nPassword=first\n[AESOption]\nKeyBit=0\n[CONFIGURE]\nPassword=stale\n",
+         "first", "[configure]\nRuleIndex=1\n[AESOption]\nKeyBit=0\n[CONFIGURE]\n"},
+        {"only in the second section", "[Configure]\nRuleIndex=1\n[Configure]\npassword=late\n", "",
+         "[Configure]\nRuleIndex=1\n[Configure]\n"},
+        {"an empty value", "[Configure]\nPassword=\nRuleIndex=1\n", "", "[Configure]\nRuleIndex=1\n"},
+        {"other sections keep theirs", "[Other]\nPassword=x\n[Configure]\nRuleIndex=1\n", std::nullopt,
+         "[Other]\nPassword=x\n[Configure]\nRuleIndex=1\n"},
+        {"an empty file", "", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        Given(c.File);
+        EXPECT_EQ(m_dm.HoldsLegacyPassword(), c.Taken.has_value()) << c.Name;
+        EXPECT_EQ(m_dm.TakeLegacyPassword(), c.Taken) << c.Name;
+        EXPECT_EQ(Content(), c.Left) << c.Name;
+        EXPECT_FALSE(m_dm.HoldsLegacyPassword()) << c.Name;
+        EXPECT_EQ(m_dm.TakeLegacyPassword(), std::nullopt) << c.Name << ": taken once";
+    }
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr("stale")));
 }
 
 TEST_F(SettingsTest, SaveIniValueLogsAFailedWriteAndLetsNoErrorOut) {

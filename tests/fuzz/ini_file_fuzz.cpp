@@ -138,7 +138,8 @@ void CheckSettingsLoading(const std::string& fileName, std::string_view bytes) {
     bool rememberPsw = false;
     bool showPsw = false;
     second.GetIniFrmMain(rememberPsw, showPsw);
-    second.LegacyPassword();
+    second.TakeLegacyPassword();
+    Check(!second.HoldsLegacyPassword(), "every password an older version left goes at once");
 
     // The settings dialog saves what was loaded; loading that gives the same again.
     try {

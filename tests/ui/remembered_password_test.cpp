@@ -146,29 +146,67 @@ private slots:
         QCOMPARE(OwnEntry(store, second), std::optional<std::string>("second folder's"));
     }
 
-    void theEntryAllDataFoldersSharedMovesOrGoes_data() {
+    // The entry all data folders once shared is dealt with once, while Remember is
+    // on; with Remember off the store is not asked at all, as a store without a
+    // wallet would ask the user to create one on every start.
+    void theEntryAllDataFoldersSharedMovesOnceWhileRemembered_data() {
         QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("box");
-        QTest::addColumn<bool>("ownEntry");
-        QTest::addRow("Remember on: moved to the data folder's entry") << "[Configure]\nRememberPsw=1\n"
-                                                                       << "shared secret" << true;
-        QTest::addRow("Remember off: deleted") << "[Configure]\nRememberPsw=0\n"
-                                               << "" << false;
+        QTest::addColumn<bool>("sharedLeft");
+        QTest::addColumn<QString>("checked");
+        QTest::addRow("Remember on: moved to the data folder's entry, then erased")
+            << "[Configure]\nRememberPsw=1\n"
+            << ""
+            << "shared secret" << false << "1";
+        QTest::addRow("Remember on, an own entry: the shared one erased") << "[Configure]\nRememberPsw=1\n"
+                                                                          << "own secret"
+                                                                          << "own secret" << false << "1";
+        QTest::addRow("Remember on, checked before: left alone")
+            << "[Configure]\nRememberPsw=1\nSharedEntryChecked=1\n"
+            << ""
+            << "" << true << "1";
+        QTest::addRow("Remember off: the store is not asked") << "[Configure]\nRememberPsw=0\n"
+                                                              << ""
+                                                              << "" << true << "";
     }
-    void theEntryAllDataFoldersSharedMovesOrGoes() {
+    void theEntryAllDataFoldersSharedMovesOnceWhileRemembered() {
         QFETCH(QString, settings);
+        QFETCH(QString, own);
         QFETCH(QString, box);
-        QFETCH(bool, ownEntry);
+        QFETCH(bool, sharedLeft);
+        QFETCH(QString, checked);
+        const bool remember = settings.contains(QLatin1String("RememberPsw=1"));
         TFakeSecretStore store;
         store.Entries[kShared] = "shared secret";
+        // Held until the data folder, and so the own entry's name, is known.
+        store.Hold();
         TWindowFixture f(settings.toStdString(), {}, &store);
-        QTRY_VERIFY(!store.Entry(kShared).has_value());
-        QTRY_COMPARE(OwnEntry(store, f).has_value(), ownEntry);
-        if (ownEntry) {
-            QCOMPARE(*OwnEntry(store, f), std::string("shared secret"));
+        if (!own.isEmpty()) {
+            store.Entries[RememberedPasswordKey(f.Module.AppDataPath)] = own.toStdString();
         }
-        QCOMPARE(PasswordBox(f)->text(), box);
-        QCOMPARE(Remember(f)->isChecked(), ownEntry);
+        store.Release();
+        QTRY_COMPARE(QString::fromStdString(f.Setting("Configure", "SharedEntryChecked")), checked);
+        QTRY_COMPARE(store.Entry(kShared).has_value(), sharedLeft);
+        QTRY_COMPARE(PasswordBox(f)->text(), box);
+        QCOMPARE(Remember(f)->isChecked(), remember);
+        if (!box.isEmpty()) {
+            QCOMPARE(OwnEntry(store, f), std::optional<std::string>(box.toStdString()));
+        }
+        if (!remember) {
+            QTest::qWait(20);
+            QVERIFY(store.Asked.empty());
+        }
+
+        // Later starts leave the shared entry to itself.
+        store.Entries[kShared] = "shared secret";
+        store.Asked.clear();
+        Restart(f);
+        QTest::qWait(20);
+        for (const std::string& call : store.Asked) {
+            QVERIFY2(call.find(" " + kShared + ":") != std::string::npos, call.c_str());
+        }
+        QCOMPARE(store.Entry(kShared), std::optional<std::string>("shared secret"));
     }
 
     // The settings file never keeps a password: one left there by an older version
@@ -214,6 +252,42 @@ private slots:
         QTRY_COMPARE(OwnEntry(fake, f), stored ? std::optional<std::string>("legacy-secret") : std::nullopt);
         QVERIFY(ReadLogText(f.DataFolder() / "logs").find("legacy-secret") == std::string::npos);
         QVERIFY(f.Prompts.Shown.empty());
+    }
+
+    // Copies of the key in other letter cases and in a second [Configure] section go
+    // at the first start with the first; none is left to replace the remembered
+    // password at a later start.
+    void everyPasswordInAnOldSettingsFileGoesAtOnce_data() {
+        QTest::addColumn<QString>("rememberPsw");
+        QTest::addColumn<QString>("box");
+        QTest::addRow("Remember on: the first is moved") << "1"
+                                                         << "first";
+        QTest::addRow("Remember off: all deleted") << "0"
+                                                   << "";
+    }
+    void everyPasswordInAnOldSettingsFileGoesAtOnce() {
+        QFETCH(QString, rememberPsw);
+        QFETCH(QString, box);
+        TFakeSecretStore fake;
+        const std::string old = "[Configure]\nRememberPsw=" + rememberPsw.toStdString() +
+                                "\nPassword=first\npassword=second\n[AESOption]\nKeyBit=0\n"
+                                "[configure]\nPASSWORD=third\n";
+        TWindowFixture f(old, {}, &fake);
+        QCOMPARE(PasswordBox(f)->text(), box);
+        QTRY_COMPARE(OwnEntry(fake, f), box.isEmpty() ? std::nullopt : std::optional<std::string>("first"));
+        const std::string file =
+            QString::fromStdString(ReadFileBytes(f.DataFolder() / "Larkvault.ini")).toLower().toStdString();
+        QVERIFY2(file.find("password=") == std::string::npos, file.c_str());
+
+        PasswordBox(f)->clear();
+        Restart(f);
+        QTest::qWait(10);
+        QTRY_COMPARE(PasswordBox(f)->text(), box);
+        QCOMPARE(OwnEntry(fake, f), box.isEmpty() ? std::nullopt : std::optional<std::string>("first"));
+        const std::string log = ReadLogText(f.DataFolder() / "logs");
+        for (const char* secret : {"first", "second", "third"}) {
+            QVERIFY2(log.find(std::string("=") + secret) == std::string::npos, secret);
+        }
     }
 
     void readDefaultSettingsForgetsThePassword() {

@@ -115,9 +115,11 @@ private:
 class TFakeSecretStore final : public TSecretStore {
 public:
     void ReadPassword(const std::string& Key, TReadDone Done) override {
+        Asked.push_back("read " + Key);
         Later([this, Key, Done] { Done(Failure.empty() ? Entry(Key) : std::nullopt, Failure); });
     }
     void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) override {
+        Asked.push_back("write " + Key);
         Later([this, Key, Password, Done] {
             if (Failure.empty()) {
                 Entries[Key] = Password;
@@ -126,6 +128,7 @@ public:
         });
     }
     void ErasePassword(const std::string& Key, TWriteDone Done) override {
+        Asked.push_back("erase " + Key);
         Later([this, Key, Done] {
             if (Failure.empty()) {
                 Entries.erase(Key);
@@ -149,9 +152,19 @@ public:
 
     std::map<std::string, std::string> Entries;
     std::string Failure;
+    // Every call, as "read KEY", "write KEY" or "erase KEY": any of them may open a
+    // wallet's prompt.
+    std::vector<std::string> Asked;
 
 private:
-    void Later(std::function<void()> call) {
+    // A test ends with answers still queued (an entry erased unasked); they go with
+    // the store, as a real store's jobs go with it.
+    void Later(std::function<void()> job) {
+        std::function<void()> call = [alive = std::weak_ptr<bool>(m_alive), job = std::move(job)] {
+            if (!alive.expired()) {
+                job();
+            }
+        };
         if (m_held) {
             m_waiting.push_back(std::move(call));
         } else {
@@ -161,6 +174,7 @@ private:
 
     bool m_held = false;
     std::vector<std::function<void()>> m_waiting;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // A data folder of its own with the settings and rule file, the data module

@@ -187,8 +187,7 @@ void TfrmMain::SetRowButtons(bool enabled) {
 
 void TfrmMain::scbbRuleExit() {
     const int index = scbbRule->currentIndex();
-    m_module.SaveIniValue("Configure", "RuleIndex", std::to_string(index));
-    m_module.RuleIdx = index;
+    m_module.SetRuleIdx(index);
     Log().InfoFmt("Rule: switched to %s (index %d)", {scbbRule->currentText().toStdString(), index});
 }
 

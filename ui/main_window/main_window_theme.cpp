@@ -21,9 +21,8 @@ void TfrmMain::ApplyStoredTheme() {
 void TfrmMain::SwitchTheme(TTheme theme) {
     static constexpr std::array<const char*, 3> kNames{"original", "light", "dark"};
     const int index = static_cast<int>(theme);
-    m_module.SkinIdx = index;
+    m_module.SetSkinIdx(index);
     ApplyStoredTheme();
-    m_module.SaveIniValue("Configure", "SkinIndex", std::to_string(index));
     Log().InfoFmt("Theme: switched to %s", {kNames[static_cast<std::size_t>(index)]});
 }
 

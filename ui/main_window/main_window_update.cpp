@@ -50,8 +50,7 @@ void TfrmMain::ShowUpdateLink(const QString& version, const QUrl& download) {
 }
 
 void TfrmMain::actCheckUpdateExecute(bool checked) {
-    m_module.OnStartCheckUpdate = checked;
-    m_module.SaveIniValue("LiveUpdate", "OnStartCheck", checked ? "1" : "0");
+    m_module.SetOnStartCheckUpdate(checked);
     Log().Info(checked ? "Update: auto check on startup enabled" : "Update: auto check on startup disabled");
 }
 

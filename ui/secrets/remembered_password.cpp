@@ -15,12 +15,6 @@
 
 namespace larkvault {
 
-namespace {
-
-constexpr char kConfigure[] = "Configure";
-
-}  // namespace
-
 TRememberedPassword::TRememberedPassword(TDMCommon& module, QLineEdit& passwordBox, QCheckBox& rememberBox,
                                          QCheckBox& showBox, TWindowPrompts& prompts, QWidget& window)
     : QObject(&window),
@@ -64,40 +58,27 @@ void TRememberedPassword::Load() {
     }
     m_passwordBox.setEchoMode(showPsw ? QLineEdit::Normal : QLineEdit::Password);
     if (!showPsw) {
-        m_module.SaveIniValue(kConfigure, "ShowPsw", "0");
+        m_module.SetShowPsw(false);
     }
 
-    std::string legacy = m_module.LegacyPassword();
-    if (!legacy.empty()) {
-        // Whatever becomes of it, the settings file no longer keeps it.
-        m_module.RemoveLegacyPassword();
+    std::optional<std::string> legacy = m_module.TakeLegacyPassword();
+    if (legacy && legacy->empty()) {
+        legacy.reset();
     }
-    TSecretStore* store = m_module.SecretStore;
     if (!remember) {
-        if (!legacy.empty()) {
-            WipeText(legacy);
+        if (legacy) {
+            WipeText(*legacy);
             Log().Info("Remember: a password left in the settings file was deleted, as Remember is off");
         }
-        EraseSharedEntry();
+        // The store is left alone: a wallet that does not exist would be asked for
+        // on every start.
         return;
     }
-    if (legacy.empty()) {
-        ReadOwnEntry();
+    if (legacy) {
+        MoveSettingsFilePassword(*legacy);
         return;
     }
-    std::string moved = legacy;
-    PutIntoPasswordBox(legacy);
-    if (store == nullptr) {
-        WipeText(moved);
-        Log().Warn(
-            "Remember: no secret store takes the password from the settings file; it is kept for "
-            "this session only");
-        SetRememberBox(false);
-        m_remembered = false;
-        m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
-        return;
-    }
-    MovePassword(moved, "the settings file", [] {});
+    ReadOwnEntry();
 }
 
 void TRememberedPassword::ReadOwnEntry() {
@@ -114,86 +95,20 @@ void TRememberedPassword::ReadOwnEntry() {
             }
             return;
         }
+        const bool sharedUnchecked = !self->m_module.SharedEntryChecked();
         if (password) {
             self->PutIntoPasswordBox(*password);
-        } else if (error.empty()) {
+            if (sharedUnchecked) {
+                self->EraseSharedEntry();
+            }
+        } else if (error.empty() && sharedUnchecked) {
             self->ReadSharedEntry();
             return;
-        } else {
+        } else if (!error.empty()) {
             Log().WarnFmt("Remember: the secret store failed: %s", {error});
         }
         self->m_busy = false;
         self->Settle();
-    });
-}
-
-void TRememberedPassword::ReadSharedEntry() {
-    QPointer<TRememberedPassword> self(this);
-    m_module.SecretStore->ReadPassword(
-        std::string(kSharedPasswordKey),
-        [self](std::optional<std::string> password, const std::string& error) {
-            if (self == nullptr) {
-                if (password) {
-                    WipeText(*password);
-                }
-                return;
-            }
-            if (!password) {
-                if (!error.empty()) {
-                    Log().WarnFmt("Remember: the secret store failed: %s", {error});
-                }
-                self->m_busy = false;
-                self->Settle();
-                return;
-            }
-            std::string moved = *password;
-            self->PutIntoPasswordBox(*password);
-            self->MovePassword(moved, "the entry all data folders shared", [self] {
-                if (self != nullptr) {
-                    self->EraseSharedEntry();
-                }
-            });
-        });
-}
-
-void TRememberedPassword::MovePassword(std::string& password, const char* from, std::function<void()> done) {
-    m_busy = true;
-    QPointer<TRememberedPassword> self(this);
-    m_module.SecretStore->WritePassword(
-        OwnKey(), password, [self, from, done = std::move(done)](const std::string& error) {
-            if (self == nullptr) {
-                return;
-            }
-            self->m_busy = false;
-            if (error.empty()) {
-                Log().InfoFmt("Remember: password moved from %s to the secret store (content not logged)",
-                              {from});
-                done();
-            } else {
-                // It stays in the box for this session; nothing remembers it any more.
-                Log().WarnFmt(
-                    "Remember: the password from %s could not be moved, the secret store failed: %s",
-                    {from, error});
-                self->SetRememberBox(false);
-                self->m_remembered = false;
-                self->m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
-            }
-            self->Settle();
-        });
-    WipeText(password);
-}
-
-void TRememberedPassword::EraseSharedEntry() {
-    TSecretStore* store = m_module.SecretStore;
-    if (store == nullptr) {
-        return;
-    }
-    // Nobody asked for this, so a store that cannot be reached is no news worth a warning.
-    store->ErasePassword(std::string(kSharedPasswordKey), [](const std::string& error) {
-        if (!error.empty()) {
-            Log().DebugFmt("Remember: the entry all data folders shared is left, the secret store failed: %s",
-                           {error});
-        }
     });
 }
 
@@ -240,7 +155,7 @@ void TRememberedPassword::Remember() {
             return;
         }
         self->m_remembered = true;
-        self->m_module.SaveIniValue(kConfigure, "RememberPsw", "1");
+        self->m_module.SetRememberPsw(true);
         Log().Info("Remember: password saved to config (content not logged)");
         self->Settle();
     });
@@ -249,7 +164,7 @@ void TRememberedPassword::Remember() {
 
 void TRememberedPassword::Unremember() {
     m_remembered = false;
-    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    m_module.SetRememberPsw(false);
     Log().Info("Remember: saved password cleared");
     TSecretStore* store = m_module.SecretStore;
     if (store == nullptr) {
@@ -271,7 +186,7 @@ void TRememberedPassword::Unremember() {
 void TRememberedPassword::Refuse(const QString& reason) {
     SetRememberBox(false);
     m_remembered = false;
-    m_module.SaveIniValue(kConfigure, "RememberPsw", "0");
+    m_module.SetRememberPsw(false);
     Log().WarnFmt("Remember: refused, %s", {reason.toStdString()});
     m_prompts.Information(&m_window, QString::fromStdString(Msg(SCnLangInformation)),
                           FormatMsgText(SCnLangFmtCannotRemember, {reason.toStdString()}));
@@ -279,7 +194,7 @@ void TRememberedPassword::Refuse(const QString& reason) {
 
 void TRememberedPassword::ShowToggled(bool checked) {
     m_passwordBox.setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password);
-    m_module.SaveIniValue(kConfigure, "ShowPsw", checked ? "1" : "0");
+    m_module.SetShowPsw(checked);
 }
 
 }  // namespace larkvault

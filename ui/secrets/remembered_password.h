@@ -50,8 +50,13 @@ private:
     void SetRememberBox(bool checked);
     void PutIntoPasswordBox(std::string& password);
 
-    // The remembered password at start: this data folder's entry, else the shared one.
+    // The remembered password at start: this data folder's entry, else the shared one
+    // until SharedEntryChecked; the shared entry is erased then either way.
     void ReadOwnEntry();
+
+    // What older versions left behind (legacy_password_move.cpp).
+    // The password the settings file kept, into the box and the store (wiped here).
+    void MoveSettingsFilePassword(std::string& password);
     void ReadSharedEntry();
     // Stores a password found where an older version kept it (from names the place
     // for the log); done runs when it is stored.
