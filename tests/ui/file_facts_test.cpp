@@ -16,6 +16,7 @@
 #include "ui/list/display_path.h"
 #include "ui/list/file_list_model.h"
 #include "ui/list/row_builder.h"
+#include "window_fixture.h"
 
 using namespace larkvault;
 using larkvault::test::TScratchFolder;
@@ -190,7 +191,9 @@ private slots:
         const QString shownPath = model.data(model.index(0, TFileListModel::ColPath)).toString();
         QCOMPARE(shownPath,
                  QString::fromStdString(folder.Path().string()) + QStringLiteral("/invoice\\u202efdp.exe"));
-        QCOMPARE(model.data(model.index(0, TFileListModel::ColName), Qt::ToolTipRole).toString(), shownPath);
+        QCOMPARE(test::ShownToolTip(
+                     model.data(model.index(0, TFileListModel::ColName), Qt::ToolTipRole).toString()),
+                 shownPath);
     }
 
     void iconsAreCachedPerExtensionWithoutCase() {

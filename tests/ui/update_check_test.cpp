@@ -368,7 +368,7 @@ private slots:
                        QUrl(QString::fromUtf8("https://dl.example/lv\xe2\x80\xae"
                                               "zg.rat.exe")));
         QVERIFY2(!link.toolTip().contains(QChar(0x202E)), qPrintable(link.toolTip()));
-        QCOMPARE(link.toolTip(), QStringLiteral("https://dl.example/lv\\u202ezg.rat.exe"));
+        QCOMPARE(ShownToolTip(link.toolTip()), QStringLiteral("https://dl.example/lv\\u202ezg.rat.exe"));
     }
 
     void answersWithoutANewerVersionShowNothing_data() {
