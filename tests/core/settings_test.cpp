@@ -94,6 +94,32 @@ protected:
                " keepTime=" + std::to_string(dm.KeepFileTime);
     }
 
+    // One hand-edited line, the field it fills, the value read and the warning it
+    // gives (%s standing for the settings file; none when null).
+    struct TReadCase {
+        const char* Section;
+        const char* Line;
+        std::function<int(const TDMCommon&)> Field;
+        int Used;
+        const char* Warning;
+    };
+
+    void ExpectReadAs(const TReadCase& c) {
+        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
+        TDMCommon dm;
+        dm.AppIniFileName = m_dm.AppIniFileName;
+        dm.LoadIniSetting();
+        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
+        if (c.Warning == nullptr) {
+            EXPECT_THAT(dm.SettingsWarnings, ::testing::IsEmpty()) << c.Line;
+            return;
+        }
+        std::string warning = c.Warning;
+        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
+        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning)) << c.Line;
+        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning)) << c.Line;
+    }
+
     static constexpr const char* kDefaultFields =
         "keyBit=0 mode=1 encoding=1 padding=1 output=0 rule=0 skin=0 enc=_encpt dec=_decpt path= "
         "low=1 num=1 upper=1 update=1 keepTime=1";
@@ -184,13 +210,7 @@ TEST_F(SettingsTest, ReadsHandEditedValues) {
 // The cipher settings keep a value out of range (runs read it by their table, so
 // files written under it still decrypt); the others take their default.
 TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem) {
-    const struct {
-        const char* Section;
-        const char* Line;
-        std::function<int(const TDMCommon&)> Field;
-        int Used;
-        const char* Warning;
-    } cases[] = {
+    const TReadCase cases[] = {
         {"AESOption", "KeyBit=7", [](const TDMCommon& dm) { return dm.KeyBitIdx; }, 7,
          "[AESOption] KeyBit=7 in %s is out of range (0 to 2); runs read it as 128 bit"},
         {"AESOption", "Mode=0x2", [](const TDMCommon& dm) { return dm.ModeIdx; }, 2,
@@ -213,15 +233,7 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
          "[Configure] Jobs=-1 in %s is out of range (0 to 8); runs read it as the nearest end"},
     };
     for (const auto& c : cases) {
-        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
-        TDMCommon dm;
-        dm.AppIniFileName = m_dm.AppIniFileName;
-        dm.LoadIniSetting();
-        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
-        std::string warning = c.Warning;
-        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
-        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning));
-        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning));
+        ExpectReadAs(c);
     }
     // Values in range warn of nothing.
     Given("[AESOption]\nKeyBit=2\n[Configure]\nRuleIndex=-1\nOutputIndex=2\n");
@@ -232,13 +244,7 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreReportedAndOnlyTheCipherSettingsKeepThem
 // A hand-edited word where a number belongs reads as the default, never silently;
 // the update check alone reads such a value as off, as it asks a server.
 TEST_F(SettingsTest, ValuesThatAreNoNumberAreReportedAndReadAsTheDefault) {
-    const struct {
-        const char* Section;
-        const char* Line;
-        std::function<int(const TDMCommon&)> Field;
-        int Used;
-        const char* Warning;
-    } cases[] = {
+    const TReadCase cases[] = {
         {"LiveUpdate", "OnStartCheck=false", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; },
          0, "[LiveUpdate] OnStartCheck=false in %s cannot be read as a number; 0 is used instead"},
         {"LiveUpdate", "OnStartCheck=no", [](const TDMCommon& dm) { return int{dm.OnStartCheckUpdate}; }, 0,
@@ -269,19 +275,7 @@ TEST_F(SettingsTest, ValuesThatAreNoNumberAreReportedAndReadAsTheDefault) {
          nullptr},
     };
     for (const auto& c : cases) {
-        Given(std::string("[") + c.Section + "]\n" + c.Line + "\n");
-        TDMCommon dm;
-        dm.AppIniFileName = m_dm.AppIniFileName;
-        dm.LoadIniSetting();
-        EXPECT_EQ(c.Field(dm), c.Used) << c.Line;
-        if (c.Warning == nullptr) {
-            EXPECT_THAT(dm.SettingsWarnings, ::testing::IsEmpty()) << c.Line;
-            continue;
-        }
-        std::string warning = c.Warning;
-        warning.replace(warning.find("%s"), 2, m_dm.AppIniFileName);
-        EXPECT_THAT(dm.SettingsWarnings, ::testing::ElementsAre(warning)) << c.Line;
-        EXPECT_THAT(m_log.Messages(), Contains("LoadIniSetting: " + warning)) << c.Line;
+        ExpectReadAs(c);
     }
 }
 
