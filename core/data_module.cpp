@@ -38,7 +38,7 @@ void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
     ReadPasswordSwitches(AppIniFileName, RememberPsw, ShowPsw);
 }
 
-std::optional<std::string> TDMCommon::TakeLegacyPassword() {
+std::optional<TSecretString> TDMCommon::TakeLegacyPassword() {
     return larkvault::TakeLegacyPassword(AppIniFileName);
 }
 

@@ -55,7 +55,7 @@ public:
     // in any letter case, in any duplicate section), taken out of the file in one
     // step; the first one read is given back. The window moves it into SecretStore
     // only while the password is remembered.
-    std::optional<std::string> TakeLegacyPassword();
+    std::optional<TSecretString> TakeLegacyPassword();
     // Whether the settings file still holds such a password.
     bool HoldsLegacyPassword() const;
     // Writes one key and lets no error out. [Configure] Password is refused: it is
