@@ -38,7 +38,7 @@ void TDMCommon::GetIniFrmMain(bool& RememberPsw, bool& ShowPsw) const {
     ReadPasswordSwitches(AppIniFileName, RememberPsw, ShowPsw);
 }
 
-std::optional<std::string> TDMCommon::TakeLegacyPassword() {
+std::optional<TSecretString> TDMCommon::TakeLegacyPassword() {
     return larkvault::TakeLegacyPassword(AppIniFileName);
 }
 
@@ -143,11 +143,12 @@ TRuleValues TDMCommon::GetRuleValueAt(std::size_t Place, const std::string& Sect
 
 // ---- Password generator ----
 
-std::string TDMCommon::GetPassword() const {
+TSecretString TDMCommon::GetPassword() const {
     return GeneratePassword(KeyBitIdx, PswLow, PswUpper, PswNum);
 }
 
-std::string TDMCommon::MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
+TSecretString TDMCommon::MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled,
+                                      bool numEnabled) {
     return MakeRandomPassword(count, lowEnabled, upperEnabled, numEnabled);
 }
 

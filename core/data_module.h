@@ -17,6 +17,7 @@
 #include "core/files/file_transforms.h"
 #include "core/rules/rule_values.h"
 #include "io/memory_stream.h"
+#include "io/secret_string.h"
 
 namespace larkvault {
 
@@ -54,7 +55,7 @@ public:
     // in any letter case, in any duplicate section), taken out of the file in one
     // step; the first one read is given back. The window moves it into SecretStore
     // only while the password is remembered.
-    std::optional<std::string> TakeLegacyPassword();
+    std::optional<TSecretString> TakeLegacyPassword();
     // Whether the settings file still holds such a password.
     bool HoldsLegacyPassword() const;
     // Writes one key and lets no error out. [Configure] Password is refused: it is
@@ -112,8 +113,9 @@ public:
     // ---- Password generator ----
     // A password as long as the key in bytes from the enabled classes; empty
     // when KeyBitIdx is outside 0 to 2 or no class is enabled.
-    std::string GetPassword() const;
-    static std::string MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled);
+    TSecretString GetPassword() const;
+    static TSecretString MakePassword(std::int32_t count, bool lowEnabled, bool upperEnabled,
+                                      bool numEnabled);
 
     // ==== File encryption (data_module.cpp: files/ and batch/ do the work) ====
 

@@ -206,7 +206,7 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
                            const std::string& destPath, CommandIo& io) {
     const std::vector<TFileRow>& rows = sources.rows;
     const bool encrypt = m_direction == TBatchDirection::Encrypt;
-    const SecretText password = ReadPassword(m_password, io.in, encrypt);
+    const TSecretString password = ReadPassword(m_password, io.in, encrypt);
     if (const std::string warning = PasswordLengthWarning(password, settings.KeyEncoding, settings.KeySize);
         !warning.empty() && !m_quiet) {
         io.err << "warning: " << warning << '\n';
@@ -218,7 +218,7 @@ int BatchCommand::RunFiles(const TBatchSettings& settings, const PathSources& so
     TFileStat fileStat;
     TBatchOutcome outcome = TBatchOutcome::Completed;
     try {
-        outcome = RunBatch(m_direction, settings, rows, destPath, password.str(), fileStat, report);
+        outcome = RunBatch(m_direction, settings, rows, destPath, password.View(), fileStat, report);
     } catch (const std::exception& error) {
         report.Finish();
         Log().LogException(&error, Operation() + ": stopped");

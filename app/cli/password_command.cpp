@@ -5,6 +5,7 @@
 #include "app/cli/cli_error.h"
 #include "app/cli/data_module_start.h"
 #include "core/data_module.h"
+#include "io/secret_string.h"
 #include "log/log.h"
 
 namespace larkvault {
@@ -26,7 +27,7 @@ void PasswordCommand::AddOptions(CLI::App& /*command*/) {}
 int PasswordCommand::Execute(const GlobalOptions& global, CommandIo& io) {
     TDMCommon dataModule;
     StartDataModule(dataModule, global, &io.err);
-    const std::string password = dataModule.GetPassword();
+    const TSecretString password = dataModule.GetPassword();
     if (password.empty()) {
         throw CliError(
             kExitUsage,
@@ -35,7 +36,7 @@ int PasswordCommand::Execute(const GlobalOptions& global, CommandIo& io) {
             "correct them in " + dataModule.AppIniFileName);
     }
     Log().InfoFmt("GetPassword: generated, length=%d (content not logged)", {password.size()});
-    io.out << password << '\n';
+    io.out << password.View() << '\n';
     io.out.flush();
     return kExitOk;
 }

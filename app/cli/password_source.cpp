@@ -57,7 +57,7 @@ bool ReadToEnd(SecureBuffer<char>& buffer, const ReadSome& read, const std::stri
     }
 }
 
-SecretText TakePassword(SecureBuffer<char>& buffer, bool fits, const std::string& source) {
+TSecretString TakePassword(SecureBuffer<char>& buffer, bool fits, const std::string& source) {
     const std::size_t length = LengthWithoutOneLineBreak({buffer.data(), buffer.size()});
     if (!fits || length > kMaxPasswordBytes) {
         throw CliError(kExitUsage,
@@ -67,11 +67,11 @@ SecretText TakePassword(SecureBuffer<char>& buffer, bool fits, const std::string
     if (length == 0) {
         throw CliError(kExitUsage, Msg(SCnLangInfoEnterPsw), kPasswordSourcesHint);
     }
-    return SecretText({buffer.data(), length});
+    return TSecretString(std::string_view(buffer.data(), length));
 }
 
 // A file, a pipe (`-p <(command)`) or a device: whatever can be read to its end.
-SecretText ReadPasswordFile(const std::string& fileName) {
+TSecretString ReadPasswordFile(const std::string& fileName) {
     const std::string source = "the password file \"" + fileName + "\"";
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -90,7 +90,7 @@ SecretText ReadPasswordFile(const std::string& fileName) {
     return TakePassword(buffer, fits, source);
 }
 
-SecretText ReadPasswordStream(std::istream& in) {
+TSecretString ReadPasswordStream(std::istream& in) {
     SecureBuffer<char> buffer(kInputCapacity);
     const bool fits = ReadToEnd(
         buffer,
@@ -168,7 +168,7 @@ private:
     bool m_restore = false;
 };
 
-SecretText PromptPassword(bool confirm) {
+TSecretString PromptPassword(bool confirm) {
     SilentTerminal terminal;
     SecureBuffer<char> password(kMaxPasswordBytes);
     terminal.Ask("Password: ", password);
@@ -184,25 +184,10 @@ SecretText PromptPassword(bool confirm) {
     if (password.empty()) {
         throw CliError(kExitUsage, Msg(SCnLangInfoEnterPsw), kPasswordSourcesHint);
     }
-    return SecretText({password.data(), password.size()});
+    return TSecretString(std::string_view(password.data(), password.size()));
 }
 
 }  // namespace
-
-SecretText::SecretText(std::string_view text) {
-    m_text.reserve(text.size());
-    m_text.assign(text);
-}
-
-SecretText::SecretText(SecretText&& other) noexcept : m_text(std::move(other.m_text)) {
-    // A short text lives inside the string object, so moving copies it: wipe the source.
-    WipeBytes(other.m_text.data(), other.m_text.capacity());
-    other.m_text.clear();
-}
-
-SecretText::~SecretText() {
-    WipeBytes(m_text.data(), m_text.capacity());
-}
 
 void RefusePasswordArguments(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
@@ -229,7 +214,7 @@ std::size_t LengthWithoutOneLineBreak(std::string_view text) {
     return text.ends_with('\n') ? text.size() - 1 : text.size();
 }
 
-SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm) {
+TSecretString ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm) {
     if (!options.file.empty()) {
         return ReadPasswordFile(options.file);
     }
@@ -239,9 +224,9 @@ SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool c
     return PromptPassword(confirm);
 }
 
-std::string PasswordLengthWarning(const SecretText& password, TKeyEncoding encoding, TKeySize keySize) {
+std::string PasswordLengthWarning(const TSecretString& password, TKeyEncoding encoding, TKeySize keySize) {
     const std::size_t used = KeyBlockLength(keySize);
-    const std::size_t length = KeyTextLength(password.str(), encoding);
+    const std::size_t length = KeyTextLength(password.View(), encoding);
     if (length <= used) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cipher/aes_stream.h"
+#include "io/secret_string.h"
 
 namespace larkvault {
 
@@ -22,29 +23,12 @@ struct PasswordOptions {
 // copied into a larger buffer; no key uses more than 32 bytes of it anyway.
 inline constexpr std::size_t kMaxPasswordBytes = 4096;
 
-// A password that is overwritten in memory when it is no longer needed.
-class SecretText final {
-public:
-    // Copies `text` into storage of exactly its size, so it is never moved.
-    explicit SecretText(std::string_view text);
-    ~SecretText();
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-    SecretText(SecretText&& other) noexcept;
-    SecretText& operator=(SecretText&&) = delete;
-
-    const std::string& str() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 // The password of a run: the file's content or standard input (one trailing line
 // break removed), otherwise asked on the terminal without echo, twice when
 // `confirm` is set. Raises CliError (exit status 2) when there is no password to
 // be had, it cannot be read, it is empty, or it is longer than kMaxPasswordBytes.
 // `in` stands for standard input.
-SecretText ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm);
+TSecretString ReadPassword(const PasswordOptions& options, std::istream& in, bool confirm);
 
 // Raises CliError (exit status 2) when the command line tries to give a password:
 // --password or --password=TEXT anywhere, or a value for --password-stdin. It
@@ -59,6 +43,6 @@ std::size_t LengthWithoutOneLineBreak(std::string_view text);
 
 // The warning for a password with more key bytes than the key uses, under the
 // settings' KeyEncoding and KeyBit indices, or empty when every byte counts.
-std::string PasswordLengthWarning(const SecretText& password, TKeyEncoding encoding, TKeySize keySize);
+std::string PasswordLengthWarning(const TSecretString& password, TKeyEncoding encoding, TKeySize keySize);
 
 }  // namespace larkvault

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/secret_string.h"
+
 namespace larkvault {
 
 // Where the remembered password lives instead of the settings file: the window
@@ -27,11 +29,11 @@ public:
     virtual ~TSecretStore() = default;
     // Password: the remembered password, or nothing when none is stored or the store failed (then Error says
     // why).
-    using TReadDone = std::function<void(std::optional<std::string> Password, std::string Error)>;
+    using TReadDone = std::function<void(std::optional<TSecretString> Password, std::string Error)>;
     // Error: empty when the store did what was asked.
     using TWriteDone = std::function<void(std::string Error)>;
     virtual void ReadPassword(const std::string& Key, TReadDone Done) = 0;
-    virtual void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) = 0;
+    virtual void WritePassword(const std::string& Key, const TSecretString& Password, TWriteDone Done) = 0;
     virtual void ErasePassword(const std::string& Key, TWriteDone Done) = 0;
 };
 

@@ -364,12 +364,12 @@ bool ReadSharedEntryChecked(const std::string& fileName) {
     return checked;
 }
 
-std::optional<std::string> TakeLegacyPassword(const std::string& fileName) {
-    std::optional<std::string> password;
+std::optional<TSecretString> TakeLegacyPassword(const std::string& fileName) {
+    std::optional<TSecretString> password;
     try {
         TIniFile(fileName).Update([&](TIniDocument& document) {
             if (document.KeyInAnySection(kConfigure, kPassword)) {
-                password = document.ReadString(kConfigure, kPassword, "");
+                password.emplace(document.ReadString(kConfigure, kPassword, ""));
                 document.DeleteKeyInEverySection(kConfigure, kPassword);
             }
         });

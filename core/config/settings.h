@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/secret_string.h"
+
 namespace larkvault {
 
 // The settings the program's documents name, as the settings file gives them;
@@ -62,7 +64,7 @@ void SaveSharedEntryChecked(const std::string& fileName);
 // every [Configure] section, in any letter case, is removed in one write, and the
 // first one read is given back (nothing when there was none). A file that cannot
 // be read or written is logged; what could be read is given back all the same.
-std::optional<std::string> TakeLegacyPassword(const std::string& fileName);
+std::optional<TSecretString> TakeLegacyPassword(const std::string& fileName);
 // Whether the settings file holds such a password; an unreadable file is logged
 // and holds none.
 bool SettingsHoldPassword(const std::string& fileName);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "io/secure_buffer.h"
+
 namespace larkvault {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr std::int32_t kLengthByKeyBit[] = {16, 24, 32};
 class TRandomBytes final {
 public:
     TRandomBytes() = default;
-    ~TRandomBytes() { ::explicit_bzero(m_bytes.data(), m_bytes.size()); }
+    ~TRandomBytes() { WipeBytes(m_bytes.data(), m_bytes.size()); }
     TRandomBytes(const TRandomBytes&) = delete;
     TRandomBytes& operator=(const TRandomBytes&) = delete;
 
@@ -58,14 +60,14 @@ private:
 
 }  // namespace
 
-std::string GeneratePassword(int keyBitIdx, bool lowEnabled, bool upperEnabled, bool numEnabled) {
+TSecretString GeneratePassword(int keyBitIdx, bool lowEnabled, bool upperEnabled, bool numEnabled) {
     if (keyBitIdx < 0 || keyBitIdx >= static_cast<int>(std::size(kLengthByKeyBit))) {
         return {};
     }
     return MakeRandomPassword(kLengthByKeyBit[keyBitIdx], lowEnabled, upperEnabled, numEnabled);
 }
 
-std::string MakeRandomPassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
+TSecretString MakeRandomPassword(std::int32_t count, bool lowEnabled, bool upperEnabled, bool numEnabled) {
     std::string pool;
     if (upperEnabled) {
         pool += kUpper;
@@ -76,7 +78,7 @@ std::string MakeRandomPassword(std::int32_t count, bool lowEnabled, bool upperEn
     if (numEnabled) {
         pool += kDigits;
     }
-    std::string result;
+    TSecretString result;
     if (pool.empty() || count < 1) {
         return result;
     }
@@ -85,11 +87,11 @@ std::string MakeRandomPassword(std::int32_t count, bool lowEnabled, bool upperEn
     // drawn again instead, so every character is equally likely.
     const std::size_t accepted = 256 - 256 % pool.size();
     TRandomBytes random;
-    result.reserve(static_cast<std::size_t>(count));
+    result.Reserve(static_cast<std::size_t>(count));
     while (result.size() < static_cast<std::size_t>(count)) {
         const std::uint8_t byte = random.Next();
         if (byte < accepted) {
-            result += pool[byte % pool.size()];
+            result.Append(pool[byte % pool.size()]);
         }
     }
     return result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_module.h"
+#include "io/secret_string.h"
 
 namespace larkvault {
 namespace {
@@ -47,9 +48,9 @@ TEST(GetPassword, FollowsTheKeySizeAndTheEnabledClasses) {
         // Over many passwords every pool character shows up, and nothing else does.
         std::string seen;
         for (int i = 0; i < 50; ++i) {
-            const std::string password = dm.GetPassword();
+            const TSecretString password = dm.GetPassword();
             ASSERT_EQ(password.size(), c.Length) << "keyBit " << c.KeyBitIdx << " pool " << c.Pool;
-            seen += password;
+            seen += password.View();
         }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
@@ -68,7 +69,7 @@ TEST(MakePassword, GivesNothingForACountBelowOne) {
 TEST(MakePassword, AnyDigitCanAppearAtEveryPosition) {
     std::array<std::string, 32> seenAt;
     for (int i = 0; i < 300; ++i) {
-        const std::string password = TDMCommon::MakePassword(32, false, false, true);
+        const TSecretString password = TDMCommon::MakePassword(32, false, false, true);
         for (std::size_t position = 0; position < password.size(); ++position) {
             seenAt[position] += password[position];
         }
@@ -87,10 +88,10 @@ TEST(MakePassword, AnyDigitCanAppearAtEveryPosition) {
 TEST(MakePassword, DrawsEveryCharacterEquallyOften) {
     constexpr int kPerCharacter = 1000;
     const std::string pool = std::string(kUpper) + kLower + kDigits;
-    const std::string draws =
+    const TSecretString draws =
         TDMCommon::MakePassword(static_cast<std::int32_t>(pool.size() * kPerCharacter), true, true, true);
     std::map<char, int> counts;
-    for (const char c : draws) {
+    for (const char c : draws.View()) {
         ++counts[c];
     }
     ASSERT_EQ(counts.size(), pool.size());

@@ -39,11 +39,17 @@ public:
     void ReadPassword(const std::string& key, TReadDone Done) override {
         ++Reads;
         Key = key;
-        m_pending.push_back([this, Done] { Done(Failure.empty() ? Stored : std::nullopt, Failure); });
+        m_pending.push_back([this, Done] {
+            std::optional<TSecretString> password;
+            if (Stored && Failure.empty()) {
+                password.emplace(*Stored);
+            }
+            Done(std::move(password), Failure);
+        });
     }
-    void WritePassword(const std::string& key, const std::string& Password, TWriteDone Done) override {
+    void WritePassword(const std::string& key, const TSecretString& Password, TWriteDone Done) override {
         Key = key;
-        m_pending.push_back([this, Password, Done] {
+        m_pending.push_back([this, Password = std::string(Password.View()), Done] {
             if (Failure.empty()) {
                 Stored = Password;
             }

@@ -74,7 +74,7 @@ private slots:
         constexpr int kDraws = 200;
         int good = 0;
         for (int i = 0; i < kDraws; ++i) {
-            const QString password = QString::fromStdString(module.GetPassword());
+            const QString password = QString::fromUtf8(module.GetPassword().c_str());
             const TPasswordStrength strength = EstimateStrength(password);
             QVERIFY2(strength.Level >= lowest,
                      qPrintable(QStringLiteral("%1: %2 bits").arg(password).arg(strength.Bits)));

@@ -116,11 +116,17 @@ class TFakeSecretStore final : public TSecretStore {
 public:
     void ReadPassword(const std::string& Key, TReadDone Done) override {
         Asked.push_back("read " + Key);
-        Later([this, Key, Done] { Done(Failure.empty() ? Entry(Key) : std::nullopt, Failure); });
+        Later([this, Key, Done] {
+            std::optional<TSecretString> password;
+            if (const std::optional<std::string> entry = Entry(Key); entry && Failure.empty()) {
+                password.emplace(*entry);
+            }
+            Done(std::move(password), Failure);
+        });
     }
-    void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) override {
+    void WritePassword(const std::string& Key, const TSecretString& Password, TWriteDone Done) override {
         Asked.push_back("write " + Key);
-        Later([this, Key, Password, Done] {
+        Later([this, Key, Password = std::string(Password.View()), Done] {
             if (Failure.empty()) {
                 Entries[Key] = Password;
             }

@@ -28,8 +28,9 @@ struct TWriteAnswer {
 // Each completion must come after the call returned, from the event loop.
 TReadAnswer Read(TKeychainSecretStore& store, const std::string& key) {
     TReadAnswer answer;
-    store.ReadPassword(key, [&answer](std::optional<std::string> password, std::string error) {
-        answer = {true, std::move(password), std::move(error)};
+    store.ReadPassword(key, [&answer](std::optional<TSecretString> password, std::string error) {
+        answer = {true, password ? std::optional<std::string>(password->View()) : std::nullopt,
+                  std::move(error)};
     });
     if (answer.answered) {
         qWarning("ReadPassword answered inside the call");
@@ -119,7 +120,8 @@ private slots:
 
         for (const std::string password :
              {"p\xC3\xA4sswort \xE5\xAF\x86\xE7\xA0\x81", "second, replacing the first"}) {
-            const TWriteAnswer written = Await([&](auto done) { store.WritePassword(kKey, password, done); });
+            const TWriteAnswer written =
+                Await([&](auto done) { store.WritePassword(kKey, TSecretString(password), done); });
             QVERIFY(written.answered);
             QVERIFY2(written.error.empty(), written.error.c_str());
             TKeychainSecretStore other;
@@ -146,8 +148,8 @@ private slots:
         }
         TKeychainSecretStore store;
         for (const auto& entry : {std::pair{kKey, "first folder's"}, {kOtherKey, "second folder's"}}) {
-            const TWriteAnswer written =
-                Await([&](auto done) { store.WritePassword(entry.first, entry.second, done); });
+            const TWriteAnswer written = Await(
+                [&](auto done) { store.WritePassword(entry.first, TSecretString(entry.second), done); });
             QVERIFY2(written.answered && written.error.empty(), written.error.c_str());
         }
         QCOMPARE(Read(store, kKey).password, std::optional<std::string>("first folder's"));
@@ -167,7 +169,8 @@ private slots:
         }
         bool answered = false;
         auto store = std::make_unique<TKeychainSecretStore>();
-        store->ReadPassword(kKey, [&answered](std::optional<std::string>, std::string) { answered = true; });
+        store->ReadPassword(kKey,
+                            [&answered](std::optional<TSecretString>, std::string) { answered = true; });
         store.reset();
         QTest::qWait(500);
         QVERIFY(!answered);
@@ -183,7 +186,8 @@ private slots:
         QVERIFY(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
         TKeychainSecretStore store;
         const TWriteAnswer available = Await([&](auto done) { store.CheckAvailable(done); });
-        const TWriteAnswer written = Await([&](auto done) { store.WritePassword(kKey, "secret", done); });
+        const TWriteAnswer written =
+            Await([&](auto done) { store.WritePassword(kKey, TSecretString("secret"), done); });
         const TReadAnswer read = Read(store, kKey);
         const TWriteAnswer erased = Await([&](auto done) { store.ErasePassword(kKey, done); });
 
@@ -220,7 +224,8 @@ private slots:
         QVERIFY(available.answered);
         QVERIFY2(available.error.find("secret store") != std::string::npos, available.error.c_str());
 
-        const TWriteAnswer written = Await([&](auto done) { store.WritePassword(kKey, "secret", done); });
+        const TWriteAnswer written =
+            Await([&](auto done) { store.WritePassword(kKey, TSecretString("secret"), done); });
         QVERIFY(written.answered);
         QVERIFY2(written.error.find("Could not store the password in the system's secret store") !=
                      std::string::npos,

@@ -46,7 +46,7 @@ inline TBatchRequest MakeRequest(std::vector<TFileRow> rows, const TScratchFolde
     request.Settings = std::move(settings);
     request.Rows = std::move(rows);
     request.DestPath = dest.Path().string() + "/";
-    request.Key = "correct horse";
+    request.Key = TSecretString("correct horse");
     return request;
 }
 

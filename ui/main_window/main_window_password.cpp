@@ -3,11 +3,11 @@
 #include "core/batch/batch_settings.h"
 #include "core/data_module.h"
 #include "core/text/messages.h"
+#include "io/secret_string.h"
 #include "log/log.h"
 #include "ui/dialogs/setting_dialog.h"
 #include "ui/language/message_text.h"
 #include "ui/main_window/main_window.h"
-#include "ui/secrets/secret_text.h"
 #include "ui/widgets/password_facts.h"
 #include "ui/window_prompts.h"
 
@@ -15,10 +15,10 @@ namespace larkvault {
 
 void TfrmMain::actGetPasswordExecute() {
     try {
-        std::string generated = m_module.GetPassword();
+        const TSecretString generated = m_module.GetPassword();
         // From here the box holds the password in Qt's own buffer, which it frees unwiped.
-        const QString password = QString::fromStdString(generated);
-        WipeText(generated);
+        const QString password =
+            QString::fromUtf8(generated.data(), static_cast<qsizetype>(generated.size()));
         if (password.isEmpty()) {
             // The generator makes nothing of these settings; the typed password stays.
             const QString reason = !m_module.PswLow && !m_module.PswNum && !m_module.PswUpper

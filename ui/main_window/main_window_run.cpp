@@ -128,7 +128,7 @@ void TfrmMain::StartRows(TBatchDirection direction, TBatchSettings settings, std
     request.Rows = rows;
     request.DestPath = destPath;
     // The box's own buffer is Qt's, which frees it unwiped; the batch wipes this copy.
-    ToUtf8Secret(sedtPassword->text(), request.Key);
+    request.Key = ToSecretString(sedtPassword->text());
     m_runDirection = direction;
     m_runRowCount = request.Rows.size();
     if (!m_worker->Start(std::move(request))) {

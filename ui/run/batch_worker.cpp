@@ -11,7 +11,6 @@
 #include "core/batch/batch_stopped.h"
 #include "core/batch/run_batch.h"
 #include "log/log.h"
-#include "ui/secrets/secret_text.h"
 
 namespace larkvault {
 
@@ -120,10 +119,9 @@ bool TBatchWorker::Start(TBatchRequest request) {
         m_results[i].Index = i;
         m_results[i].Source = request.Rows[i].FileName;
     }
-    // On the heap, so that the key's bytes stay in one place until Run() wipes them,
-    // however often the thread's function is moved.
+    // Shared with the thread's function, so that the key is wiped once, when Run() is
+    // done with it, however often the function is copied.
     auto owned = std::make_shared<TBatchRequest>(std::move(request));
-    WipeText(request.Key);
     m_thread.reset(QThread::create([this, owned] { Run(*owned); }));
     m_thread->setObjectName(QStringLiteral("batch"));
     m_thread->start();
@@ -191,8 +189,8 @@ void TBatchWorker::Run(TBatchRequest& request) {
     const char* const stopContext =
         request.Direction == TBatchDirection::Encrypt ? "Encrypt: stopped" : "Decrypt: stopped";
     try {
-        cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath, request.Key,
-                             fileStat, observer) == TBatchOutcome::Cancelled;
+        cancelled = RunBatch(request.Direction, request.Settings, request.Rows, request.DestPath,
+                             request.Key.View(), fileStat, observer) == TBatchOutcome::Cancelled;
     } catch (const EBatchStopped& stopped) {
         Log().LogException(&stopped, stopContext);
         failed = ToQString(stopped.MessageWithSource());
@@ -203,7 +201,7 @@ void TBatchWorker::Run(TBatchRequest& request) {
         Log().LogException(nullptr, stopContext);
         failed = QStringLiteral("unknown error");
     }
-    WipeText(request.Key);
+    request.Key.Clear();
     Post([this, cancelled, fileStat, failed] {
         m_running = false;
         emit Finished(cancelled, fileStat, failed);

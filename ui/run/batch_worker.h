@@ -15,6 +15,7 @@
 #include "core/batch/batch_rule.h"
 #include "core/batch/batch_settings.h"
 #include "core/batch/file_row.h"
+#include "io/secret_string.h"
 
 class QThread;
 
@@ -28,8 +29,8 @@ struct TBatchRequest {
     std::vector<TFileRow> Rows;
     // The output folder, ending with a separator (SettleDestPath).
     std::string DestPath;
-    // The password text; overwritten when the batch is done with it.
-    std::string Key;
+    // The password text; wiped when the batch is done with it.
+    TSecretString Key;
 };
 
 // Runs one batch at a time on its own thread; its rows may run beside each other,

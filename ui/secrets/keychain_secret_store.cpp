@@ -90,19 +90,16 @@ void TKeychainSecretStore::ReadPassword(const std::string& Key, TReadDone Done) 
             }
             // The job's own bytes go with the job, unwiped: QtKeychain holds them.
             QString text = static_cast<QKeychain::ReadPasswordJob&>(finished).textData();
-            std::optional<std::string> password(std::in_place);
-            ToUtf8Secret(text, *password);
+            std::optional<TSecretString> password(ToSecretString(text));
             WipeText(text);
             Done(std::move(password), {});
-            // What a short text leaves behind in a moved-from string.
-            WipeText(*password);
         });
 }
 
-void TKeychainSecretStore::WritePassword(const std::string& Key, const std::string& Password,
+void TKeychainSecretStore::WritePassword(const std::string& Key, const TSecretString& Password,
                                          TWriteDone Done) {
     auto* job = new QKeychain::WritePasswordJob(ServiceName(), this);
-    QString text = QString::fromStdString(Password);
+    QString text = SecretAsQString(Password);
     // The job keeps a copy of its own, which QtKeychain frees unwiped.
     job->setTextData(text);
     WipeText(text);

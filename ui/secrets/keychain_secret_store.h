@@ -25,7 +25,7 @@ public:
     explicit TKeychainSecretStore(QObject* parent = nullptr);
 
     void ReadPassword(const std::string& Key, TReadDone Done) override;
-    void WritePassword(const std::string& Key, const std::string& Password, TWriteDone Done) override;
+    void WritePassword(const std::string& Key, const TSecretString& Password, TWriteDone Done) override;
     void ErasePassword(const std::string& Key, TWriteDone Done) override;
 
     // Whether a secret store answers: Done gets an empty text when one does, or the

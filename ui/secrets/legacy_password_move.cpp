@@ -10,11 +10,9 @@
 
 namespace larkvault {
 
-void TRememberedPassword::MoveSettingsFilePassword(std::string& password) {
-    std::string moved = password;
+void TRememberedPassword::MoveSettingsFilePassword(const TSecretString& password) {
     PutIntoPasswordBox(password);
     if (m_module.SecretStore == nullptr) {
-        WipeText(moved);
         Log().Warn(
             "Remember: no secret store takes the password from the settings file; it is kept for "
             "this session only");
@@ -23,18 +21,15 @@ void TRememberedPassword::MoveSettingsFilePassword(std::string& password) {
         m_module.SetRememberPsw(false);
         return;
     }
-    MovePassword(moved, "the settings file", [] {});
+    MovePassword(password, "the settings file", [] {});
 }
 
 void TRememberedPassword::ReadSharedEntry() {
     QPointer<TRememberedPassword> self(this);
     m_module.SecretStore->ReadPassword(
         std::string(kSharedPasswordKey),
-        [self](std::optional<std::string> password, const std::string& error) {
+        [self](std::optional<TSecretString> password, const std::string& error) {
             if (self == nullptr) {
-                if (password) {
-                    WipeText(*password);
-                }
                 return;
             }
             if (!password) {
@@ -47,9 +42,8 @@ void TRememberedPassword::ReadSharedEntry() {
                 self->Settle();
                 return;
             }
-            std::string moved = *password;
             self->PutIntoPasswordBox(*password);
-            self->MovePassword(moved, "the entry all data folders shared", [self] {
+            self->MovePassword(*password, "the entry all data folders shared", [self] {
                 if (self != nullptr) {
                     self->EraseSharedEntry();
                 }
@@ -57,7 +51,8 @@ void TRememberedPassword::ReadSharedEntry() {
         });
 }
 
-void TRememberedPassword::MovePassword(std::string& password, const char* from, std::function<void()> done) {
+void TRememberedPassword::MovePassword(const TSecretString& password, const char* from,
+                                       std::function<void()> done) {
     m_busy = true;
     QPointer<TRememberedPassword> self(this);
     m_module.SecretStore->WritePassword(
@@ -81,7 +76,6 @@ void TRememberedPassword::MovePassword(std::string& password, const char* from, 
             }
             self->Settle();
         });
-    WipeText(password);
 }
 
 void TRememberedPassword::EraseSharedEntry() {

@@ -37,12 +37,10 @@ std::string_view StrengthWord(TStrengthLevel level) {
 }
 
 TPasswordStrength EstimateStrength(const QString& password) {
-    std::string utf8;
-    ToUtf8Secret(password, utf8);
+    const TSecretString utf8 = ToSecretString(password);
     TPasswordStrength strength;
     // zxcvbn reads a C string: a NUL typed into the box ends what it sees.
     strength.Bits = utf8.empty() ? 0.0 : ZxcvbnMatch(utf8.c_str(), nullptr, nullptr);
-    WipeText(utf8);
     strength.Level = StrengthLevel(strength.Bits);
     return strength;
 }

@@ -38,12 +38,11 @@ void TRememberedPassword::SetRememberBox(bool checked) {
     m_rememberBox.setChecked(checked);
 }
 
-void TRememberedPassword::PutIntoPasswordBox(std::string& password) {
+void TRememberedPassword::PutIntoPasswordBox(const TSecretString& password) {
     // The box keeps the text in a buffer of Qt's own, which it frees unwiped.
     if (m_passwordBox.text().isEmpty()) {
-        m_passwordBox.setText(QString::fromStdString(password));
+        m_passwordBox.setText(SecretAsQString(password));
     }
-    WipeText(password);
 }
 
 void TRememberedPassword::Load() {
@@ -61,13 +60,12 @@ void TRememberedPassword::Load() {
         m_module.SetShowPsw(false);
     }
 
-    std::optional<std::string> legacy = m_module.TakeLegacyPassword();
+    std::optional<TSecretString> legacy = m_module.TakeLegacyPassword();
     if (legacy && legacy->empty()) {
         legacy.reset();
     }
     if (!remember) {
         if (legacy) {
-            WipeText(*legacy);
             Log().Info("Remember: a password left in the settings file was deleted, as Remember is off");
         }
         // The store is left alone: a wallet that does not exist would be asked for
@@ -88,11 +86,8 @@ void TRememberedPassword::ReadOwnEntry() {
     }
     m_busy = true;
     QPointer<TRememberedPassword> self(this);
-    store->ReadPassword(OwnKey(), [self](std::optional<std::string> password, const std::string& error) {
+    store->ReadPassword(OwnKey(), [self](std::optional<TSecretString> password, const std::string& error) {
         if (self == nullptr) {
-            if (password) {
-                WipeText(*password);
-            }
             return;
         }
         const bool sharedUnchecked = !self->m_module.SharedEntryChecked();
@@ -142,8 +137,7 @@ void TRememberedPassword::Remember() {
     // The text at the moment of ticking is what is remembered; Remember is not on
     // for good until the store has it.
     m_busy = true;
-    std::string password;
-    ToUtf8Secret(m_passwordBox.text(), password);
+    const TSecretString password = ToSecretString(m_passwordBox.text());
     QPointer<TRememberedPassword> self(this);
     store->WritePassword(OwnKey(), password, [self](const std::string& error) {
         if (self == nullptr) {
@@ -159,7 +153,6 @@ void TRememberedPassword::Remember() {
         Log().Info("Remember: password saved to config (content not logged)");
         self->Settle();
     });
-    WipeText(password);
 }
 
 void TRememberedPassword::Unremember() {

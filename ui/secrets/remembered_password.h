@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "io/secret_string.h"
+
 class QCheckBox;
 class QLineEdit;
 class QWidget;
@@ -48,19 +50,19 @@ private:
     // Remember cannot be kept: the box unticked, RememberPsw=0, the user told why.
     void Refuse(const QString& reason);
     void SetRememberBox(bool checked);
-    void PutIntoPasswordBox(std::string& password);
+    void PutIntoPasswordBox(const TSecretString& password);
 
     // The remembered password at start: this data folder's entry, else the shared one
     // until SharedEntryChecked; the shared entry is erased then either way.
     void ReadOwnEntry();
 
     // What older versions left behind (legacy_password_move.cpp).
-    // The password the settings file kept, into the box and the store (wiped here).
-    void MoveSettingsFilePassword(std::string& password);
+    // The password the settings file kept, into the box and the store.
+    void MoveSettingsFilePassword(const TSecretString& password);
     void ReadSharedEntry();
     // Stores a password found where an older version kept it (from names the place
     // for the log); done runs when it is stored.
-    void MovePassword(std::string& password, const char* from, std::function<void()> done);
+    void MovePassword(const TSecretString& password, const char* from, std::function<void()> done);
     void EraseSharedEntry();
 
     std::string OwnKey() const;

@@ -2,20 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
-#include <string>
 
+#include "io/secret_string.h"
 #include "io/secure_buffer.h"
 
-// Passwords held in Qt's and the standard library's text types: overwritten before
-// they are let go, with the one wiping routine of the cipher.
+// Passwords between Qt's text types and the secret string: every copy this program
+// makes is overwritten before it is let go, with the one wiping routine.
 namespace larkvault {
-
-// Overwrites the whole buffer, the bytes beyond the size included, then empties
-// the text.
-inline void WipeText(std::string& text) {
-    WipeBytes(text.data(), text.capacity());
-    text.clear();
-}
 
 // A QString that shares its buffer with another copy (Qt shares on copy) gets a
 // buffer of its own first, so only this copy is wiped: wipe the copies you make,
@@ -29,13 +22,19 @@ inline void WipeText(QString& text) {
     text.clear();
 }
 
-// text as UTF-8 in bytes (whose earlier content is wiped), with no unwiped copy on
-// the way: the UTF-8 buffer Qt makes for it is wiped as well.
-inline void ToUtf8Secret(const QString& text, std::string& bytes) {
+// text as UTF-8, with no unwiped copy on the way: the UTF-8 buffer Qt makes for
+// it is wiped as well.
+inline TSecretString ToSecretString(const QString& text) {
     QByteArray utf8 = text.toUtf8();
-    WipeText(bytes);
-    bytes.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    TSecretString secret(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     WipeBytes(utf8.data(), static_cast<std::size_t>(utf8.capacity()));
+    return secret;
+}
+
+// The password as a QString for a widget or a library that takes one; the caller
+// wipes it with WipeText when Qt does not keep it.
+inline QString SecretAsQString(const TSecretString& secret) {
+    return QString::fromUtf8(secret.data(), static_cast<qsizetype>(secret.size()));
 }
 
 }  // namespace larkvault

@@ -32,10 +32,7 @@ QString KeyFitText(const QString& password, TKeySize keySize, TKeyEncoding keyEn
     if (password.isEmpty()) {
         return {};
     }
-    std::string utf8;
-    ToUtf8Secret(password, utf8);
-    const std::size_t bytes = KeyTextLength(utf8, keyEncoding);
-    WipeText(utf8);
+    const std::size_t bytes = KeyTextLength(ToSecretString(password).View(), keyEncoding);
     const std::size_t keyBytes = KeyBlockLength(keySize);
     if (bytes > keyBytes) {
         return QString::fromStdString(FormatMsg(SCnLangFmtPswCut, {bytes, KeyBits(keySize), keyBytes}));
