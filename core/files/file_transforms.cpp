@@ -8,6 +8,7 @@
 
 #include "cipher/cipher_errors.h"
 #include "core/files/file_copy.h"
+#include "io/memory_stream.h"
 #include "log/format.h"
 #include "log/log.h"
 
