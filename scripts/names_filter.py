@@ -4,7 +4,7 @@
 Usage: names_filter.py IGNORE_LIST [--whole-tree]. Reads clang-tidy's output on
 standard input, names each finding by its class (Class::method, or the bare name
 for a function outside a class), prints those that the ignore list does not
-name, and fails if any is left. After a run over the whole tree it also fails if
+name (Class::* there names every method of Class), and fails if any is left. After a run over the whole tree it also fails if
 an entry of the list names nothing (a renamed or removed method must leave the
 list too).
 The class is found from the source: the innermost class, struct or union whose
