@@ -38,7 +38,7 @@ public:
     // Moves on by `blocks` blocks, calling back at every multiple of the interval and at
     // Max on the way; returns how many blocks lie up to the last call (all of them
     // unless it cancelled). The position moves before each call, so a callback that
-    // throws leaves position() at the block it was told about.
+    // throws leaves Position() at the block it was told about.
     std::size_t Report(std::size_t blocks) {
         const std::int64_t from = m_position;
         const std::int64_t end = m_position + static_cast<std::int64_t>(kAesBlockSize * blocks);
@@ -57,7 +57,7 @@ public:
     }
 
     bool Cancelled() const { return m_cancel; }
-    std::int64_t position() const { return m_position; }
+    std::int64_t Position() const { return m_position; }
 
 private:
     static constexpr std::int64_t kNoMoreCalls = std::numeric_limits<std::int64_t>::max();
@@ -84,12 +84,12 @@ bool ReportAndCommit(StreamChunks& chunks, const std::uint8_t* data, std::size_t
     if (blocks == 0) {
         return false;
     }
-    const std::int64_t before = progress.position();
+    const std::int64_t before = progress.Position();
     std::size_t reported = 0;
     try {
         reported = progress.Report(blocks);
     } catch (...) {
-        chunks.Commit(data, bytesOf(static_cast<std::size_t>(progress.position() - before) / kAesBlockSize));
+        chunks.Commit(data, bytesOf(static_cast<std::size_t>(progress.Position() - before) / kAesBlockSize));
         chunks.Finish();
         throw;
     }
@@ -145,7 +145,7 @@ void EncryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         if (ReportAndCommit(chunks, target, ready, progress)) {
             chunks.Finish();
             // Leave the input just after the last block read, as a block-by-block run would.
-            in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.position())));
+            in.seek(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(progress.Position())));
             return;
         }
         if (readFailed) {
@@ -190,7 +190,7 @@ void DecryptStream(ByteStream& in, ByteStream& out, TPaddingMode padding, const 
         transform(source, target, plain);
         if (ReportAndCommit(chunks, target, plain, progress)) {
             chunks.Finish();
-            in.seek(static_cast<std::uint64_t>(progress.position()));
+            in.seek(static_cast<std::uint64_t>(progress.Position()));
             return;
         }
         if (readFailed) {

@@ -73,7 +73,7 @@ std::size_t ChunkPipeline::Next(std::size_t bytes) {
     return m_got[m_slot];
 }
 
-void ChunkPipeline::write(const std::uint8_t* data, std::size_t bytes) {
+void ChunkPipeline::Write(const std::uint8_t* data, std::size_t bytes) {
     if (bytes == 0) {
         return;
     }

@@ -38,7 +38,7 @@ public:
     std::uint8_t* Buffer() { return m_buffers[m_slot].data(); }
     // Writes `bytes` from `data`, which lies in Buffer(). Raises what an earlier write
     // raised, or EStreamError for a short write.
-    void write(const std::uint8_t* data, std::size_t bytes);
+    void Write(const std::uint8_t* data, std::size_t bytes);
     // Stops reading and waits until everything is written; raises what a write raised.
     void Finish();
 

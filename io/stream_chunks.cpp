@@ -67,7 +67,7 @@ void StreamChunks::Commit(const std::uint8_t* data, std::size_t bytes) {
         m_committedEnd = m_chunkStart + static_cast<std::uint64_t>(data - m_target) + bytes;
         return;
     }
-    m_pipeline->write(data, bytes);
+    m_pipeline->Write(data, bytes);
 }
 
 void StreamChunks::Finish() {

@@ -2,8 +2,7 @@
 # Installs the Debian 12 packages needed to build, test and benchmark Lark Vault
 # (with --quick, only those the release build and its tests need).
 # Quick when everything is already installed: apt-get runs only for missing packages.
-# Extra package names on the command line are installed too (tools that only some
-# scripts need, such as clang-tidy for scripts/check_names.sh).
+# Extra package names on the command line are installed too.
 set -euo pipefail
 
 # What the release build (the ci preset) and its tests need: the quick lane of the
@@ -25,6 +24,7 @@ full_packages=(
   libbenchmark-dev hyperfine time
   xvfb xauth
   clang libfuzzer-14-dev libclang-rt-14-dev  # the fuzz targets
+  clang-tidy  # scripts/check_names.sh
   gnome-keyring dbus-x11
   dpkg-dev file lintian weston qt6-wayland  # the Debian package and its test
 )

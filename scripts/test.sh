@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the packages, checks the format, builds, and runs every
-# test: the release build (warnings are errors) first, then its Debian package
-# installed, tried and removed again (as root only), then the fuzz targets for a
-# bounded time each (scripts/fuzz.sh), then every test, the window's included,
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that start
+# Installs the packages, checks the format and the names of functions and methods
+# (scripts/check_names.sh), builds, and runs every test: the release build
+# (warnings are errors) first, then its Debian package installed, tried and
+# removed again (as root only), then the fuzz targets for a bounded time each
+# (scripts/fuzz.sh), then every test, the window's included, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that start
 # threads (batches, the command line, the window's runs) under ThreadSanitizer.
 # This is what CI runs.
 #
@@ -35,6 +36,7 @@ fi
 
 ./scripts/setup.sh
 ./scripts/check_format.sh
+./scripts/check_names.sh
 
 for preset in ci asan tsan; do
   # A fresh cache each time, so that a build folder made under older presets (another

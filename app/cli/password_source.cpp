@@ -129,13 +129,13 @@ public:
     // One line into `line`, without its line break. A line longer than the buffer
     // is read to its end and refused.
     void Ask(const std::string& prompt, SecureBuffer<char>& line) {
-        write(prompt);
+        Write(prompt);
         line.resize(0);
         bool fits = true;
         char c = 0;
         while (true) {
             if (!WaitReadableUnlessInterrupted(m_fd)) {
-                write("\n");
+                Write("\n");
                 throw CliError(kExitFailed, "interrupted; nothing was done");
             }
             const ssize_t got = ::read(m_fd, &c, 1);
@@ -149,7 +149,7 @@ public:
             fits = fits && line.push_back(c);
         }
         WipeBytes(&c, 1);
-        write("\n");
+        Write("\n");
         if (!fits) {
             throw CliError(
                 kExitUsage,
@@ -159,7 +159,7 @@ public:
     }
 
 private:
-    void write(const std::string& text) const {
+    void Write(const std::string& text) const {
         [[maybe_unused]] const ssize_t written = ::write(m_fd, text.data(), text.size());
     }
 

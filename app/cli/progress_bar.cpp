@@ -97,13 +97,13 @@ ProgressBar::~ProgressBar() {
     m_wake.notify_one();
     m_thread.join();
     const std::lock_guard lock(m_mutex);
-    clear();
+    Clear();
     m_terminal.flush();
 }
 
 void ProgressBar::PrintLine(const std::string& line) {
     const std::lock_guard lock(m_mutex);
-    clear();
+    Clear();
     // The terminal here is the raw one, for the bar's own control sequences; the
     // line carries file names.
     m_terminal << PrintableText(line) << '\n';
@@ -128,7 +128,7 @@ void ProgressBar::Draw() {
     m_terminal.flush();
 }
 
-void ProgressBar::clear() {
+void ProgressBar::Clear() {
     m_terminal << '\r' << kClearToEnd;
 }
 

@@ -50,7 +50,7 @@ public:
 private:
     void Run();
     void Draw();
-    void clear();
+    void Clear();
 
     std::ostream& m_terminal;
     const int m_terminalFd;

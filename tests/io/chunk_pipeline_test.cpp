@@ -144,7 +144,7 @@ std::string RunPipeline(ByteStream& in, ByteStream& out, bool readAhead) {
             }
             std::uint8_t* const buffer = pipeline.Buffer();
             std::reverse(buffer, buffer + got);
-            pipeline.write(buffer, got);
+            pipeline.Write(buffer, got);
         }
         pipeline.Finish();
     } catch (const std::exception& e) {
@@ -245,13 +245,13 @@ TEST(ChunkPipeline, AChunkPastTheInputWaitsForItsBufferToBeWritten) {
         ChunkPipeline pipeline(in, in.size(), out, kChunkBytes, c.readAhead, true);
         for (std::size_t chunk = 0; chunk < buffers; ++chunk) {
             ASSERT_EQ(pipeline.Next(kChunkBytes), kChunkBytes);
-            pipeline.write(pipeline.Buffer(), kChunkBytes);
+            pipeline.Write(pipeline.Buffer(), kChunkBytes);
         }
         ASSERT_EQ(pipeline.Next(0), 0U);
         std::uint8_t* const padding = pipeline.Buffer();
         std::fill(padding, padding + kChunkBytes, std::uint8_t{0xAA});
         out.Filled();
-        pipeline.write(padding, kChunkBytes);
+        pipeline.Write(padding, kChunkBytes);
         pipeline.Finish();
         Bytes expected = source;
         expected.insert(expected.end(), kChunkBytes, std::uint8_t{0xAA});
