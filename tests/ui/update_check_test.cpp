@@ -6,6 +6,12 @@
 
 #include "ui/update/update_check.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -14,7 +20,10 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "ui/theme/app_theme.h"
 #include "ui/update/update_info.h"
@@ -85,66 +94,89 @@ private:
 
 // Answers every request with a header and then an endless body, as fast as the
 // reader takes it, on a thread of its own so that it writes while the window's
-// thread is busy; counts the bytes of body it has handed to the system.
-class TEndlessServer : public QObject {
+// thread is busy; counts the bytes of body the system has taken. Plain sockets and a
+// standard thread, so that ThreadSanitizer sees every hand-over between the threads.
+class TEndlessServer {
 public:
-    static constexpr qint64 kChunkBytes = 64 * 1024;
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
 
     TEndlessServer() {
-        moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            this, [this] { Listen(); }, Qt::BlockingQueuedConnection);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
     }
-    ~TEndlessServer() override {
-        QMetaObject::invokeMethod(
-            this, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+    ~TEndlessServer() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_listener >= 0) {
+            ::close(m_listener);
+        }
     }
+    TEndlessServer(const TEndlessServer&) = delete;
+    TEndlessServer& operator=(const TEndlessServer&) = delete;
 
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/larkvault/Larkvault.inf").arg(m_port); }
 
     std::atomic<qint64> Written{0};
 
 private:
-    void Listen() {
-        m_server = new QTcpServer;
-        if (!m_server->listen(QHostAddress::LocalHost)) {
-            return;
-        }
-        m_port = m_server->serverPort();
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-                socket->setParent(m_server);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Answer(*socket); });
+    // Waits for fd to be ready for events, a short while at a time, until stopped.
+    bool WaitFor(int fd, short events) const {
+        while (!m_stop) {
+            pollfd ready{fd, events, 0};
+            if (::poll(&ready, 1, 50) > 0) {
+                return true;
             }
-        });
+        }
+        return false;
     }
 
-    void Answer(QTcpSocket& socket) {
-        socket.readAll();
-        if (socket.property("answering").toBool()) {
+    void Serve() {
+        while (WaitFor(m_listener, POLLIN)) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) {
+                Answer(connection);
+                ::close(connection);
+            }
+        }
+    }
+
+    void Answer(int connection) {
+        char request[4096];
+        if (!WaitFor(connection, POLLIN) || ::recv(connection, request, sizeof request, 0) <= 0) {
             return;
         }
-        socket.setProperty("answering", true);
-        socket.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
-        connect(&socket, &QTcpSocket::bytesWritten, this, [this, &socket] { WriteMore(socket); });
-        WriteMore(socket);
-    }
-
-    // Keeps a few chunks queued: the system takes them as fast as the reader reads.
-    void WriteMore(QTcpSocket& socket) {
-        const QByteArray chunk(kChunkBytes, 'x');
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 4 * kChunkBytes) {
-            socket.write(chunk);
-            Written += kChunkBytes;
+        const std::string header = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+        if (::send(connection, header.data(), header.size(), MSG_NOSIGNAL) < 0) {
+            return;
+        }
+        const std::string chunk(kChunkBytes, 'x');
+        while (WaitFor(connection, POLLOUT)) {
+            const ssize_t sent = ::send(connection, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return;
+            }
+            if (sent > 0) {
+                Written += sent;
+            }
         }
     }
 
-    QThread m_thread;
-    QTcpServer* m_server = nullptr;
+    int m_listener = -1;
     quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 std::vector<int> CurrentVersion() {
