@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     module.DataModuleCreate(argv[1]);
     std::ifstream passwordFile(argv[2], std::ios::binary);
     TBatchRequest request;
-    request.Key.assign(std::istreambuf_iterator<char>(passwordFile), std::istreambuf_iterator<char>());
+    for (auto c = std::istreambuf_iterator<char>(passwordFile); c != std::istreambuf_iterator<char>(); ++c) {
+        request.Key.Append(*c);
+    }
     request.Direction = TBatchDirection::Encrypt;
     request.Settings = MakeBatchSettings(module, {});
     request.DestPath = std::string(argv[3]) + "/";
